@@ -9,6 +9,11 @@ function(quarn_engine_sources)
   endforeach()
 endfunction()
 
+# The tests' temporary folder: ctest runs every test of the test programs with
+# TMPDIR there; it is made empty before the first of them and checked to be
+# empty after the last (the fixture quarn_test_temp, tests/CMakeLists.txt).
+set(QUARN_TEST_TEMP_FOLDER ${CMAKE_BINARY_DIR}/test-temp)
+
 # One test executable per source folder: tests/<folder>/*.cpp becomes
 # <folder with / replaced by _>_tests, linked against the given libraries.
 function(quarn_test folder)
@@ -32,13 +37,14 @@ function(quarn_test folder)
   if(QUARN_SANITIZE)
     math(EXPR _timeout "${_timeout} * 3")
   endif()
+  set(_temp_properties ENVIRONMENT "TMPDIR=${QUARN_TEST_TEMP_FOLDER}" FIXTURES_REQUIRED quarn_test_temp)
   # <target>_SCHEDULE, when set, tells ctest how heavy the program's tests
   # are: entries "FILTER PROCESSORS COST", a GoogleTest filter of tests (":"
   # between names) with the processors each of them keeps busy and its cost
   # (ctest starts the costliest first); "*" for all the others.
   if(NOT DEFINED ${_target}_SCHEDULE)
     gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT ${_timeout})
+                         PROPERTIES TIMEOUT ${_timeout} ${_temp_properties})
     return()
   endif()
   set(_named "")
@@ -55,7 +61,7 @@ function(quarn_test folder)
       set(_named "${_filter}")
     endif()
     gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${_filter}"
-                         PROPERTIES TIMEOUT ${_timeout} PROCESSORS ${_processors} COST ${_cost})
+                         PROPERTIES TIMEOUT ${_timeout} PROCESSORS ${_processors} COST ${_cost} ${_temp_properties})
   endforeach()
 endfunction()
 

@@ -18,6 +18,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # fuzzer | test program that writes its seeds | gtest filter of that test
+# [| libFuzzer options of its own: -close_fd_mask=3 for readers that print
+# usage texts (the fuzzer's own lines and crash reports still show)]
 fuzzers=(
   "serialize_fuzzer serialize_tests SerializeFuzzRegression.*"
   "serialized_file_fuzzer serialize_tests SerializedFileFuzzRegressionTest.*"
@@ -63,6 +65,13 @@ fuzzers=(
   "canvas_fuzzer gui_canvas_tests CanvasFuzzRegression.*"
   "device_files_fuzzer shell_platform_tests DeviceFilesFuzzRegression.*"
   "gi_data_fuzzer render_lighting_gi_tests GIDataFuzzRegression.*:GIDataFuzzSceneRegression.*"
+  "read_file_fuzzer platform_ios_tests ReadFileFuzzRegression.*"
+  "frame_times_fuzzer platform_ios_tests FrameTimesFuzzRegression.*"
+  "tool_operands_fuzzer platform_ios_tests ToolOperandsFuzzRegression.* -close_fd_mask=3"
+  "url_response_fuzzer platform_ios_tests URLResponseFuzzRegression.*"
+  "binary_program_file_fuzzer gfx_gles_tests BinaryProgramFileFuzzRegression.*"
+  "save_store_files_fuzzer game_services_tests SaveStoreFilesFuzzRegression.*"
+  "spline_file_fuzzer game_frontend_tests SplineFileFuzzRegression.*"
 )
 
 usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; }
@@ -126,7 +135,7 @@ for row in "${rows[@]}"; do names+=("${row%% *}"); done
 cmake --build "$out" --target "${names[@]}"
 
 run_one() {
-  local name="$1" test="$2" filter="$3"
+  local name="$1" test="$2" filter="$3" own="$4"
   local seeds="$out/seeds/$name" corpus="$out/corpus/$name" artifacts="$out/artifacts/$name/"
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$artifacts"
@@ -141,6 +150,11 @@ run_one() {
   local args=(-max_total_time="$seconds" -timeout=30 -print_final_stats=1 -artifact_prefix="$artifacts"
               -detect_leaks=0)
   [ "$runs" -gt 0 ] && args+=(-runs="$runs")
+  if [ -n "$own" ]; then
+    local own_args=()
+    read -r -a own_args <<<"$own"
+    args+=("${own_args[@]}")
+  fi
   local log="$out/logs/$name.log"
   mkdir -p "$out/logs"
   local status=0
@@ -159,8 +173,8 @@ run_one() {
 failed=0
 pids=()
 for row in "${rows[@]}"; do
-  read -r name test filter <<<"$row"
-  run_one "$name" "$test" "$filter" &
+  read -r name test filter own <<<"$row"
+  run_one "$name" "$test" "$filter" "$own" &
   pids+=($!)
   if [ ${#pids[@]} -ge "$jobs" ]; then
     wait "${pids[0]}" || failed=1

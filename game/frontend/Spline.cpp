@@ -6,6 +6,7 @@
 #include "scriptapi/app/Application.h"
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/math/Gizmos.h"
+#include "scriptapi/math/Mathf.h"
 #include "scriptapi/net/WWW.h"
 #include <algorithm>
 #include <cmath>
@@ -301,7 +302,10 @@ Vector3 CatmullRomSolver::GetPoint(float t)
 {
     const int32_t count = NodeCount();
     const int32_t sections = count - 3;
-    const int32_t i = std::min(int32_t(std::floor(t * float(sections))), count - 4);
+    // The section saturates (a parameter that is not a number, from a path
+    // through a node at infinity, takes the first), as the conversion does on
+    // the device, instead of an undefined conversion.
+    const int32_t i = std::min(QuarnEngine::Mathf::FloorToInt(t * float(sections)), count - 4);
     const float w = t * float(sections) - float(i);
     const Vector3 a = Node(i), b = Node(i + 1), c = Node(i + 2), d = Node(i + 3);
     const Vector3 cubic = Add(Add(Mul(a, -1.0f), Mul(b, 3.0f)), Add(Mul(c, -3.0f), d));

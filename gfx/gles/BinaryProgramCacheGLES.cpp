@@ -65,31 +65,78 @@ std::string GetBinaryProgramCachePath(const std::string* const sources, int sour
     return gCacheFolder + "p" + ComputeSHA1Text(keyText.data(), keyText.size()).substr(0, 32);
 }
 
+namespace
+{
+const char kBinaryProgramMagic[4] = {'Q', 'P', 'B', '1'};
+
+void DigestOf(uint32_t format, const uint8_t* binary, size_t size, uint8_t (&digest)[20])
+{
+    std::string text(reinterpret_cast<const char*>(&format), sizeof(format));
+    text.append(reinterpret_cast<const char*>(binary), size);
+    ComputeSHA1(text.data(), text.size(), digest);
+}
+} // namespace
+
+std::string BinaryProgramFileContents(uint32_t format, const uint8_t* binary, size_t size)
+{
+    uint8_t digest[20];
+    DigestOf(format, binary, size, digest);
+    const uint32_t length = uint32_t(size);
+    std::string contents(kBinaryProgramMagic, sizeof(kBinaryProgramMagic));
+    contents.append(reinterpret_cast<const char*>(&format), sizeof(format));
+    contents.append(reinterpret_cast<const char*>(&length), sizeof(length));
+    contents.append(reinterpret_cast<const char*>(digest), sizeof(digest));
+    contents.append(reinterpret_cast<const char*>(binary), size);
+    return contents;
+}
+
+bool ParseBinaryProgramFile(const uint8_t* bytes, size_t size, uint32_t& format, LabelledVector<uint8_t>& binary)
+{
+    binary.clear();
+    if (size <= kBinaryProgramFileHeaderSize || std::memcmp(bytes, kBinaryProgramMagic, sizeof(kBinaryProgramMagic)) != 0)
+        return false;
+    uint32_t fileFormat = 0;
+    uint32_t length = 0;
+    uint8_t stored[20];
+    std::memcpy(&fileFormat, bytes + 4, sizeof(fileFormat));
+    std::memcpy(&length, bytes + 8, sizeof(length));
+    std::memcpy(stored, bytes + 12, sizeof(stored));
+    const uint8_t* payload = bytes + kBinaryProgramFileHeaderSize;
+    if (length != size - kBinaryProgramFileHeaderSize)
+        return false;
+    uint8_t digest[20];
+    DigestOf(fileFormat, payload, length, digest);
+    if (std::memcmp(digest, stored, sizeof(digest)) != 0)
+        return false;
+    format = fileFormat;
+    binary.assign(payload, payload + length);
+    return true;
+}
+
 bool ReadBinaryProgramFile(const std::string& path, uint32_t& format, LabelledVector<uint8_t>& binary)
 {
+    binary.clear();
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size <= sizeof(format) || size > kMaxBinaryProgramFileSize)
+    if (error || size <= kBinaryProgramFileHeaderSize || size > kMaxBinaryProgramFileSize)
         return false;
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr)
         return false;
-    binary.resize(size_t(size) - sizeof(format));
-    const bool read = fread(&format, sizeof(format), 1, file) == 1 && fread(binary.data(), 1, binary.size(), file) == binary.size();
+    LabelledVector<uint8_t> bytes{LabelledAllocator<uint8_t>(kMemGfxDevice)};
+    bytes.resize(size_t(size));
+    // One byte more than the size is asked for: a file that grew since is
+    // not whole either.
+    uint8_t beyond = 0;
+    const bool read = fread(bytes.data(), 1, bytes.size(), file) == bytes.size() && fread(&beyond, 1, 1, file) == 0;
     fclose(file);
-    if (!read)
-        binary.clear();
-    return read;
+    return read && ParseBinaryProgramFile(bytes.data(), bytes.size(), format, binary);
 }
 
 bool WriteBinaryProgramFile(const std::string& path, uint32_t format, const LabelledVector<uint8_t>& binary,
                             std::string* error)
 {
-    // The format word and the binary go out in one write: the device layer's
-    // atomic write syncs the copy and renames it over the cache file.
-    std::string contents(sizeof(format) + binary.size(), '\0');
-    std::memcpy(contents.data(), &format, sizeof(format));
-    if (!binary.empty())
-        std::memcpy(contents.data() + sizeof(format), binary.data(), binary.size());
-    return ios::WriteFileAtomically(path, contents, error);
+    // The whole file goes out in one write: the device layer's atomic write
+    // syncs the copy and renames it over the cache file.
+    return ios::WriteFileAtomically(path, BinaryProgramFileContents(format, binary.data(), binary.size()), error);
 }

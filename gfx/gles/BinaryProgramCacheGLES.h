@@ -14,6 +14,7 @@ bool InitBinaryProgramCache();
 const std::string& GetBinaryProgramCacheFolder();
 
 #include "gfx/device/LabelledAllocator.h"
+#include <cstddef>
 #include <cstdint>
 
 // The file of one program inside the cache folder: 33 characters made only
@@ -26,14 +27,28 @@ std::string GetBinaryProgramCachePath(const std::string* const sources, int sour
 // The largest cache file that is read; a larger one is a miss.
 constexpr uint64_t kMaxBinaryProgramFileSize = 64u * 1024u * 1024u;
 
-// Reads a cache file: its 4-byte format word and the driver's binary after
-// it. False (a miss) when the file is missing, shorter than 5 bytes, larger
-// than kMaxBinaryProgramFileSize or cannot be read whole.
+// A cache file: the 4 bytes "QPB1", the driver's 4-byte format word, the
+// binary's length (4 bytes) and the SHA-1 of the format word and the binary
+// (20 bytes), the numbers in this machine's byte order, then the binary.
+// Whatever a torn write or a damaged disk left is found before any of it
+// reaches the driver.
+constexpr size_t kBinaryProgramFileHeaderSize = 32;
+// The bytes of the cache file of a format word and a binary.
+std::string BinaryProgramFileContents(uint32_t format, const uint8_t* binary, size_t size);
+// Checks a cache file's bytes and takes out its format word and binary.
+// False when the bytes are not such a file whole: another magic, a length
+// other than what follows the header (or none), a digest that does not
+// match.
+bool ParseBinaryProgramFile(const uint8_t* bytes, size_t size, uint32_t& format, LabelledVector<uint8_t>& binary);
+
+// Reads and checks a cache file. False (a miss, with the binary empty) when
+// the file is missing, larger than kMaxBinaryProgramFileSize, cannot be read
+// whole, or is not a whole cache file.
 bool ReadBinaryProgramFile(const std::string& path, uint32_t& format, LabelledVector<uint8_t>& binary);
 
-// Writes the format word and the binary to a temporary file next to the
-// cache file and renames it into place, so no partial file is ever seen
-// under the cache name. False with the reason when it could not be written;
-// the file in place is then kept as it was.
+// Writes the format word and the binary as a cache file, to a temporary file
+// next to the cache file, and renames it into place, so no partial file is
+// ever seen under the cache name. False with the reason when it could not be
+// written; the file in place is then kept as it was.
 bool WriteBinaryProgramFile(const std::string& path, uint32_t format, const LabelledVector<uint8_t>& binary,
                             std::string* error);

@@ -247,7 +247,9 @@ bool ParseWholeNumber(const std::string& text, int base, long long minimum, long
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, base);
-    if (errno != 0 || end == nullptr || *end != '\0' || value < minimum || value > maximum)
+    // The number must end where the text does: strtoll stops at a zero byte
+    // inside the text too.
+    if (errno != 0 || end != text.c_str() + text.size() || value < minimum || value > maximum)
         return false;
     *out = value;
     return true;

@@ -4,6 +4,7 @@
 #include "platform/runtime/Mrt.h"
 #include "scriptapi/animation/AnimationBindings.h"
 #include "scripting/ScriptingRuntime.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -87,20 +88,15 @@ void StartRuntime()
 {
     if (mrt::IsInitialized())
         return;
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/animator-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* dir = mkdtemp(buffer.data());
-    ASSERT_NE(dir, nullptr);
-    const std::string file = std::string(dir) + "/global-metadata.dat";
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const char* dir = folder.Path().c_str();
+    const std::string file = folder / "global-metadata.dat";
     ASSERT_TRUE(mrt::WriteMetadataFile(file.c_str()));
     // As the player starts it: with the internal calls, which the script
     // behaviour tests of this program call too.
     const char* args[] = {""};
     const bool started = InitializeScriptingRuntime(dir, dir, 1, args);
-    std::remove(file.c_str());
-    rmdir(dir);
     ASSERT_TRUE(started) << mrt::LastError();
 }
 

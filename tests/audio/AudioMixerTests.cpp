@@ -8,6 +8,7 @@
 #include "audio/mixer/AudioMixerRuntime.h"
 #include "platform/fmod/FmodTesting.h"
 #include "tests/support/SoundFile.h"
+#include "tests/support/TempFolder.h"
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -755,8 +756,7 @@ protected:
     };
     void SetUp() override
     {
-        m_Path = ::testing::TempDir() + "mixer-levels.wav";
-        std::remove(m_Path.c_str());
+        m_Path = m_Folder / "mixer-levels.wav";
         ASSERT_EQ(FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, m_Path.c_str()), FMOD::OK);
         AudioMixerTest::SetUp();
         FMOD::OUTPUTTYPE output = FMOD::OUTPUTTYPE_NOSOUND;
@@ -796,6 +796,7 @@ protected:
             energy += double(samples[i]) * double(samples[i]);
         return energy;
     }
+    TempFolder m_Folder;
     std::string m_Path;
 };
 

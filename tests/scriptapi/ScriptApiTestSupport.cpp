@@ -1,6 +1,7 @@
 #include "ScriptApiTestSupport.h"
 #include "core/log/LogOutput.h"
 #include "scriptapi/RegisterInternalCalls.h"
+#include "tests/support/TempFolder.h"
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -19,18 +20,12 @@ void StartRuntime()
     if (mrt::IsInitialized())
         return;
     RegisterAllInternalCalls();
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/scriptapi-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* dir = mkdtemp(buffer.data());
-    ASSERT_NE(dir, nullptr);
-    const std::string file = std::string(dir) + "/global-metadata.dat";
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string file = folder / "global-metadata.dat";
     ASSERT_TRUE(mrt::WriteMetadataFile(file.c_str()));
-    mrt::SetDataDirectory(dir);
+    mrt::SetDataDirectory(folder.Path().c_str());
     const bool started = mrt::Init("Test Domain");
-    std::remove(file.c_str());
-    rmdir(dir);
     ASSERT_TRUE(started) << mrt::LastError();
 }
 

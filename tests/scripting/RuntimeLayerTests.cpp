@@ -3,6 +3,7 @@
 #include "core/log/LogOutput.h"
 #include "core/threads/ThreadID.h"
 #include "scripting/ScriptingInvocation.h"
+#include "tests/support/TempFolder.h"
 #include <cstdio>
 #include <fstream>
 
@@ -13,9 +14,9 @@ TEST(ScriptingStartup, FailsWithoutValidMetadataThenStarts)
     if (mrt::IsInitialized())
         GTEST_SKIP() << "the runtime was started by an earlier test of this process";
     SetMainThreadID(GetCurrentThreadID());
-    char pattern[] = "/tmp/scripting-startup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string dir = folder.Path();
     const char* args[] = {""};
     EXPECT_FALSE(InitializeScriptingRuntime(dir.c_str(), dir.c_str(), 1, args));
     {
@@ -30,8 +31,6 @@ TEST(ScriptingStartup, FailsWithoutValidMetadataThenStarts)
     EXPECT_TRUE(InitializeScriptingRuntime(dir.c_str(), dir.c_str(), 1, args));
     EXPECT_STREQ(mrt::DomainGetName(ScriptingDomainGet()), "AOTRUN Root Domain");
     EXPECT_NE(ScriptingThreadCurrent(), nullptr);
-    std::remove((dir + "/global-metadata.dat").c_str());
-    rmdir(dir.c_str());
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include "scene/ClassRegistry.h"
 #include "scene/ObjectRegistry.h"
 #include "shell/player/RegisterAllClasses.h"
+#include "tests/support/TempFolder.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scriptapi/app/UnhandledExceptionHandler.h"
@@ -75,17 +76,12 @@ void StartScripting()
     SetMainThreadID(GetCurrentThreadID());
     if (!mrt::IsInitialized())
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/scripting-test-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        s_DataDirectory = buffer.data();
+        TempFolder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        s_DataDirectory = folder.Path();
         ASSERT_TRUE(mrt::WriteMetadataFile((s_DataDirectory + "/global-metadata.dat").c_str()));
         const char* args[] = {""};
         ASSERT_TRUE(InitializeScriptingRuntime(s_DataDirectory.c_str(), s_DataDirectory.c_str(), 1, args));
-        std::remove((s_DataDirectory + "/global-metadata.dat").c_str());
-        rmdir(s_DataDirectory.c_str());
     }
     // The engine's catcher of unhandled exceptions ends the process on the
     // main thread; here that request is counted instead.

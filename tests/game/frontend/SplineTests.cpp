@@ -8,7 +8,9 @@
 #include "game/frontend/Spline.h"
 #include "scriptapi/app/Application.h"
 #include "tests/support/HandFedWWW.h"
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +149,24 @@ TEST_F(SplineTest, ClosingCatmullRomReplacesBothControlPoints)
     const QE::Vector3 last = NodeAt(stuck, stuck->Nodes()->size - 1);
     EXPECT_FALSE(std::isnan(last.x));
     ExpectNear(last, V(0, 0, 0));
+}
+
+// A path file may hold a node at infinity: the curve's parameters along it
+// are then not numbers, and a parameter far out of range may be asked for;
+// the section taken saturates instead of running off the nodes.
+TEST_F(SplineTest, CatmullRomTakesParametersThatAreNotNumbersOrOutOfRange)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    Spline* far = Spline::New(Nodes({V(0, 0, 0), V(inf, 0, 0), V(1, 1, 0), V(2, 0, 0), V(3, 1, 0)}), false);
+    ASSERT_EQ(far->splineType, SplineType::CatmullRom);
+    far->BuildPath();
+    EXPECT_NO_THROW(far->GetPointOnPath(0.5f));
+    Spline* plain = Spline::New(Nodes({V(-1, 0, 0), V(0, 0, 0), V(1, 1, 0), V(2, 0, 0), V(3, 1, 0)}), false);
+    const QE::Vector3 none = plain->GetPoint(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(none.x));
+    QE::Vector3 beyond;
+    EXPECT_NO_THROW(beyond = plain->GetPoint(1e10f));
+    EXPECT_FALSE(std::isnan(beyond.x)) << "the last section, far out";
 }
 
 TEST_F(SplineTest, PathFilesFromTheDataFolder)

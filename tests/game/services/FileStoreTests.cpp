@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -711,10 +712,17 @@ TEST_F(FileStoreTest, KilledSaverLeavesAWholeVersion)
     for (int round = 0; round < 6; ++round)
     {
         const std::string variable = "QUARN_SAVE_LOOP_FOLDER=" + m_Local;
+        // The killed child cannot remove the folder its fixture made: it
+        // makes it under this test's folder, which goes with the test.
+        const std::string childTemp = m_Folder / ("child-tmp" + std::to_string(round));
+        fs::create_directories(childTemp);
+        const std::string temp = "TMPDIR=" + childTemp;
         std::vector<char*> env;
         for (char** e = environ; *e != nullptr; ++e)
-            env.push_back(*e);
+            if (std::strncmp(*e, "TMPDIR=", 7) != 0)
+                env.push_back(*e);
         env.push_back(const_cast<char*>(variable.c_str()));
+        env.push_back(const_cast<char*>(temp.c_str()));
         env.push_back(nullptr);
         std::string self = fs::read_symlink("/proc/self/exe").string();
         std::string filter = "--gtest_filter=FileStoreTest.KilledSaverChild";

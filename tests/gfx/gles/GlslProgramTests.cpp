@@ -339,13 +339,24 @@ TEST_F(GlslProgramTest, LinkedProgramsComeBackFromTheBinaryCacheWithoutCompiling
         EXPECT_EQ(counting.Count("glProgramBinary"), 1);
     }
 
-    // A 3-byte file and a corrupted one are compiled past and rewritten.
+    // A 3-byte file, a corrupted one, the written file with one byte of the
+    // driver's binary changed, cut short or grown, and the binary behind a
+    // bare format word are compiled past and rewritten, and none of their
+    // bytes reach the driver.
+    std::ifstream written(file, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    written.close();
+    ASSERT_GT(whole.size(), kBinaryProgramFileHeaderSize);
+    std::string changed = whole;
+    changed[kBinaryProgramFileHeaderSize + (whole.size() - kBinaryProgramFileHeaderSize) / 2] ^= 0x01;
     const std::string corrupt(size_t(size), '\x5A');
-    for (const std::string& contents : {std::string("abc"), corrupt})
+    for (const std::string& contents : {std::string("abc"), corrupt, changed, whole.substr(0, whole.size() - 1),
+                                        whole + '\0', whole.substr(4, 4) + whole.substr(kBinaryProgramFileHeaderSize)})
     {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << contents;
         CountingEntryPoints counting(second.GetApi());
         EXPECT_TRUE(Build(text)->IsSupported());
+        EXPECT_EQ(counting.Count("glProgramBinary"), 0);
         EXPECT_EQ(counting.Count("glCompileShader"), 2);
         std::ifstream in(file, std::ios::binary);
         const std::string rewritten((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

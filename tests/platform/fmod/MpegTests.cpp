@@ -5,6 +5,7 @@
 #include "MpegFixtures.h"
 #include "platform/fmod/FmodDecode.h"
 #include "platform/fmod/FmodSoundBank.h"
+#include "tests/support/TempFolder.h"
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -195,7 +196,8 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 // or a stream.
 TEST(MpegOutput, EveryOpeningModeWritesTheSameFile)
 {
-    const std::string path = ::testing::TempDir() + "kit-modes.wav";
+    TempFolder folder;
+    const std::string path = folder / "kit-modes.wav";
     for (const std::vector<uint8_t>& clip : {fixtures::Mp3(24000).file, fixtures::PcmWav(24, 24000).file})
     {
         std::vector<std::vector<uint8_t>> files;

@@ -1,6 +1,7 @@
 #include "KitTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/SoundFile.h"
+#include "tests/support/TempFolder.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -78,7 +79,8 @@ uint32_t Word(const std::vector<uint8_t>& bytes, size_t at)
 // libsndfile reads; the same run writes the same bytes.
 TEST(KitOutput, WavWriterWritesTheHandedTime)
 {
-    const std::string path = ::testing::TempDir() + "kit-out.wav";
+    TempFolder folder;
+    const std::string path = folder / "kit-out.wav";
     std::vector<std::vector<uint8_t>> files;
     for (int run = 0; run < 2; ++run)
     {
@@ -133,7 +135,8 @@ TEST(KitOutput, WavWriterWritesTheHandedTime)
 // Mixed samples beyond full scale are stored at full scale, not wrapped.
 TEST_F(KitTest, WavWriterStoresLoudSamplesAtFullScale)
 {
-    const std::string path = ::testing::TempDir() + "kit-loud.wav";
+    TempFolder folder;
+    const std::string path = folder / "kit-loud.wav";
     system->release();
     ASSERT_EQ(FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, path.c_str()), FMOD::OK);
     ASSERT_EQ(FMOD::System_Create(&system), FMOD::OK);
@@ -156,8 +159,8 @@ TEST_F(KitTest, WavWriterStoresLoudSamplesAtFullScale)
 // header counts every whole second mixed: a reader gets those seconds back.
 TEST(KitOutput, AWavCutShortReadsBackEverySecondWritten)
 {
-    const std::string path = ::testing::TempDir() + "kit-cut.wav";
-    std::remove(path.c_str());
+    TempFolder folder;
+    const std::string path = folder / "kit-cut.wav";
     const int rate = 48000;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -208,7 +211,8 @@ TEST(KitOutput, AWavCutShortReadsBackEverySecondWritten)
 // its file has six channels, a 2-D mono sound in the front pair only.
 TEST(KitOutput, WavWriterWritesTheSpeakerModesChannels)
 {
-    const std::string path = ::testing::TempDir() + "kit-surround.wav";
+    TempFolder folder;
+    const std::string path = folder / "kit-surround.wav";
     VirtualTime() = 0.0;
     FMOD::Host_SetClock(&kittest::ReadVirtualTime, nullptr);
     ASSERT_EQ(FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, path.c_str()), FMOD::OK);

@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 #include "platform/fmod/FmodSoundBank.h"
+#include "tests/support/TempFolder.h"
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -41,9 +42,9 @@ std::vector<uint8_t> TwoSubSounds()
     return FMOD::WriteSoundBank({first, second});
 }
 
-std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
+std::string WriteFile(const TempFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = folder / name;
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
@@ -66,7 +67,8 @@ FMOD::OPENSTATE Wait(FMOD::Sound* sound)
 // second sub-sound has its own shape, lengths and loop points.
 TEST_F(KitTest, ContainerOpensInTheBackground)
 {
-    const std::string path = WriteFile("two.qsb", TwoSubSounds());
+    TempFolder folder;
+    const std::string path = WriteFile(folder, "two.qsb", TwoSubSounds());
     FMOD::Sound* bank = nullptr;
     ASSERT_EQ(system->createSound(path.c_str(), FMOD::CREATESAMPLE | FMOD::NONBLOCKING | FMOD::_3D, nullptr, &bank),
               FMOD::OK);
@@ -128,9 +130,10 @@ TEST_F(KitTest, CorruptContainersFail)
     loop[16 + 40 + 20] = 0xFF;  // the second's loop past its length
     loop[16 + 40 + 21] = 0xFF;
     bad.push_back(loop);
+    TempFolder folder;
     for (size_t i = 0; i < bad.size(); ++i)
     {
-        const std::string path = WriteFile("bad.qsb", bad[i]);
+        const std::string path = WriteFile(folder, "bad.qsb", bad[i]);
         FMOD::Sound* sound = nullptr;
         EXPECT_EQ(system->createSound(path.c_str(), FMOD::CREATESAMPLE, nullptr, &sound), FMOD::ERR_FORMAT) << i;
         EXPECT_EQ(sound, nullptr);
@@ -290,7 +293,8 @@ TEST_F(MemoryKit, StreamsPlayWithoutHoldingTheSoundAndAllocationsCarryTheirTypes
     std::vector<int16_t> samples(static_cast<size_t>(frames), 0);
     for (int i = 0; i < frames; ++i)
         samples[size_t(i)] = int16_t(i % 1000);
-    const std::string path = ::testing::TempDir() + "long.raw";
+    TempFolder folder;
+    const std::string path = folder / "long.raw";
     {
         const std::vector<uint8_t> bytes = Pcm16(samples);
         FILE* file = std::fopen(path.c_str(), "wb");

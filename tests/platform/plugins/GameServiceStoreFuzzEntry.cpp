@@ -1,14 +1,15 @@
 #include "GameServiceStoreFuzzEntry.h"
 #include "platform/plugins/gamekit/GameKit.h"
+#include "tests/support/TempFolder.h"
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 int GameServiceStoreFuzzOne(const uint8_t* data, size_t size)
 {
-    static const std::string s_File = "/tmp/quarn-store-fuzz-" + std::to_string(getpid()) + ".json";
+    static TempFolder s_Folder;
+    static const std::string s_File = s_Folder / "store.json";
     gk::service::SetLogSink([](const std::string&) {});
     std::ofstream(s_File, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                     static_cast<std::streamsize>(size));

@@ -4,6 +4,7 @@
 #include "platform/plugins/cloudservice/AnalyticsServiceStandIn.h"
 #include "platform/plugins/gamekit/GameKit.h"
 #include "platform/plugins/matchmaking/MatchService.h"
+#include "tests/support/TempFolder.h"
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -26,8 +27,9 @@ void Require(bool condition)
 
 const std::string& Folder()
 {
+    static TempFolder s_Home;
     static const std::string s_Folder = [] {
-        std::string folder = "/tmp/quarn-service-fuzz-" + std::to_string(getpid());
+        std::string folder = s_Home.Path();
         std::filesystem::create_directories(folder + "/files");
         std::ofstream(folder + "/files/config.json") << "{\"enabled\":true}";
         return folder;

@@ -1,4 +1,5 @@
 #include "RuntimeTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -10,28 +11,17 @@ int g_TrackedFinalized = 0;
 bool g_TrackedFinalizedOffMain = false;
 mrt::StringLiteral g_Greeting("Grüß dich");
 
-std::string MakeTempDirectory()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/mrt-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made != nullptr ? made : "";
-}
-
 void StartRuntime()
 {
     if (mrt::IsInitialized())
         return;
-    const std::string dir = MakeTempDirectory();
+    TempFolder folder;
+    const std::string dir = folder.Path();
     ASSERT_FALSE(dir.empty());
     const std::string file = dir + "/global-metadata.dat";
     ASSERT_TRUE(mrt::WriteMetadataFile(file.c_str()));
     mrt::SetDataDirectory(dir.c_str());
     const bool started = mrt::Init("Test Domain");
-    std::remove(file.c_str());
-    rmdir(dir.c_str());
     ASSERT_TRUE(started) << mrt::LastError();
 }
 

@@ -7,8 +7,6 @@
 
 namespace rtt
 {
-// A fresh directory under the system's temporary folder.
-std::string MakeTempDirectory();
 // Writes the metadata file into a temporary data directory and starts the
 // runtime (once per process).
 void StartRuntime();

@@ -29,7 +29,9 @@ TEST(Startup, RefusesMissingOrForeignMetadataThenStarts)
 {
     if (mrt::IsInitialized())
         GTEST_SKIP() << "the runtime was started by an earlier test of this process";
-    const std::string dir = MakeTempDirectory();
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string dir = folder.Path();
     const std::string path = dir + "/global-metadata.dat";
     mrt::SetDataDirectory(dir.c_str());
 
@@ -72,8 +74,6 @@ TEST(Startup, RefusesMissingOrForeignMetadataThenStarts)
     EXPECT_STREQ(mrt::DomainGetName(mrt::DomainGet()), "Test Domain");
     EXPECT_TRUE(mrt::Init("Again")); // once started, it stays started
     EXPECT_STREQ(mrt::ImageGetName(mrt::GetCorlib()), "mscorlib.dll");
-    std::remove(path.c_str());
-    rmdir(dir.c_str());
 }
 
 // A metadata file that cannot be written: the write fails with its reason

@@ -6,6 +6,7 @@
 #include "StoredSave.h"
 #include "game/services/SaveData.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -387,9 +388,9 @@ TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
 // handful of unhandled exceptions, is "stuck", apart from one that played.
 TEST(DamageOutcome, TellsPlayedStuckRefusedCrashedAndHungRunsApart)
 {
-    char pattern[] = "/tmp/quarn-damage-outcome-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path root = folder.Path();
     auto exceptions = [](int count) {
         std::string text;
         for (int i = 0; i < count; ++i)
@@ -427,7 +428,5 @@ TEST(DamageOutcome, TellsPlayedStuckRefusedCrashedAndHungRunsApart)
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output, c.outcome + "\n");
     }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 } // namespace damageddata

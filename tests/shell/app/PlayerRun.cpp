@@ -144,9 +144,8 @@ void PlayerProgram::SetUp()
     // (None, one or two threads cost a player the same processor time; two
     // end its run soonest.)
     setenv("LP_NUM_THREADS", "2", 0);
-    char pattern[] = "/tmp/quarn-player-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Root = pattern;
+    ASSERT_FALSE(m_Folder.Path().empty());
+    m_Root = m_Folder.Path();
     m_Data = m_Root / "bundle" / "Data";
     std::filesystem::create_directories(m_Data);
     const ProgramRun made = RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(m_Data));
@@ -159,8 +158,6 @@ void PlayerProgram::TearDown()
     for (const char* name : g_SetForTheTest)
         unsetenv(name);
     g_SetForTheTest.clear();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Root, ignored);
 }
 
 ProgramRun PlayerProgram::RunPlayer(const std::string& extra)

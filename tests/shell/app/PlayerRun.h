@@ -5,6 +5,7 @@
 // a run leaves (its report lines, the text layout report, captured PNG
 // frames).
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <cstdint>
@@ -103,6 +104,8 @@ protected:
     // Each line appears, in this order.
     static void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 
+    // The test's folder (removed with the fixture), m_Root its path.
+    TempFolder m_Folder;
     std::filesystem::path m_Root;
     std::filesystem::path m_Data;
 };

@@ -2,6 +2,7 @@
 #include "game/services/SaveData.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/RegisterInternalCalls.h"
+#include "tests/support/TempFolder.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,22 +20,16 @@ bool StartRuntime()
     if (mrt::IsInitialized())
         return true;
     RegisterAllInternalCalls();
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/stored-save-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* dir = mkdtemp(buffer.data());
-    if (dir == nullptr)
+    TempFolder folder;
+    if (folder.Path().empty())
         return false;
-    const std::string file = std::string(dir) + "/global-metadata.dat";
+    const std::string file = folder / "global-metadata.dat";
     bool started = mrt::WriteMetadataFile(file.c_str());
     if (started)
     {
-        mrt::SetDataDirectory(dir);
+        mrt::SetDataDirectory(folder.Path().c_str());
         started = mrt::Init("Test Domain");
     }
-    std::remove(file.c_str());
-    rmdir(dir);
     return started;
 }
 

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -27,8 +26,9 @@ void Require(bool condition)
 
 const std::string& DataFolder()
 {
+    static TempFolder s_Home;
     static const std::string s_Folder = [] {
-        std::string folder = "/tmp/quarn-device-fuzz-" + std::to_string(getpid()) + "/Data";
+        std::string folder = s_Home / "Data";
         std::filesystem::create_directories(folder + "/Managed");
         return folder;
     }();

@@ -1,0 +1,8 @@
+#include "ToolOperandsFuzzEntry.h"
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return ToolOperandsFuzzOne(data, size);
+}
