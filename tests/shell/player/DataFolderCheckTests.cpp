@@ -42,7 +42,12 @@ TEST(DataFolderCheck, AFolderWithoutReadPermissionCannotBeRead)
         const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
         if (length <= 0 || RunProgram("command -v setpriv").status != 0)
             GTEST_SKIP() << "run as root without setpriv: root reads a folder whatever its permission bits say";
-        const ProgramRun run = RunProgram("setpriv --reuid=65534 --regid=65534 --clear-groups " + ShellQuote(self) +
+        // The user nobody makes its folders in one of its own, which this
+        // run removes.
+        TempFolder home;
+        ASSERT_EQ(chown(home.Path().c_str(), 65534, 65534), 0);
+        const ProgramRun run = RunProgram("TMPDIR=" + ShellQuote(home.Path()) +
+                                          " setpriv --reuid=65534 --regid=65534 --clear-groups " + ShellQuote(self) +
                                           " --gtest_filter=DataFolderCheck.AFolderWithoutReadPermissionCannotBeRead");
         if (run.output.find("[  SKIPPED ]") != std::string::npos || run.status == 126 || run.status == 127)
             GTEST_SKIP() << "the user nobody cannot run the test program:\n" << run.output;
