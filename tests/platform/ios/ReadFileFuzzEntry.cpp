@@ -42,7 +42,7 @@ int ReadFileFuzzOne(const uint8_t* data, size_t size)
     const int shape = data[0] & 7;
     off_t fileSize = off_t(bytes.size());
     bool exists = true;
-    bool folder = false;
+    bool notAFile = false;
     switch (shape)
     {
     case 1:
@@ -51,11 +51,17 @@ int ReadFileFuzzOne(const uint8_t* data, size_t size)
         Require(WriteAt(path, bytes, 0));
         break;
     case 2:
-        folder = true;
+        notAFile = true;
         Require(::mkdir(path.c_str(), 0755) == 0 && WriteAt(path + "/inside", bytes, fileSize));
         break;
     case 3:
         exists = false;
+        break;
+    case 5:
+        // A FIFO in the file's place: no writer ever comes, so a reader that
+        // waits in its open never returns.
+        notAFile = true;
+        Require(::mkfifo(path.c_str(), 0644) == 0);
         break;
     case 4:
         // Rare (the selector byte must be 4 itself): a file this large takes
@@ -78,7 +84,7 @@ int ReadFileFuzzOne(const uint8_t* data, size_t size)
     std::string error;
     if (ios::ReadFile(path, &contents, &error))
     {
-        Require(exists && !folder && off_t(contents.size()) == fileSize);
+        Require(exists && !notAFile && off_t(contents.size()) == fileSize);
         Require(contents.compare(contents.size() - bytes.size(), bytes.size(), bytes) == 0);
     }
     else

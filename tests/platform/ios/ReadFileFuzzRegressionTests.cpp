@@ -7,7 +7,7 @@
 namespace readfilefuzz
 {
 // Every shape under the path: a property list, bytes with zeros and line
-// ends, an empty file, a folder, nothing, and sparse files past the size
+// ends, an empty file, a folder, nothing, a FIFO, and sparse files past the size
 // bound.
 TEST(ReadFileFuzzRegression, EveryShapeReadsOrFailsWithItsReason)
 {
