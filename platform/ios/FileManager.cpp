@@ -321,9 +321,12 @@ int CreateTemporaryCopy(const std::string& temporary, std::string* reason)
 }
 
 // The last steps of every replacing write, on a synced and closed copy: the
-// test fault, the rename over the target and the folder's sync; on failure
-// the copy is removed.
-bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std::string* reason);
+// test fault, the check of what stands at the target, the current file moved
+// to previousPath when one is given, the rename over the target and the
+// folder's sync (which makes the rename itself durable); on failure only the
+// copy is removed.
+bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std::string* reason,
+                     const std::string& previousPath = std::string());
 } // namespace
 
 std::string TemporaryFileName(const std::string& name)
@@ -377,28 +380,12 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
     }
     if (ok && options.beforeRename && !options.beforeRename(temporary, &reason))
         ok = false;
-    if (ok)
-        if (AtomicWriteFault fault = g_AtomicWriteFault.load(); fault != nullptr && fault(temporary, &reason))
-            ok = false;
-    // Should this rename fail, the replacing rename below still keeps one
-    // whole copy; only the older version is not kept.
-    if (ok && !IsReplaceable(path, &reason))
-        ok = false;
-    if (ok && !options.previousPath.empty() && IsRegularFile(path))
-        rename(path.c_str(), options.previousPath.c_str());
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        reason = ErrorAt("Could not replace the file ", path, errno);
-        ok = false;
-    }
     if (!ok)
     {
         unlink(temporary.c_str());
         return false;
     }
-    // The rename itself is made durable with the folder's entry.
-    SyncFolderOf(path);
-    return true;
+    return PlaceSyncedCopy(temporary, path, &reason, options.previousPath);
 }
 
 void SyncFolderOf(const std::string& path)
@@ -427,12 +414,18 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, s
 
 namespace
 {
-bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std::string* reason)
+bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std::string* reason,
+                     const std::string& previousPath)
 {
-    bool ok = IsReplaceable(path, reason);
-    if (ok)
-        if (AtomicWriteFault fault = g_AtomicWriteFault.load(); fault != nullptr && fault(temporary, reason))
-            ok = false;
+    bool ok = true;
+    if (AtomicWriteFault fault = g_AtomicWriteFault.load(); fault != nullptr && fault(temporary, reason))
+        ok = false;
+    if (ok && !IsReplaceable(path, reason))
+        ok = false;
+    // Should this rename fail, the replacing rename below still keeps one
+    // whole copy; only the older version is not kept.
+    if (ok && !previousPath.empty() && IsRegularFile(path))
+        rename(path.c_str(), previousPath.c_str());
     if (ok && rename(temporary.c_str(), path.c_str()) != 0)
     {
         *reason = ErrorAt("Could not replace the file ", path, errno);

@@ -1,6 +1,7 @@
 // The device layer's file helpers that every store uses: the one rule for a
 // plain file name and the one atomic write (whole copy, previous version,
 // failures that leave the target untouched and no copy behind).
+#include "tests/platform/ios/FileTestHelpers.h"
 #include "platform/ios/FileManager.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
@@ -21,20 +22,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string Get(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using filetest::Get;
+using filetest::Names;
 
 TEST(PlainFileName, OneRuleForEveryStore)
 {

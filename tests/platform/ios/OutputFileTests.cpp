@@ -3,6 +3,7 @@
 // there only once it is whole. A failure at any point leaves what was at the
 // path as it was and no copy behind; a folder, a device or a FIFO at the path
 // is never replaced nor removed.
+#include "tests/platform/ios/FileTestHelpers.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/GLContext.h"
 #include "tests/support/FileSizeLimit.h"
@@ -22,20 +23,8 @@ namespace outputfiletest
 {
 namespace fs = std::filesystem;
 
-std::string Get(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using filetest::Get;
+using filetest::Names;
 
 bool IsCharacterDevice(const char* path)
 {
