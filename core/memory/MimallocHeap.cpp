@@ -37,7 +37,7 @@ bool Bind(void* library, const char* name, F& out)
 // shares, still hand out mimalloc's own blocks. Every block freed through
 // mi_free would then be freed by an allocator that did not make it. On the
 // system allocator valgrind sees every block, as a sanitizer does.
-bool RunningUnderValgrind()
+[[maybe_unused]] bool RunningUnderValgrind()
 {
 #if defined(RUNNING_ON_VALGRIND)
     return RUNNING_ON_VALGRIND != 0;
