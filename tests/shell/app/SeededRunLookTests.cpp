@@ -226,6 +226,34 @@ void GoalRowsOnTheBackdrop(const Shot& shot)
     }
 }
 
+// The rank-up's reward lines read as a table: every line's text starts in
+// one column beside the icons (the rank line's at most slightly indented),
+// and each bonus counter lies in a column of its own, right of every text.
+void RewardLinesInTheirColumns(const Shot& shot)
+{
+    std::vector<const playertest::ShownText*> lines, counters;
+    for (const playertest::ShownText& t : shot.layout.texts)
+    {
+        if (t.name == "Line Text")
+            lines.push_back(&t);
+        else if (t.name == "Line Counter Text")
+            counters.push_back(&t);
+    }
+    ASSERT_GE(lines.size(), 2u) << "fewer than two reward lines shown";
+    ASSERT_FALSE(counters.empty()) << "no bonus counter shown";
+    float left = float(shot.width);
+    for (const playertest::ShownText* line : lines)
+        left = std::min(left, line->x);
+    for (const playertest::ShownText* line : lines)
+    {
+        EXPECT_LE(line->x - left, 20.0f) << "\"" << line->text << "\" starts " << line->x - left
+                                          << " pixels right of the other lines' texts";
+        for (const playertest::ShownText* counter : counters)
+            EXPECT_LT(line->x + line->width, counter->x)
+                << "\"" << line->text << "\" reaches into the counter's column (" << counter->text << ")";
+    }
+}
+
 // The multiplier's level bar, at the right under the score, is shown in the
 // colour (thousands of the top right quarter's pixels have it) or not at all
 // (none has it).
@@ -339,8 +367,9 @@ Check Playing(const char* reached)
 // dismount dropped it (its panel slides away 1.5 s later) and the
 // belly-slider on the snow; the run over, the goal review while it takes no
 // tap (no prompt to tap), the rank-up's first moment (its heading alone)
-// and its lines, the goal review waiting for its tap, the review giving way
-// to the name entry (their texts apart as they pass), the name entry before
+// and its lines (their texts in one column, the counter in its own), the
+// goal review waiting for its tap, the review giving way to the name entry
+// (their texts apart as they pass), the name entry before
 // and after the name is typed (the script taps the field first, and the
 // name typed then is the one saved), the summary with its high-score list
 // and the shop (its worlds with the boosts chosen beside the
@@ -383,7 +412,8 @@ const std::vector<Moment>& Moments()
               NotShown({"Rank Up Title"})})},
         {2600, "rank-up",
          All({Reached("Report: rank screen state 4, rank 2"), Shows({"Rank Up Title", "Line Text"}),
-              Readable({"Rank Up Heading", "Rank Up Title", "Line Text", "Line Counter Text"})})},
+              Readable({"Rank Up Heading", "Rank Up Title", "Line Text", "Line Counter Text"}),
+              RewardLinesInTheirColumns})},
         {3300, "goal review",
          All({Reached("Report: rank screen state 7"), Shows({"Run Over Caption", "Goal Row Text"}), GoalRowsOnTheBackdrop,
               Readable({"Run Over Caption", "Rank Title", "Goal Row Text", "Review Prompt"})})},
