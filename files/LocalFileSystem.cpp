@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -416,10 +417,13 @@ std::string LocalFileSystemPosix::LastErrorText()
 
 namespace
 {
+// Never destroyed: the sound kit's loader thread may still resolve a path
+// while the process exits and the statics are destroyed.
 Mutex& DataFolderLock()
 {
-    static Mutex lock;
-    return lock;
+    alignas(Mutex) static unsigned char s_Storage[sizeof(Mutex)];
+    static Mutex* s_Lock = new (s_Storage) Mutex();
+    return *s_Lock;
 }
 char g_DataFolder[kFilePathBufferSize];
 
