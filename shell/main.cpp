@@ -255,20 +255,16 @@ int main(int argc, char** argv)
     // would be a failure (a capture that cannot be written fails the run when
     // it is taken). What is at an output's path stays as it is until the run
     // has the whole new file.
-    std::vector<std::pair<std::string, std::string>> outputs;  // what, path
-    if (!launch.frameStatsPath.empty())
-        outputs.emplace_back("the frame stats", launch.frameStatsPath);
-    if (launch.audioOutput == ios::PlayerLaunchArguments::AudioOutput::Wav)
-        outputs.emplace_back("the WAV output", launch.audioWavPath);
-    for (const auto& [what, path] : outputs)
-        if (!ios::CheckOutputFile(path, &error))
-        {
-            std::fprintf(stderr, "quarn-player: cannot write %s %s: %s\n", what.c_str(), path.c_str(), error.c_str());
-            return kStatusFailed;
-        }
+    if (!launch.frameStatsPath.empty() && !ios::CheckOutputFile(launch.frameStatsPath, &error))
+    {
+        std::fprintf(stderr, "quarn-player: cannot write the frame stats %s: %s\n", launch.frameStatsPath.c_str(),
+                     error.c_str());
+        return kStatusFailed;
+    }
     // The WAV goes to a new copy beside its path, which replaces what is
     // there once the sound output has closed it whole (FinishRun); the copy
-    // is made and removed here once, to learn that it can be.
+    // is made and removed here once, to learn that it can be (opening it
+    // checks the path as above).
     if (launch.audioOutput == ios::PlayerLaunchArguments::AudioOutput::Wav)
     {
         ios::AtomicFileWriter probe;

@@ -8,44 +8,28 @@
 #include "core/utility/InitializeAndCleanup.h"
 #include "files/AsyncReadManager.h"
 #include "files/FileSystem.h"
+#include "platform/ios/FileManager.h"
 #include "platform/ios/LaunchArguments.h"
 #include "scene/ClassRegistry.h"
 #include "serialize/SerializedFile.h"
 #include "shell/player/RegisterAllClasses.h"
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
 
 namespace
 {
 // Why the path names no file that can be read, or an empty text when it
-// names a regular file. Anything else is said for what it is (a FIFO would
-// also block the read).
+// names a regular file: the device layer's reason, as this program says it
+// ("does not exist", "is a FIFO, not a file"; a FIFO would also block the
+// read).
 std::string NotAFileReason(const char* path)
 {
-    struct stat info;
-    if (stat(path, &info) != 0)
-    {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return "does not exist";
-        return std::string("cannot be reached: ") + std::strerror(error);
-    }
-    if (S_ISREG(info.st_mode))
-        return std::string();
-    if (S_ISDIR(info.st_mode))
-        return "is a directory, not a file";
-    if (S_ISFIFO(info.st_mode))
-        return "is a FIFO, not a file";
-    if (S_ISSOCK(info.st_mode))
-        return "is a socket, not a file";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return "is a device, not a file";
-    return "is not a regular file";
+    const std::string reason = ios::NotARegularFileReason(path);
+    if (reason.empty() || reason.rfind("cannot ", 0) == 0)
+        return reason;
+    return reason == "missing" ? "does not exist" : "is " + reason;
 }
 
 // A file with a version this reader does not know may still be a newer
