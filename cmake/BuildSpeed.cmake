@@ -82,9 +82,11 @@ if(QUARN_USE_LLD)
 endif()
 
 # Sanitizer builds keep their debug information in the objects, where every
-# symboliser finds it.
+# symboliser finds it. The split objects are DWARF 4: Debian 12's valgrind
+# cannot read a program whose split debug information is DWARF 5 (it gives up
+# before running it).
 if(QUARN_SPLIT_DEBUG_INFO AND NOT QUARN_SANITIZE)
-  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf> $<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>)
   # The LLVM linker turns the objects' name tables into one index for the
   # debugger (a third smaller than the tables themselves).
   if(QUARN_HAVE_LLD)
