@@ -194,6 +194,7 @@ void GameController::OnApplicationPause(bool)
 
 void GameController::Update()
 {
+    ++touchFrame;
     const float now = QE::Time::get_realtimeSinceStartup();
     stateTime += now - lastClock;
     lastClock = now;
@@ -590,6 +591,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("touchMask", &G::touchMask, kState);
     c.Field("touchButtons", &G::touchButtons, kState);
     c.Field("dragSlots", &G::dragSlots, kState);
+    c.Field("touchFrame", &G::touchFrame, kState);
     c.Field("startPosition", &G::startPosition, kState);
     c.Field("ambientCountdown", &G::ambientCountdown, kState);
     c.Field("startGate", &G::startGate, kState);

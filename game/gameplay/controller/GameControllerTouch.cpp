@@ -30,7 +30,11 @@ using namespace GameControllerInternal;
 // ---------------------------------------------------------------------------
 // Touch buttons
 
-void GameController::RegisterTouchButton(MenuButton* button) { ListAdd(touchButtons, button); }
+void GameController::RegisterTouchButton(MenuButton* button)
+{
+    Checked(button)->shownFrame = touchFrame;
+    ListAdd(touchButtons, button);
+}
 
 void GameController::UnregisterTouchButton(MenuButton* button)
 {
@@ -172,6 +176,11 @@ bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, V
     }
     if (found == nullptr)
         return false;
+    // A button that came up under the finger, or whose screen still slides,
+    // grows or fades in, is not there to be pressed yet: the touch meant for
+    // it presses nothing (not another button, not the scene behind).
+    if (!found->TakesTouchesAt(touchFrame))
+        return true;
     Release(finger);
     // Out of the list first: a button its own press switches off and on
     // again is back in the list, not lost.

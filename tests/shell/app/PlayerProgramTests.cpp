@@ -843,6 +843,115 @@ TEST_F(PlayerProgram, TheNameTypedAfterATapOnTheFieldIsTheOneTheSaveButtonSaves)
     EXPECT_GE(std::stod(saved.substr(saved.rfind(" at ") + 4)), 60.0) << "saved before the save button: " << saved;
 }
 
+// Quick taps where the finger was when a screen came up press nothing on
+// it: a screen takes taps once it is in place, and a button shown after a
+// touch began is not pressed by it. The seeded session's touches, with a
+// burst of taps 0.1 s apart at each change: on the rank screen's dialog as
+// the name entry comes, on the save button as the summary slides in (its
+// shop button in the same place), on the shop button as the shop slides in
+// (its unlock button there), on the shop's exit as the title comes back, on
+// the gift popup as it grows in. Each burst changes only what its first tap
+// changes: the shop opens once, from the burst meant for it, and buys only
+// the character the session buys on purpose.
+TEST_F(PlayerProgram, QuickTapsAtAScreenChangePressNothingOnTheScreenThatComesUp)
+{
+    DrawNoPixels();
+    const fs::path script = m_Root / "bursts.txt";
+    {
+        struct Burst
+        {
+            double from;
+            int taps;
+            float x, y;
+        };
+        const Burst bursts[] = {{55.0, 5, 187.5f, 333.5f},   // the rank screen's dialog, then the name's field
+                                {60.0, 5, 187.5f, 546.9f},   // the save button, then the summary's shop button
+                                {62.0, 8, 187.5f, 543.6f},   // the shop button, then the shop's unlock button
+                                {68.5, 8, 187.5f, 610.3f},   // the shop's exit, then the title
+                                {71.4, 7, 187.5f, 500.0f}};  // the gift popup growing in
+        std::ifstream session(QUARN_SHORT_SESSION_SCRIPT);
+        std::ofstream out(script);
+        out.setf(std::ios::fixed);
+        out.precision(2);
+        std::string line;
+        while (std::getline(session, line))
+        {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const double at = std::stod(line);
+            bool replaced = false;
+            for (const Burst& burst : bursts)
+                replaced = replaced || (at >= burst.from && at < burst.from + 0.2);
+            if (!replaced)
+                out << line << "\n";
+        }
+        for (const Burst& burst : bursts)
+            for (int i = 0; i < burst.taps; ++i)
+                out << burst.from + 0.1 * i << " begin 0 " << burst.x << " " << burst.y << "\n"
+                    << burst.from + 0.1 * i + 0.05 << " end 0\n";
+    }
+    const ProgramRun run = RunPlayer(SmallScreen() + " --virtual-time --seed 1 --frames 5000 --input-script " +
+                                     ShellQuote(script));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Report: state HighScore", "Report: name entry \"\"", "Report: name entry saved at ",
+                               "Report: state Summary", "Report: state Menu at 62.", "Report: shop opened, coins 262",
+                               "Report: shop unlocks \"Glider\" for 200 coins", "Report: shop coins 62 (-200)",
+                               "Report: state Leaving at 68.5", "Report: popup GiftPopup appeared",
+                               "Report: popup GiftPopup ended", "Report: help viewer opened (automatic, kind 2)"});
+    EXPECT_EQ(Count(run.output, "Report: state Menu"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "Report: shop unlocks"), 1u) << run.output;
+    EXPECT_EQ(run.output.find("Report: drawer Open"), std::string::npos) << run.output;
+}
+
+// While an unlock's sequence holds the shop (the coins count down, the
+// bought item flies to its counter and back), no tap is taken: the tabs and
+// the exit show so, dimmed, and come back bright with the taps. The seeded
+// session's touches up to the shop, then the unlock of the boost pack on
+// the first tab, a tap on the characters tab while the sequence runs (not
+// taken), and one after it (taken).
+TEST_F(PlayerProgram, TheShopsTabsShowDimmedWhileAnUnlockTakesNoTaps)
+{
+    FillCapturedFramesOnly();
+    const fs::path script = m_Root / "unlock.txt";
+    {
+        std::ifstream session(QUARN_SHORT_SESSION_SCRIPT);
+        std::ofstream out(script);
+        std::string line;
+        while (std::getline(session, line))
+            if (!line.empty() && line[0] != '#' && std::stod(line) < 64.0)
+                out << line << "\n";
+        out << "64.0 begin 0 187.5 517.0\n64.1 end 0\n65.0 begin 0 277.5 116.7\n65.1 end 0\n"
+               "67.5 begin 0 277.5 116.7\n67.6 end 0\n68.5 wait\n";
+    }
+    const fs::path before = m_Root / "before.png", during = m_Root / "during.png", after = m_Root / "after.png";
+    const ProgramRun run = RunPlayer("--virtual-time --seed 1 --frames 4120 --input-script " + ShellQuote(script) +
+                                     " --capture-at " + ShellQuote("3800:" + before.string()) + " --capture-at " +
+                                     ShellQuote("3900:" + during.string()) + " --capture-at " +
+                                     ShellQuote("4100:" + after.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Report: shop unlocks \"5 Boosts\" for 100 coins at 64.0",
+                               "Report: shop category 2 (Characters) shows \"Racer\" at 67.5"});
+    // The characters tab's face beside its caption, and the exit's.
+    const std::pair<int, int> faces[] = {{400, 200}, {200, 1180}};
+    auto colour = [](const fs::path& picture, std::pair<int, int> at) {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> pixels = playertest::ReadPNG(picture, width, height);
+        const size_t i = (size_t(at.second) * size_t(width) + size_t(at.first)) * 4;
+        return i + 2 < pixels.size() ? playertest::RGB{pixels[i], pixels[i + 1], pixels[i + 2]} : playertest::RGB{};
+    };
+    for (const auto& at : faces)
+    {
+        SCOPED_TRACE(std::to_string(at.first) + ", " + std::to_string(at.second));
+        const playertest::RGB bright = colour(before, at), dimmed = colour(during, at);
+        ASSERT_GT(bright[0] + bright[1] + bright[2], 150) << "not a face";
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(dimmed[c], bright[c] / 2, 2) << "channel " << c;
+    }
+    // After the sequence the tab it was taken by is the bright selected one,
+    // the exit as bright as before.
+    EXPECT_TRUE(playertest::Near(colour(after, faces[1]), colour(before, faces[1]), 2));
+}
+
 // A second session on the same data home starts from the first one's best
 // distance and statistics. Both play the seeded run's course with the waits
 // after the run cut short: what is stored is the course's, not its timing's.
