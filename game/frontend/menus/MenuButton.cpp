@@ -222,11 +222,11 @@ bool MenuButton::IsComingIn(QE::Transform* transform)
     return false;
 }
 
-bool MenuButton::TakesTouchesAt(int32_t frame)
+bool MenuButton::TakesTouchesFrom(int32_t runFrame)
 {
     // Registered on frame n, the button is drawn at the end of frame n at the
     // latest; a touch read on frame n + 1 may have begun before that.
-    if (frame - shownFrame < 2)
+    if (runFrame - shownFrame < 2)
         return false;
     if (IsComingIn(get_transform()))
         return false;

@@ -190,6 +190,11 @@ struct GameController : QuarnEngine::MonoBehaviour
     // Counts the controller's frames: the touch dispatcher's clock, by which
     // a button knows whether it was on screen before a touch began.
     int32_t touchFrame;
+    // The frame on which the current run of quick taps began, and when the
+    // last touch ended (real time): a touch that begins soon after the last
+    // one ended goes on with the run of the finger that was already there.
+    int32_t tapRunFrame;
+    float lastTouchEnded;
     QuarnEngine::Vector3 startPosition;
     float ambientCountdown;
     QuarnEngine::GameObject* startGate;
@@ -348,6 +353,11 @@ struct GameController : QuarnEngine::MonoBehaviour
     // then a held screen (no button held, not paused) sets the current
     // player's input to 1 and raises ScreenHeld, anything else sets it to 0.
     void HandleInput();
+    // Follows the frame's touches, whether or not anything takes them: a
+    // touch that begins less than TapRunGap after the last one ended goes on
+    // with the run of taps, any other begins a new one. A button shown after
+    // a run began takes none of its taps (see MenuButton::TakesTouchesFrom).
+    void FollowTapRun();
     // Tries the interface camera's buttons, then (unless a popup shows) the
     // main camera's; true when a button was grabbed or the touch met one not
     // ready for it.

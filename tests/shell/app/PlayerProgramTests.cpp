@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <cstring>
 #include <vector>
@@ -845,62 +846,114 @@ TEST_F(PlayerProgram, TheNameTypedAfterATapOnTheFieldIsTheOneTheSaveButtonSaves)
 
 // Quick taps where the finger was when a screen came up press nothing on
 // it: a screen takes taps once it is in place, and a button shown after a
-// touch began is not pressed by it. The seeded session's touches, with a
-// burst of taps 0.1 s apart at each change: on the rank screen's dialog as
-// the name entry comes, on the save button as the summary slides in (its
-// shop button in the same place), on the shop button as the shop slides in
-// (its unlock button there), on the shop's exit as the title comes back, on
-// the gift popup as it grows in. Each burst changes only what its first tap
-// changes: the shop opens once, from the burst meant for it, and buys only
-// the character the session buys on purpose.
-TEST_F(PlayerProgram, QuickTapsAtAScreenChangePressNothingOnTheScreenThatComesUp)
+// run of taps began is pressed by none of them. Each session plays the
+// seeded session's touches with some of its button taps made ten taps 0.15 s
+// apart on the same place, and once with only the first tap of each: what
+// the player reports (states, the name saved, the shop's unlocks and coins,
+// popups, help) is the same. The places: the middle as the run ends and the
+// rank screen comes; the rank screen's dialog, then the name's field; the
+// save button, then the summary's shop button; the shop button, then the
+// shop's unlock button; the shop's exit, then the title; the gift popup's
+// collect, then the help. And the summary's continue, then the title.
+TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
 {
     DrawNoPixels();
-    const fs::path script = m_Root / "bursts.txt";
+    struct Tap
     {
-        struct Burst
-        {
-            double from;
-            int taps;
-            float x, y;
-        };
-        const Burst bursts[] = {{55.0, 5, 187.5f, 333.5f},   // the rank screen's dialog, then the name's field
-                                {60.0, 5, 187.5f, 546.9f},   // the save button, then the summary's shop button
-                                {62.0, 8, 187.5f, 543.6f},   // the shop button, then the shop's unlock button
-                                {68.5, 8, 187.5f, 610.3f},   // the shop's exit, then the title
-                                {71.4, 7, 187.5f, 500.0f}};  // the gift popup growing in
-        std::ifstream session(QUARN_SHORT_SESSION_SCRIPT);
-        std::ofstream out(script);
-        out.setf(std::ios::fixed);
-        out.precision(2);
+        double at;
+        float x, y;
+    };
+    struct Session
+    {
+        const char* name;
+        double until; // the session's touches up to here (0: all of them)
+        std::vector<Tap> taps;
+        std::vector<std::string> course; // of the session with single taps
+    };
+    const Session sessions[] = {
+        {"shop",
+         0.0,
+         {{32.6, 187.5f, 333.5f},
+          {55.0, 187.5f, 333.5f},
+          {60.0, 187.5f, 546.9f},
+          {62.0, 187.5f, 543.6f},
+          {68.5, 187.5f, 610.3f},
+          {77.0, 187.5f, 500.0f}},
+         {"Report: state GoalReview", "Report: state HighScore at 55.", "Report: name entry saved at 60.",
+          "Report: state Summary", "Report: state Menu at 62.", "Report: shop unlocks \"Glider\" for 200 coins",
+          "Report: state Leaving at 68.5", "Report: popup GiftPopup appeared", "Report: popup GiftPopup ended at 77.",
+          "Report: help viewer opened (automatic, kind 2)"}},
+        {"continue",
+         80.0,
+         {{62.0, 187.5f, 620.0f}},
+         {"Report: state Summary", "Report: state Leaving at 62.0", "Report: state Title",
+          "Report: popup GiftPopup appeared"}},
+    };
+    // The player wants the script's entries in time order.
+    auto write = [&](const Session& session, int taps) {
+        std::vector<std::pair<double, std::string>> entries;
+        std::ifstream in(QUARN_SHORT_SESSION_SCRIPT);
         std::string line;
-        while (std::getline(session, line))
+        while (std::getline(in, line))
         {
             if (line.empty() || line[0] == '#')
                 continue;
             const double at = std::stod(line);
+            if (session.until > 0.0 && at >= session.until)
+                continue;
+            const bool button = line.find(" begin 0 ") != std::string::npos || line.find(" end 0") != std::string::npos;
             bool replaced = false;
-            for (const Burst& burst : bursts)
-                replaced = replaced || (at >= burst.from && at < burst.from + 0.2);
+            for (const Tap& tap : session.taps)
+                replaced = replaced || (button && at >= tap.at && at < tap.at + 0.2);
             if (!replaced)
-                out << line << "\n";
+                entries.emplace_back(at, line);
         }
-        for (const Burst& burst : bursts)
-            for (int i = 0; i < burst.taps; ++i)
-                out << burst.from + 0.1 * i << " begin 0 " << burst.x << " " << burst.y << "\n"
-                    << burst.from + 0.1 * i + 0.05 << " end 0\n";
+        char text[96];
+        for (const Tap& tap : session.taps)
+            for (int i = 0; i < taps; ++i)
+            {
+                const double at = tap.at + 0.15 * i;
+                std::snprintf(text, sizeof text, "%.2f begin 0 %.1f %.1f", at, tap.x, tap.y);
+                entries.emplace_back(at, text);
+                std::snprintf(text, sizeof text, "%.2f end 0", at + 0.05);
+                entries.emplace_back(at + 0.05, text);
+            }
+        if (session.until > 0.0)
+            entries.emplace_back(session.until, std::to_string(session.until) + " wait");
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const fs::path script = m_Root / (std::string(session.name) + "-" + std::to_string(taps) + ".txt");
+        std::ofstream out(script);
+        for (const auto& entry : entries)
+            out << entry.second << "\n";
+        return " --input-script " + ShellQuote(script);
+    };
+    std::vector<std::string> homes, options;
+    for (const Session& session : sessions)
+        for (int taps : {1, 10})
+        {
+            homes.push_back((m_Root / (std::string(session.name) + std::to_string(taps))).string());
+            options.push_back(SmallScreen() + " --virtual-time --seed 1 --frames 6000" + write(session, taps));
+        }
+    const std::vector<ProgramRun> runs = RunPlayersAtOnce(homes, options);
+    ASSERT_EQ(runs.size(), 2 * std::size(sessions));
+    auto reports = [](const std::string& output) {
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Report: ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+    for (size_t i = 0; i < std::size(sessions); ++i)
+    {
+        SCOPED_TRACE(sessions[i].name);
+        const ProgramRun &single = runs[2 * i], &quick = runs[2 * i + 1];
+        ASSERT_EQ(single.status, 0) << single.output;
+        ASSERT_EQ(quick.status, 0) << quick.output;
+        ExpectInOrder(single.output, sessions[i].course);
+        EXPECT_EQ(reports(quick.output), reports(single.output));
     }
-    const ProgramRun run = RunPlayer(SmallScreen() + " --virtual-time --seed 1 --frames 5000 --input-script " +
-                                     ShellQuote(script));
-    ASSERT_EQ(run.status, 0) << run.output;
-    ExpectInOrder(run.output, {"Report: state HighScore", "Report: name entry \"\"", "Report: name entry saved at ",
-                               "Report: state Summary", "Report: state Menu at 62.", "Report: shop opened, coins 262",
-                               "Report: shop unlocks \"Glider\" for 200 coins", "Report: shop coins 62 (-200)",
-                               "Report: state Leaving at 68.5", "Report: popup GiftPopup appeared",
-                               "Report: popup GiftPopup ended", "Report: help viewer opened (automatic, kind 2)"});
-    EXPECT_EQ(Count(run.output, "Report: state Menu"), 1u) << run.output;
-    EXPECT_EQ(Count(run.output, "Report: shop unlocks"), 1u) << run.output;
-    EXPECT_EQ(run.output.find("Report: drawer Open"), std::string::npos) << run.output;
 }
 
 // While an unlock's sequence holds the shop (the coins count down, the
