@@ -1383,7 +1383,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     // was (or on the screen's button) 1.5 s later, the frame 1.6 s after that
     // captured with the layout report (its texts read from the picture), and
     // the screen left 0.4 s later (for the handle, the drawer opened again
-    // after it), and the title's frame 1.3 s after that.
+    // once it has slid closed: a screen takes taps once it is in place), and
+    // the title's frame 1.3 s after that.
     const fs::path script = m_Root / "drawer.txt";
     std::vector<int> frames, titles;
     std::string captures;
@@ -1400,7 +1401,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
             out << at << " begin 0 " << screen.x << " 33\n" << at + 0.1 << " end 0\n" << at + 1.5 << " begin 0 " << tap
                 << "\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
             if (screen.out == Out::kHandle)
-                out << at + 4.0 << " begin 0 18 58\n" << at + 4.1 << " end 0\n";
+                out << at + 4.2 << " begin 0 18 58\n" << at + 4.3 << " end 0\n";
             frames.push_back(int(std::lround((at + 3.1) * 60.0)));
             titles.push_back(int(std::lround((at + 4.8) * 60.0)));
             for (const auto& [frame, suffix] : {std::pair(frames.back(), ""), std::pair(titles.back(), " title")})
