@@ -186,6 +186,88 @@ void MenuButton::OnDrawGizmos()
     QE::Gizmos::DrawWireCube(centre, QE::Vector3(2.0f * hitHalfWidth, 2.0f * HitHalfHeight(), 0.0f));
 }
 
+namespace
+{
+// A tween that brings its target to a new place, size, turn or colour once:
+// running, not looping, not a punch (which returns to where it began) and
+// not made of shakes only (which jitter about the place).
+bool BringsIn(Tween* tween)
+{
+    if (tween == nullptr || tween->state != TweenState::Running || tween->iterations != 1 ||
+        tween->easeType == EaseType::Punch)
+        return false;
+    TweenPropertyList* properties = tween->properties;
+    for (int32_t i = 0; i < ListCount(properties); ++i)
+        if (mrt::IsInstance(ListAt(properties, i), mrt::GetClass<ShakeProperty>()) == nullptr)
+            return true;
+    return false;
+}
+
+// Whether a tween that brings in runs on the object.
+bool AnyBringsIn(mrt::Object* target)
+{
+    SingleTweenList* tweens = TweenManager::TweensWithTarget(target, true);
+    for (int32_t i = 0; i < ListCount(tweens); ++i)
+        if (BringsIn(ListAt(tweens, i)))
+            return true;
+    return false;
+}
+} // namespace
+
+bool MenuButton::IsComingIn(QE::Transform* transform)
+{
+    for (QE::Transform* at = transform; at != nullptr; at = at->get_parent())
+        if (AnyBringsIn(at))
+            return true;
+    return false;
+}
+
+bool MenuButton::TakesTouchesFrom(int32_t runFrame)
+{
+    // Registered on frame n, the button is drawn at the end of frame n at the
+    // latest; a touch read on frame n + 1 may have begun before that.
+    if (runFrame - shownFrame < 2)
+        return false;
+    if (IsComingIn(get_transform()))
+        return false;
+    // A fade of the button's face (what its press tints).
+    mrt::ArrayOf<QE::Renderer*>* faces = GetRenderers();
+    for (int64_t r = 0; faces != nullptr && r < int64_t(faces->Length()); ++r)
+    {
+        mrt::ArrayOf<QE::Material*>* materials = Checked(faces->Items()[r])->get_sharedMaterials();
+        for (int64_t m = 0; materials != nullptr && m < int64_t(materials->Length()); ++m)
+            if (materials->Items()[m] != nullptr && AnyBringsIn(materials->Items()[m]))
+                return false;
+    }
+    return true;
+}
+
+void MenuButton::ShowUnavailable(bool unavailable)
+{
+    if (unavailable == shownUnavailable)
+        return;
+    shownUnavailable = unavailable;
+    // Halving and doubling are exact: the colours come back as they were.
+    const float k = unavailable ? 0.5f : 2.0f;
+    mrt::String* names[] = {MaterialColorPropertyName(MaterialColorName::Color),
+                            MaterialColorPropertyName(MaterialColorName::TintColor)};
+    mrt::ArrayOf<QE::Renderer*>* faces = get_gameObject()->GetComponentsInChildren<QE::Renderer>(true);
+    for (int64_t r = 0; faces != nullptr && r < int64_t(faces->Length()); ++r)
+    {
+        mrt::ArrayOf<QE::Material*>* materials = Checked(faces->Items()[r])->get_materials();
+        for (int64_t m = 0; materials != nullptr && m < int64_t(materials->Length()); ++m)
+        {
+            QE::Material* material = materials->Items()[m];
+            for (mrt::String* name : names)
+                if (material != nullptr && material->HasProperty(name))
+                {
+                    const QE::Color c = material->GetColor(name);
+                    material->SetColor(name, QE::Color(c.r * k, c.g * k, c.b * k, c.a));
+                }
+        }
+    }
+}
+
 MRT_LIST_INSTANCE(Game::MenuButton*)
 
 MRT_CLASS(MenuButton, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "MenuButton")
@@ -204,6 +286,8 @@ MRT_CLASS(MenuButton, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Men
     c.Field("pressed", &MenuButton::pressed, kRunTime);
     c.Field("scaleTween", &MenuButton::scaleTween, kRunTime);
     c.Field("tintTweens", &MenuButton::tintTweens, kRunTime);
+    c.Field("shownFrame", &MenuButton::shownFrame, kRunTime);
+    c.Field("shownUnavailable", &MenuButton::shownUnavailable, kRunTime);
     c.Method<&MenuButton::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&MenuButton::OnTouchDown>("OnTouchDown", kNewVirtual);
     c.Method<&MenuButton::OnTouchMove>("OnTouchMove", kNewVirtual);

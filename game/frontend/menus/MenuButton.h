@@ -32,6 +32,12 @@ struct MenuButton : QuarnEngine::MonoBehaviour
     bool pressed;
     Tween* scaleTween;
     TweenRefList* tintTweens;
+    // The touch dispatcher's frame on which the button was last registered
+    // (enabled): it takes only the touches of a run of taps that began two
+    // frames later or after, once it had been drawn.
+    int32_t shownFrame;
+    // The button's face is dimmed to show that it takes no tap for now.
+    bool shownUnavailable;
 
     void Constructor();
 
@@ -67,6 +73,19 @@ struct MenuButton : QuarnEngine::MonoBehaviour
     void PlayPressEffect(QuarnEngine::Transform* target);
     void StopEffects();
     void OnDrawGizmos();
+    // Whether a touch of the run of taps that began on the dispatcher's
+    // frame may press the button: it was shown (registered) on a frame
+    // before the one the run's first touch began in was drawn (a finger that
+    // was tapping there before the button came is not aiming at it), and its
+    // screen is in place: no tween that brings
+    // something in (moves, scales, turns or fades it once) runs on the
+    // button's transform or any of its parents. A looping effect, a punch
+    // and a shake end where they began, so they leave the button in place.
+    bool TakesTouchesFrom(int32_t runFrame);
+    static bool IsComingIn(QuarnEngine::Transform* transform);
+    // Dims the button's face (every renderer under it, shown or not) to half
+    // its colour while it takes no tap, and gives the colour back after.
+    void ShowUnavailable(bool unavailable);
     // The half height of the hit rectangle: the half width when not above 0.
     float HitHalfHeight() const { return hitHalfHeight > 0.0f ? hitHalfHeight : hitHalfWidth; }
 };

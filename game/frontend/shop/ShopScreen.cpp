@@ -7,6 +7,8 @@
 #include "game/ManagedChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
+#include "game/frontend/menus/ActionButtons.h"
+#include "game/frontend/menus/MenuPanel.h"
 #include "game/frontend/menus/RankScreen.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/frontend/shop/ShopScreenInternal.h"
@@ -286,12 +288,7 @@ void ShopScreen::SetState(int32_t next)
     GameController* controller = GameController::get_Instance();
     ShopItemList* list = get_CurrentList();
     if (state == kPaying || state == kIconReturning)
-    {
-        if (controller != nullptr)
-            controller->RemoveInputBlocker(S(L::kShopLockName));
-        if (list != nullptr)
-            list->SetLocked(false);
-    }
+        HoldLock(false);
     else if (state == kMessage)
     {
         if (controller != nullptr)
@@ -304,12 +301,7 @@ void ShopScreen::SetState(int32_t next)
     if (next == kPaying)
         StartPayment();
     else if (next == kStockArriving || next == kIconReturning)
-    {
-        if (controller != nullptr)
-            controller->AddInputBlocker(S(L::kShopLockName));
-        if (list != nullptr)
-            list->SetLocked(true);
-    }
+        HoldLock(true);
     else if (next == kMessage)
     {
         if (controller != nullptr)
@@ -317,6 +309,30 @@ void ShopScreen::SetState(int32_t next)
         if (list != nullptr)
             list->SetLocked(true);
     }
+}
+
+void ShopScreen::HoldLock(bool hold)
+{
+    if (GameController* controller = GameController::get_Instance())
+    {
+        if (hold)
+            controller->AddInputBlocker(S(L::kShopLockName));
+        else
+            controller->RemoveInputBlocker(S(L::kShopLockName));
+    }
+    if (ShopItemList* list = get_CurrentList())
+        list->SetLocked(hold);
+    for (int64_t i = 0; categories != nullptr && i < int64_t(categories->Length()); ++i)
+        if (ShopCategory* category = categories->Items()[i]; category != nullptr && QE::Object::op_Implicit(category->tab))
+            category->tab->ShowUnavailable(hold);
+    // The exit at the foot of the screen is under one of its panels.
+    for (int64_t i = 0; panels != nullptr && i < int64_t(panels->Length()); ++i)
+        if (MenuPanel* panel = panels->Items()[i]; QE::Object::op_Implicit(panel))
+        {
+            mrt::ArrayOf<ExitButton*>* exits = panel->get_gameObject()->GetComponentsInChildren<ExitButton>(true);
+            for (int64_t k = 0; exits != nullptr && k < int64_t(exits->Length()); ++k)
+                Checked(exits->Items()[k])->ShowUnavailable(hold);
+        }
 }
 
 void ShopScreen::ShowMessage(mrt::String* text)

@@ -194,6 +194,10 @@ struct ShopScreen : QuarnEngine::MonoBehaviour
 
 private:
     void Tick(float dt);
+    // Takes or gives back the screen's lock of an unlock sequence: while it
+    // holds, the controller dispatches no touch, the current list does not
+    // scroll, and the tabs and the exit show greyed that they take no tap.
+    void HoldLock(bool hold);
     void StartPayment();
     void TickPaying(float dt);
     void CompletePayment();

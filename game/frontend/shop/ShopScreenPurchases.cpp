@@ -207,10 +207,8 @@ float ShopScreen::StreamLifetime()
 void ShopScreen::StartPayment()
 {
     Item* item = Checked(SelectedItem());
-    ShopItemList* list = Checked(get_CurrentList());
-    if (GameController* controller = GameController::get_Instance())
-        controller->AddInputBlocker(S(L::kShopLockName));
-    list->SetLocked(true);
+    Checked(get_CurrentList());
+    HoldLock(true);
     priceToCount = coinsToCount = item->get_Price();
     SetButtonShown(unlockButton, false);
     SetStreamEmission(true);

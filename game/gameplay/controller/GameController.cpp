@@ -45,6 +45,7 @@
 #include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/math/Mathf.h"
+#include <cfloat>
 #include <algorithm>
 #include <cmath>
 
@@ -114,6 +115,8 @@ void GameController::Constructor()
     pauseFadeTime = 1.0f;
     focusFadeTime = 0.5f;
     touchMask = QE::LayerMask{-1};
+    // No touch has ended yet: the first one begins a run.
+    lastTouchEnded = -FLT_MAX;
     inputBlockers = NewList<mrt::Object>();
     touchButtons = NewList<MenuButton>();
     pendingLoads = NewList<mrt::String>();
@@ -194,6 +197,8 @@ void GameController::OnApplicationPause(bool)
 
 void GameController::Update()
 {
+    ++touchFrame;
+    FollowTapRun();
     const float now = QE::Time::get_realtimeSinceStartup();
     stateTime += now - lastClock;
     lastClock = now;
@@ -590,6 +595,9 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("touchMask", &G::touchMask, kState);
     c.Field("touchButtons", &G::touchButtons, kState);
     c.Field("dragSlots", &G::dragSlots, kState);
+    c.Field("touchFrame", &G::touchFrame, kState);
+    c.Field("tapRunFrame", &G::tapRunFrame, kState);
+    c.Field("lastTouchEnded", &G::lastTouchEnded, kState);
     c.Field("startPosition", &G::startPosition, kState);
     c.Field("ambientCountdown", &G::ambientCountdown, kState);
     c.Field("startGate", &G::startGate, kState);

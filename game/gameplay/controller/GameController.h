@@ -187,6 +187,14 @@ struct GameController : QuarnEngine::MonoBehaviour
     QuarnEngine::LayerMask touchMask;
     mrt::corlib::List<MenuButton*>* touchButtons;
     mrt::ArrayOf<TouchDragTracker*>* dragSlots;
+    // Counts the controller's frames: the touch dispatcher's clock, by which
+    // a button knows whether it was on screen before a touch began.
+    int32_t touchFrame;
+    // The frame on which the current run of quick taps began, and when the
+    // last touch ended (real time): a touch that begins soon after the last
+    // one ended goes on with the run of the finger that was already there.
+    int32_t tapRunFrame;
+    float lastTouchEnded;
     QuarnEngine::Vector3 startPosition;
     float ambientCountdown;
     QuarnEngine::GameObject* startGate;
@@ -345,14 +353,21 @@ struct GameController : QuarnEngine::MonoBehaviour
     // then a held screen (no button held, not paused) sets the current
     // player's input to 1 and raises ScreenHeld, anything else sets it to 0.
     void HandleInput();
+    // Follows the frame's touches, whether or not anything takes them: a
+    // touch that begins less than TapRunGap after the last one ended goes on
+    // with the run of taps, any other begins a new one. A button shown after
+    // a run began takes none of its taps (see MenuButton::TakesTouchesFrom).
+    void FollowTapRun();
     // Tries the interface camera's buttons, then (unless a popup shows) the
-    // main camera's; true when a button was grabbed.
+    // main camera's; true when a button was grabbed or the touch met one not
+    // ready for it.
     bool TouchBegan(int32_t finger, QuarnEngine::Vector3 point);
     void TouchMoved(int32_t finger, QuarnEngine::Vector3 point);
     // The finger lets go of its button, which goes back into the list.
     void Release(int32_t finger);
     // The registered button in the mask nearest to the touch's ray is pressed
-    // and held by the finger.
+    // and held by the finger, when it takes touches yet (true then too: the
+    // touch met a button).
     bool TryGrab(int32_t finger, QuarnEngine::Camera* camera, int32_t mask, QuarnEngine::Vector3 point);
     // Whether the ray hits the button's rectangle closer than best (which then
     // becomes the button's distance).

@@ -30,7 +30,11 @@ using namespace GameControllerInternal;
 // ---------------------------------------------------------------------------
 // Touch buttons
 
-void GameController::RegisterTouchButton(MenuButton* button) { ListAdd(touchButtons, button); }
+void GameController::RegisterTouchButton(MenuButton* button)
+{
+    Checked(button)->shownFrame = touchFrame;
+    ListAdd(touchButtons, button);
+}
 
 void GameController::UnregisterTouchButton(MenuButton* button)
 {
@@ -79,6 +83,34 @@ bool GameController::InputKeepsState()
     const int32_t before = State;
     HandleInput();
     return State == before;
+}
+
+namespace
+{
+// Taps that follow each other closer than this are one run of taps: a
+// finger tapping on where a screen comes up, not a tap aimed at the screen
+// (which a player makes only after seeing it, a reaction's time later).
+constexpr float TapRunGap = 0.3f;
+} // namespace
+
+void GameController::FollowTapRun()
+{
+    const float now = QE::Time::get_realtimeSinceStartup();
+    const int32_t count = QE::Input::get_touchCount();
+    for (int32_t i = 0; i < count; ++i)
+        switch (QE::Input::GetTouch(i).get_phase())
+        {
+        case 0: // began
+            if (!(now - lastTouchEnded < TapRunGap))
+                tapRunFrame = touchFrame;
+            break;
+        case 3: // ended
+        case 4: // cancelled
+            lastTouchEnded = now;
+            break;
+        default:
+            break;
+        }
 }
 
 void GameController::HandleInput()
@@ -172,6 +204,11 @@ bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, V
     }
     if (found == nullptr)
         return false;
+    // A button that came up under the finger, or whose screen still slides,
+    // grows or fades in, is not there to be pressed yet: the touch meant for
+    // it presses nothing (not another button, not the scene behind).
+    if (!found->TakesTouchesFrom(tapRunFrame))
+        return true;
     Release(finger);
     // Out of the list first: a button its own press switches off and on
     // again is back in the list, not lost.

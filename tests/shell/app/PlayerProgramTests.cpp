@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <cstring>
 #include <vector>
@@ -843,6 +844,167 @@ TEST_F(PlayerProgram, TheNameTypedAfterATapOnTheFieldIsTheOneTheSaveButtonSaves)
     EXPECT_GE(std::stod(saved.substr(saved.rfind(" at ") + 4)), 60.0) << "saved before the save button: " << saved;
 }
 
+// Quick taps where the finger was when a screen came up press nothing on
+// it: a screen takes taps once it is in place, and a button shown after a
+// run of taps began is pressed by none of them. Each session plays the
+// seeded session's touches with some of its button taps made ten taps 0.15 s
+// apart on the same place, and once with only the first tap of each: what
+// the player reports (states, the name saved, the shop's unlocks and coins,
+// popups, help) is the same. The places: the middle as the run ends and the
+// rank screen comes; the rank screen's dialog, then the name's field; the
+// save button, then the summary's shop button; the shop button, then the
+// shop's unlock button; the shop's exit, then the title; the gift popup's
+// collect, then the help. And the summary's continue, then the title.
+TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
+{
+    DrawNoPixels();
+    struct Tap
+    {
+        double at;
+        float x, y;
+    };
+    struct Session
+    {
+        const char* name;
+        double until; // the session's touches up to here (0: all of them)
+        std::vector<Tap> taps;
+        std::vector<std::string> course; // of the session with single taps
+    };
+    const Session sessions[] = {
+        {"shop",
+         0.0,
+         {{32.6, 187.5f, 333.5f},
+          {55.0, 187.5f, 333.5f},
+          {60.0, 187.5f, 546.9f},
+          {62.0, 187.5f, 543.6f},
+          {68.5, 187.5f, 610.3f},
+          {77.0, 187.5f, 500.0f}},
+         {"Report: state GoalReview", "Report: state HighScore at 55.", "Report: name entry saved at 60.",
+          "Report: state Summary", "Report: state Menu at 62.", "Report: shop unlocks \"Glider\" for 200 coins",
+          "Report: state Leaving at 68.5", "Report: popup GiftPopup appeared", "Report: popup GiftPopup ended at 77.",
+          "Report: help viewer opened (automatic, kind 2)"}},
+        {"continue",
+         80.0,
+         {{62.0, 187.5f, 620.0f}},
+         {"Report: state Summary", "Report: state Leaving at 62.0", "Report: state Title",
+          "Report: popup GiftPopup appeared"}},
+    };
+    // The player wants the script's entries in time order.
+    auto write = [&](const Session& session, int taps) {
+        std::vector<std::pair<double, std::string>> entries;
+        std::ifstream in(QUARN_SHORT_SESSION_SCRIPT);
+        std::string line;
+        while (std::getline(in, line))
+        {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const double at = std::stod(line);
+            if (session.until > 0.0 && at >= session.until)
+                continue;
+            const bool button = line.find(" begin 0 ") != std::string::npos || line.find(" end 0") != std::string::npos;
+            bool replaced = false;
+            for (const Tap& tap : session.taps)
+                replaced = replaced || (button && at >= tap.at && at < tap.at + 0.2);
+            if (!replaced)
+                entries.emplace_back(at, line);
+        }
+        char text[96];
+        for (const Tap& tap : session.taps)
+            for (int i = 0; i < taps; ++i)
+            {
+                const double at = tap.at + 0.15 * i;
+                std::snprintf(text, sizeof text, "%.2f begin 0 %.1f %.1f", at, tap.x, tap.y);
+                entries.emplace_back(at, text);
+                std::snprintf(text, sizeof text, "%.2f end 0", at + 0.05);
+                entries.emplace_back(at + 0.05, text);
+            }
+        if (session.until > 0.0)
+            entries.emplace_back(session.until, std::to_string(session.until) + " wait");
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const fs::path script = m_Root / (std::string(session.name) + "-" + std::to_string(taps) + ".txt");
+        std::ofstream out(script);
+        for (const auto& entry : entries)
+            out << entry.second << "\n";
+        return " --input-script " + ShellQuote(script);
+    };
+    std::vector<std::string> homes, options;
+    for (const Session& session : sessions)
+        for (int taps : {1, 10})
+        {
+            homes.push_back((m_Root / (std::string(session.name) + std::to_string(taps))).string());
+            options.push_back(SmallScreen() + " --virtual-time --seed 1 --frames 6000" + write(session, taps));
+        }
+    const std::vector<ProgramRun> runs = RunPlayersAtOnce(homes, options);
+    ASSERT_EQ(runs.size(), 2 * std::size(sessions));
+    auto reports = [](const std::string& output) {
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Report: ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+    for (size_t i = 0; i < std::size(sessions); ++i)
+    {
+        SCOPED_TRACE(sessions[i].name);
+        const ProgramRun &single = runs[2 * i], &quick = runs[2 * i + 1];
+        ASSERT_EQ(single.status, 0) << single.output;
+        ASSERT_EQ(quick.status, 0) << quick.output;
+        ExpectInOrder(single.output, sessions[i].course);
+        EXPECT_EQ(reports(quick.output), reports(single.output));
+    }
+}
+
+// While an unlock's sequence holds the shop (the coins count down, the
+// bought item flies to its counter and back), no tap is taken: the tabs and
+// the exit show so, dimmed, and come back bright with the taps. The seeded
+// session's touches up to the shop, then the unlock of the boost pack on
+// the first tab, a tap on the characters tab while the sequence runs (not
+// taken), and one after it (taken).
+TEST_F(PlayerProgram, TheShopsTabsShowDimmedWhileAnUnlockTakesNoTaps)
+{
+    FillCapturedFramesOnly();
+    const fs::path script = m_Root / "unlock.txt";
+    {
+        std::ifstream session(QUARN_SHORT_SESSION_SCRIPT);
+        std::ofstream out(script);
+        std::string line;
+        while (std::getline(session, line))
+            if (!line.empty() && line[0] != '#' && std::stod(line) < 64.0)
+                out << line << "\n";
+        out << "64.0 begin 0 187.5 517.0\n64.1 end 0\n65.0 begin 0 277.5 116.7\n65.1 end 0\n"
+               "67.5 begin 0 277.5 116.7\n67.6 end 0\n68.5 wait\n";
+    }
+    const fs::path before = m_Root / "before.png", during = m_Root / "during.png", after = m_Root / "after.png";
+    const ProgramRun run = RunPlayer("--virtual-time --seed 1 --frames 4120 --input-script " + ShellQuote(script) +
+                                     " --capture-at " + ShellQuote("3800:" + before.string()) + " --capture-at " +
+                                     ShellQuote("3900:" + during.string()) + " --capture-at " +
+                                     ShellQuote("4100:" + after.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Report: shop unlocks \"5 Boosts\" for 100 coins at 64.0",
+                               "Report: shop category 2 (Characters) shows \"Racer\" at 67.5"});
+    // The characters tab's face beside its caption, and the exit's.
+    const std::pair<int, int> faces[] = {{400, 200}, {200, 1180}};
+    auto colour = [](const fs::path& picture, std::pair<int, int> at) {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> pixels = playertest::ReadPNG(picture, width, height);
+        const size_t i = (size_t(at.second) * size_t(width) + size_t(at.first)) * 4;
+        return i + 2 < pixels.size() ? playertest::RGB{pixels[i], pixels[i + 1], pixels[i + 2]} : playertest::RGB{};
+    };
+    for (const auto& at : faces)
+    {
+        SCOPED_TRACE(std::to_string(at.first) + ", " + std::to_string(at.second));
+        const playertest::RGB bright = colour(before, at), dimmed = colour(during, at);
+        ASSERT_GT(bright[0] + bright[1] + bright[2], 150) << "not a face";
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(dimmed[c], bright[c] / 2, 2) << "channel " << c;
+    }
+    // After the sequence the tab it was taken by is the bright selected one,
+    // the exit as bright as before.
+    EXPECT_TRUE(playertest::Near(colour(after, faces[1]), colour(before, faces[1]), 2));
+}
+
 // A second session on the same data home starts from the first one's best
 // distance and statistics. Both play the seeded run's course with the waits
 // after the run cut short: what is stored is the course's, not its timing's.
@@ -1221,7 +1383,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     // was (or on the screen's button) 1.5 s later, the frame 1.6 s after that
     // captured with the layout report (its texts read from the picture), and
     // the screen left 0.4 s later (for the handle, the drawer opened again
-    // after it), and the title's frame 1.3 s after that.
+    // once it has slid closed: a screen takes taps once it is in place), and
+    // the title's frame 1.3 s after that.
     const fs::path script = m_Root / "drawer.txt";
     std::vector<int> frames, titles;
     std::string captures;
@@ -1238,7 +1401,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
             out << at << " begin 0 " << screen.x << " 33\n" << at + 0.1 << " end 0\n" << at + 1.5 << " begin 0 " << tap
                 << "\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
             if (screen.out == Out::kHandle)
-                out << at + 4.0 << " begin 0 18 58\n" << at + 4.1 << " end 0\n";
+                out << at + 4.2 << " begin 0 18 58\n" << at + 4.3 << " end 0\n";
             frames.push_back(int(std::lround((at + 3.1) * 60.0)));
             titles.push_back(int(std::lround((at + 4.8) * 60.0)));
             for (const auto& [frame, suffix] : {std::pair(frames.back(), ""), std::pair(titles.back(), " title")})
