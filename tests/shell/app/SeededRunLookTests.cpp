@@ -518,26 +518,74 @@ TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
     SkierAmongSkyAndSnow(shot);
 }
 
+// The pause toggle at the top right of the play panel: how many of the
+// pixels around it are the yellow of its sign to go on, and how many the
+// pale face of its pause sign.
+struct PauseSign
+{
+    int yellow = 0, pale = 0;
+};
+PauseSign PauseSignAt(const Shot& shot)
+{
+    // 2.2 units right of the middle and 4.3 up, of the 10 units the screen
+    // is tall.
+    const float unit = float(shot.height) / 10.0f;
+    const int cx = int(float(shot.width) / 2.0f + 2.2f * unit), cy = int(float(shot.height) / 2.0f + 4.3f * unit);
+    const int reach = int(0.35f * unit);
+    PauseSign sign;
+    for (int y = cy - reach; y <= cy + reach; ++y)
+        for (int x = cx - reach; x <= cx + reach; ++x)
+        {
+            const RGB p = shot.At(x, y);
+            sign.yellow += p[0] > 200 && p[1] > 160 && p[2] < 110 ? 1 : 0;
+            sign.pale += p[0] > 190 && p[1] > 190 && p[2] > 195 ? 1 : 0;
+        }
+    return sign;
+}
+
 // Pausing shows the pause screen: a run paused 1 s after the skier is on the
 // slope, by a tap on the pause button (top right), shows its panel with the
-// goals and the resume button, each text readable.
+// goals and the resume button, each text readable. The pause button shows
+// its pause sign while the game runs, before the pause as after the resume
+// button went on with the run, and the sign to go on while it is paused.
 TEST_F(PlayerProgram, APausedRunShowsThePauseScreenReadably)
 {
     FillCapturedFramesOnly();
     const fs::path script = m_Root / "pause.txt";
     std::ofstream(script) << "8.0 begin 0 307.5 520.3\n8.1 end 0\n9.0 begin 0 187.5 333.5\n9.1 end 0\n"
-                             "13.0 begin 0 334 46.5\n13.1 end 0\n17.0 wait\n";
-    const fs::path picture = m_Root / "pause.png";
+                             "13.0 begin 0 334 46.5\n13.1 end 0\n16.5 begin 0 187.5 460.2\n16.6 end 0\n19.0 wait\n";
+    std::string captures;
+    for (int frame : {750, 960, 1080})
+        captures += " --capture-at " + ShellQuote(std::to_string(frame) + ":" + (m_Root / (std::to_string(frame) + ".png")).string());
     const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
                                       ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") +
-                                      " --virtual-time --seed 1 --frames 961 --input-script " + ShellQuote(script) +
-                                      " --capture-at " + ShellQuote("960:" + picture.string()));
+                                      " --virtual-time --seed 1 --frames 1081 --input-script " + ShellQuote(script) +
+                                      captures);
     ASSERT_EQ(run.status, 0) << run.output;
-    const size_t captured = run.output.find("Captured frame 960 to ");
-    ASSERT_NE(captured, std::string::npos) << run.output;
-    const Shot shot = ShotAt(run.output, captured, picture);
-    ASSERT_FALSE(shot.pixels.empty()) << run.output;
+    ExpectInOrder(run.output, {"Report: state Playing", "Captured frame 750 to ", "Report: state Paused",
+                               "Captured frame 960 to ", "Report: state Playing", "Captured frame 1080 to "});
+    std::map<int, Shot> shots;
+    for (int frame : {750, 960, 1080})
+    {
+        const size_t captured = run.output.find("Captured frame " + std::to_string(frame) + " to ");
+        ASSERT_NE(captured, std::string::npos) << run.output;
+        shots[frame] = ShotAt(run.output, captured, m_Root / (std::to_string(frame) + ".png"));
+        ASSERT_FALSE(shots[frame].pixels.empty()) << run.output;
+    }
+    const Shot& shot = shots[960];
     EveryMoment(shot);
     All({Reached("Report: state Paused"), Shows({"Pause Caption", "Resume Caption"}),
          Readable({"Pause Caption", "Resume Caption", "Goal Row Text"})})(shot);
+    for (const auto& [frame, paused] : {std::pair(750, false), std::pair(960, true), std::pair(1080, false)})
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const PauseSign sign = PauseSignAt(shots[frame]);
+        if (paused)
+            EXPECT_GT(sign.yellow, 400) << "no sign to go on while paused";
+        else
+        {
+            EXPECT_EQ(sign.yellow, 0) << "the sign to go on while the game runs";
+            EXPECT_GT(sign.pale, 400) << "no pause sign while the game runs";
+        }
+    }
 }
