@@ -1,6 +1,7 @@
 #include "game/frontend/shop/GameServicePanel.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
 #include "game/services/SoundAsset.h"
 #include "game/frontend/TweenConfig.h"
@@ -80,7 +81,8 @@ bool GameServicePanel::TrySetName()
     mrt::String* name = Checked(SocialService::get_Instance())->UserName();
     ShadowText* label = Checked(NameLabel);
     label->set_Text(mrt::StringNew(""));
-    if (name == nullptr)
+    // An alias of blanks alone shows nothing: no name.
+    if (TextIsBlank(name))
         return false;
     // A label without a font draws no character at all.
     QE::Font* font = Checked(label->get_Mesh())->get_font();
