@@ -340,6 +340,37 @@ void EveryMoment(const Shot& shot)
     }
 }
 
+// The help viewer stands in front of the title's panel, which its last page
+// brings in: where the viewer's backdrop (its foot 0.3 units above the
+// middle of the screen's 10) meets the top of Play (0.75 above it), in Play's
+// columns, no pixel is Play's green.
+void HelpInFrontOfPlay(const Shot& shot)
+{
+    const float unit = float(shot.height) / 10.0f;
+    int green = 0;
+    for (int y = int(5.35f * unit); y <= int(5.7f * unit); ++y)
+        for (int x = int(float(shot.width) / 2.0f - 1.9f * unit); x <= int(float(shot.width) / 2.0f + 1.9f * unit); ++x)
+            green += Near(shot.At(x, y), kPlayButton, 3) ? 1 : 0;
+    EXPECT_EQ(green, 0) << "Play is drawn over the help";
+}
+
+// The gift's Collect button lies below the popup's frame, clear of it: just
+// above the button's face, across its width, is the sky around the popup.
+void CollectBelowTheGiftsFrame(const Shot& shot)
+{
+    const float unit = float(shot.height) / 10.0f;
+    const int left = int(float(shot.width) / 2.0f - 1.9f * unit), right = int(float(shot.width) / 2.0f + 1.9f * unit);
+    int top = -1;
+    for (int y = shot.height / 2; y >= 0 && top < 0; --y)
+        top = Near(shot.At(left + 4, y), kPlayButton, 3) ? y : -1;
+    ASSERT_GE(top, 0) << "no Collect button below the middle";
+    int frame = 0;
+    for (int y = top + 1; y <= top + 10; ++y)
+        for (int x = left; x <= right; ++x)
+            frame += Near(shot.At(x, y), kSky, 3) ? 0 : 1;
+    EXPECT_EQ(frame, 0) << "the popup's frame lies on the Collect button";
+}
+
 // A moment of the run: the frame it is captured at (60 frames a second of
 // virtual time), its name, and what it shows besides what every moment shows.
 struct Moment
@@ -374,8 +405,9 @@ Check Playing(const char* reached)
 // name typed then is the one saved), the summary with its high-score list
 // and the shop (its worlds with the boosts chosen beside the
 // world of another group, and its second character chosen, the frame before
-// the script's tap on the unlock button at 141 s). On the screens around the run every text the content
-// places there is checked by name for what a player needs to read it. A new
+// the script's tap on the unlock button at 141 s) and the gift with its
+// Collect below its frame. On the screens around the run every text the
+// content places there is checked by name for what a player needs to read it. A new
 // moment is one more line: its frame, its name and its check.
 const std::vector<Moment>& Moments()
 {
@@ -384,7 +416,8 @@ const std::vector<Moment>& Moments()
          All({Reached("Report: help viewer opened (automatic, kind 0) page 1 of 2"), Shows({"Popup Title"}),
               Readable({"Popup Title"})})},
         {500, "help page 2",
-         All({Reached("Report: help viewer page 2 of 2"), Shows({"Popup Title"}), Readable({"Popup Title"})})},
+         All({Reached("Report: help viewer page 2 of 2"), Shows({"Popup Title"}), Readable({"Popup Title"}),
+              HelpInFrontOfPlay})},
         {540, "help closing", All({Reached("Report: state RunStarting"), Shows({"Popup Title"}), NoWhiteBox})},
         {750, "on the snow", All({Playing("Report: state Playing"), OnTheSnow(kSkis)})},
         {780, "playing", Playing("Report: state Playing")},
@@ -446,6 +479,9 @@ const std::vector<Moment>& Moments()
               Readable({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Group Name",
                         "View Price", "View New Caption", "Shop Item Title", "Shop Item Description",
                         "Unlock Button Caption", "Shop Exit Caption"})})},
+        {9060, "gift's Collect",
+         All({Reached("Report: popup GiftPopup appeared"), Shows({"Gift Dialog Caption"}), Readable({"Gift Dialog Caption"}),
+              CollectBelowTheGiftsFrame})},
         {9240, "characters' help closing",
          All({Reached("Report: help viewer opened (automatic, kind 2)"), Shows({"Popup Title"}), NoWhiteBox})},
         {9330, "title",
