@@ -1,6 +1,7 @@
 #include "game/services/SaveData.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ManagedText.h"
 #include "game/SaturatingSum.h"
 #include "game/services/FileStore.h"
 #include "game/services/Goal.h"
@@ -787,7 +788,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r)
                  const int32_t m = rd.Count(1 + 4 + 4 + 1);
                  for (int32_t k = 0; k < m && !rd.Failed(); ++k)
                  {
-                     mrt::String* name = rd.Text();
+                     mrt::String* name = NameOrEmpty(rd.Text());
                      HighScoreEntry* e = HighScoreEntry::New(name, rd.Float(), 0);
                      e->RankNumber = rd.Int32();
                      e->Submitted = rd.Bool();

@@ -4,6 +4,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/ManagedText.h"
 #include "game/services/Goal.h"
 #include "game/services/Item.h"
 #include "game/services/ItemManager.h"
@@ -171,7 +172,7 @@ void SaveData::MigrateHighScoreFile(mrt::String* base, mrt::String* key)
         for (int32_t i = 0; i < ListCount(legacy->Entries); ++i)
         {
             LegacyScoreEntry* old = ListAt(legacy->Entries, i);
-            HighScoreEntry* entry = HighScoreEntry::New(old->Name, old->Score, old->Number);
+            HighScoreEntry* entry = HighScoreEntry::New(NameOrEmpty(old->Name), old->Score, old->Number);
             // The older version reported its scores itself.
             entry->Submitted = true;
             ListAdd(table->Entries, entry);

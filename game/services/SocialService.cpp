@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/ManagedText.h"
 #include "game/services/AppManager.h"
 #include "game/services/GameLog.h"
 #include "platform/runtime/MrtAction.h"
@@ -282,7 +283,7 @@ void SocialService::RaiseAuthenticationFinished(bool success)
 void SocialService::OnAuthenticationSucceeded()
 {
     if (AppManager::get_HasMainStore())
-        AppManager::SetString(ManagedText(GameLiterals::kPlayerNameKey), UserName());
+        AppManager::SetString(ManagedText(GameLiterals::kPlayerNameKey), NameOrEmpty(UserName()));
     RaiseAuthenticationFinished(true);
 }
 

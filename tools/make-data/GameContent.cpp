@@ -766,6 +766,10 @@ void BuildMainScene(Build& build)
     AddShopButton(build, summary->get_gameObject());
     MenuPanel* menu = build.ScenePanel("Menu Panel");
     MenuPanel* title = build.ScenePanel("Title Panel");
+    // Behind the help viewer's backdrop (half a unit behind its panel): the
+    // first launch's help brings the title's panel in under its last page,
+    // and the help stays in front of Play while it is open.
+    title->ShownPoint.z = title->HiddenPoint.z = 10.8f;
     // The play button in the middle of the title panel.
     ShadowText* versionText = HudLabel(build, title->get_gameObject(), "Version", Vector3f(3.5f, -3.5f, 0), 20.0f);
     Configured<VersionLabel>(versionText->get_gameObject(), [&](VersionLabel* v) { v->Label = versionText; });

@@ -135,7 +135,7 @@ HighScoreRow* HighScoreScreen::AddRow(HighScoreEntry* entry, int32_t k)
                                              at.z + firstRowOffset.z));
     transform->set_localScale(QE::Vector3(1.0f, 1.0f, 1.0f));
     Checked(row->scoreText)->set_Text(WholeNumberText(int64_t(std::floor(entry->Score))));
-    Checked(row->nameText)->set_Text(TextIsNullOrEmpty(entry->Name) ? defaultName : entry->Name);
+    Checked(row->nameText)->set_Text(TextIsBlank(entry->Name) ? defaultName : entry->Name);
     AddBadge(row, entry->RankNumber);
     return row;
 }

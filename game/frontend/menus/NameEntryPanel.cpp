@@ -1,6 +1,5 @@
 #include "game/frontend/menus/NameEntryPanel.h"
 #include "game/GameLiterals.h"
-#include "game/ManagedText.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
 #include "game/frontend/menus/NumberText.h"
@@ -23,7 +22,7 @@ void NameEntryPanel::SetEntry(HighScoreEntry* value)
     mrt::String* name = Checked(value)->Name;
     Checked(nameText)->set_text(name);
     Checked(scoreLabel)->set_Text(WholeNumberText(QuarnEngine::Mathf::FloorToInt(value->Score)));
-    Checked(placeholder)->SetActive(TextIsNullOrEmpty(name));
+    Checked(placeholder)->SetActive(TextIsBlank(name));
 }
 
 mrt::String* NameEntryPanel::get_Name() { return Checked(entry)->Name; }
@@ -33,11 +32,16 @@ void NameEntryPanel::set_Name(mrt::String* value)
 {
     Checked(entry)->Name = value;
     Checked(nameText)->set_text(value);
-    Checked(placeholder)->SetActive(TextIsNullOrEmpty(value));
+    Checked(placeholder)->SetActive(TextIsBlank(value));
 }
 
 void NameEntryPanel::Save()
 {
+    // A name of blanks alone is kept as no name, in the table as in the
+    // last-used name, so the table shows the default name for it.
+    mrt::String* name = get_Name();
+    if (mrt::String* kept = NameOrEmpty(name); kept != name)
+        set_Name(kept);
     QuarnEngine::PlayerPrefs::SetString(mrt::StringNew(GameLiterals::kLastPlayerNameKey), get_Name());
     AppManager::SaveIfDirty();
     Checked(panel)->Hide();
@@ -74,7 +78,7 @@ void EditNameButton::OnTouchDown(QuarnEngine::Vector3)
 
 void EditNameButton::Start()
 {
-    if (TextIsNullOrEmpty(Checked(entryPanel)->get_Name()))
+    if (TextIsBlank(Checked(entryPanel)->get_Name()))
         MenuButton::CallOnTouchDown(this, QuarnEngine::Vector3(0.0f, 0.0f, 0.0f));
 }
 

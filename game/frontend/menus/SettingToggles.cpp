@@ -1,6 +1,7 @@
 #include "game/frontend/menus/SettingToggles.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/TitleMenuLiterals.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/services/GameAudioManager.h"
@@ -34,6 +35,29 @@ void PauseToggle::SetTo(bool value) { Checked(GameController::get_Instance())->S
 
 namespace
 {
+GameStateChangedHandler* StateHandler(PauseToggle* toggle)
+{
+    return BoundDelegate<GameStateChangedHandler>(toggle, "OnGameStateChanged", 1);
+}
+} // namespace
+
+void PauseToggle::OnEnable()
+{
+    MenuToggle::OnEnable();
+    Checked(GameController::get_Instance())->add_StateChanged(StateHandler(this));
+}
+
+void PauseToggle::OnDisable()
+{
+    MenuButton::OnDisable();
+    if (GameController* controller = GameController::get_Instance(); Exists(controller))
+        controller->remove_StateChanged(StateHandler(this));
+}
+
+void PauseToggle::OnGameStateChanged(int32_t) { UpdateVisual(); }
+
+namespace
+{
 constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
 constexpr uint16_t kAccessor = kOverride | mrt::kMethodSpecialName;
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
@@ -64,6 +88,9 @@ MRT_CLASS(SoundToggle, MenuToggle, GameLiterals::kImage, "", "SoundToggle")
 MRT_CLASS(PauseToggle, MenuToggle, GameLiterals::kImage, "", "PauseToggle")
 {
     SETTING_TOGGLE_CLASS(PauseToggle)
+    c.Method<&PauseToggle::OnEnable>("OnEnable", mrt::kMethodFamily);
+    c.Method<&PauseToggle::OnDisable>("OnDisable", mrt::kMethodFamily);
+    c.Method<&PauseToggle::OnGameStateChanged>("OnGameStateChanged");
 }
 MRT_CLASS(AlwaysOnToggle, MenuToggle, GameLiterals::kImage, "", "AlwaysOnToggle")
 {

@@ -39,12 +39,18 @@ struct SoundToggle : MenuToggle
 };
 
 // Pauses or resumes a run; outside the playing and paused states the value
-// stays, so a tap does nothing.
+// stays, so a tap does nothing. The run is paused and resumed by more than
+// one button (and by the application going to the background), so while
+// enabled the toggle follows the game's state changes: it shows the pause
+// sign whenever the game runs, whichever button resumed it.
 struct PauseToggle : MenuToggle
 {
     void Constructor() { MenuToggle::Constructor(); }
     bool Value();
     void SetTo(bool value);
+    void OnEnable();
+    void OnDisable();
+    void OnGameStateChanged(int32_t state);
 };
 
 // Always on; it is available in every row of buttons.

@@ -1,6 +1,7 @@
 #include "game/frontend/shop/GameServicePanel.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
 #include "game/services/SoundAsset.h"
 #include "game/frontend/TweenConfig.h"
@@ -73,6 +74,34 @@ void GameServicePanel::OnDisable()
     if (social != nullptr && signInHandler != nullptr)
         social->remove_AuthenticationFinished(static_cast<SocialResultHandler*>(signInHandler));
     signInHandler = nullptr;
+    CloseAboutIfLeft();
+}
+
+// About left by another screen or by the drawer's closing: the panel hides
+// (or goes) with About's card on it, while the dialog under the card, which is
+// the controller's own, would stay up over the next screen or the title with
+// the review's prompt on it. It goes at once with the card, unaccepted.
+void GameServicePanel::Update()
+{
+    if (QE::Object::op_Implicit(Panel) && Panel->get_IsShown())
+        return;
+    CloseAboutIfLeft();
+}
+
+void GameServicePanel::CloseAboutIfLeft()
+{
+    if (!aboutOpen)
+        return;
+    aboutOpen = false;
+    MenuSteps::SetActiveIfAny(AboutView, false);
+    GameController* controller = GameController::get_Instance();
+    if (!Exists(controller) || !QE::Object::op_Implicit(controller->resultsDialog))
+        return;
+    DialogPanel* dialog = controller->resultsDialog;
+    if (!QE::Object::op_Implicit(dialog->panel) || !dialog->get_IsOpen())
+        return;
+    dialog->onClick = nullptr;
+    dialog->panel->HideImmediate();
 }
 
 bool GameServicePanel::TrySetName()
@@ -80,7 +109,8 @@ bool GameServicePanel::TrySetName()
     mrt::String* name = Checked(SocialService::get_Instance())->UserName();
     ShadowText* label = Checked(NameLabel);
     label->set_Text(mrt::StringNew(""));
-    if (name == nullptr)
+    // An alias of blanks alone shows nothing: no name.
+    if (TextIsBlank(name))
         return false;
     // A label without a font draws no character at all.
     QE::Font* font = Checked(label->get_Mesh())->get_font();
@@ -131,11 +161,17 @@ void GameServicePanel::OnSignInChanged(bool signedIn)
     IsSignedIn = false;
 }
 
+// The controller's dialog is the goal review's too, and its prompt to tap is
+// the review's: under About it is never seen. The dialog stands in place at
+// once, under the card that About shows at once, and goes at once with the
+// card (sliding, it would pass below the card with the review's prompt on it).
 void GameServicePanel::OpenDialog()
 {
-    Checked(Checked(GameController::get_Instance())->resultsDialog)
-        ->Open(BoundDelegate<PanelCallback>(this, "AcceptDialog", 0));
+    DialogPanel* dialog = Checked(Checked(GameController::get_Instance())->resultsDialog);
+    Checked(dialog->panel)->ShowImmediate();
+    dialog->Open(BoundDelegate<PanelCallback>(this, "AcceptDialog", 0));
     MenuSteps::SetActiveIfAny(AboutView, true);
+    aboutOpen = true;
 }
 
 void GameServicePanel::AcceptDialog()
@@ -143,9 +179,14 @@ void GameServicePanel::AcceptDialog()
     AppManager::SetInt(Statics().AcceptedKey, 1);
     AppManager::SaveIfDirty();
     MenuSteps::SetActiveIfAny(AboutView, false);
+    aboutOpen = false;
+    GameController* controller = GameController::get_Instance();
+    // Not when the dialog's closing opened it again for another caller.
+    if (Exists(controller) && QE::Object::op_Implicit(controller->resultsDialog) &&
+        QE::Object::op_Implicit(controller->resultsDialog->panel) && !controller->resultsDialog->get_IsOpen())
+        controller->resultsDialog->panel->HideImmediate();
     // The panel goes as when its screen is switched off, so that the title
     // it gave way to comes back.
-    GameController* controller = GameController::get_Instance();
     if (Exists(controller) && QE::Object::op_Implicit(Panel))
         controller->SetPanelVisible(Panel, false);
     else if (QE::Object::op_Implicit(Panel))
@@ -175,6 +216,7 @@ MRT_CLASS(GameServicePanel, QE::MonoBehaviour, GameLiterals::kImage, "", "GameSe
     c.Field("AboutView", &GameServicePanel::AboutView);
     c.Field("IsSignedIn", &GameServicePanel::IsSignedIn, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("signInHandler", &GameServicePanel::signInHandler, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("aboutOpen", &GameServicePanel::aboutOpen, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.StaticField("Instance", &GameServicePanelStatics::Instance);
     c.StaticField("AcceptedKey", &GameServicePanelStatics::AcceptedKey);
     c.StaticConstructor<&GameServicePanel::StaticConstructor>();
@@ -182,6 +224,7 @@ MRT_CLASS(GameServicePanel, QE::MonoBehaviour, GameLiterals::kImage, "", "GameSe
     c.Method<&GameServicePanel::Awake>("Awake", mrt::kMethodPrivate);
     c.Method<&GameServicePanel::OnEnable>("OnEnable", mrt::kMethodPrivate);
     c.Method<&GameServicePanel::OnDisable>("OnDisable", mrt::kMethodPrivate);
+    c.Method<&GameServicePanel::Update>("Update", mrt::kMethodPrivate);
     c.Method<&GameServicePanel::OnSignInChanged>("OnSignInChanged");
     c.Method<&GameServicePanel::ShowName>("ShowName");
     c.Method<&GameServicePanel::TrySetName>("TrySetName");

@@ -38,6 +38,8 @@ struct GameServicePanel : QuarnEngine::MonoBehaviour
     bool IsSignedIn;
     // Run-time state: the handler subscribed while enabled.
     mrt::MulticastDelegate* signInHandler;
+    // Run-time state: the dialog is open under About's card.
+    bool aboutOpen;
 
     void Constructor();
     static GameServicePanelStatics& Statics();
@@ -46,6 +48,7 @@ struct GameServicePanel : QuarnEngine::MonoBehaviour
     void Awake();
     void OnEnable();
     void OnDisable();
+    void Update();
     void OnSignInChanged(bool signedIn);
     void ShowName();
     bool TrySetName();
@@ -53,5 +56,10 @@ struct GameServicePanel : QuarnEngine::MonoBehaviour
     void AcceptDialog();
     static void SignIn();
     static void SignOut();
+
+private:
+    // Takes About's card and the dialog under it down at once, unaccepted,
+    // when the card is still up.
+    void CloseAboutIfLeft();
 };
 } // namespace Game

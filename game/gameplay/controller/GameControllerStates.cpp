@@ -110,7 +110,8 @@ void GameController::EnterState()
         }
         if (AppManager::IsHighScore(highScoreKey, runScore))
             highScoreEntry = AppManager::AddHighScore(
-                highScoreKey, QE::PlayerPrefs::GetString(Literal(L::kLastPlayerNameKey)), rankAtStart, runScore);
+                highScoreKey, NameOrEmpty(QE::PlayerPrefs::GetString(Literal(L::kLastPlayerNameKey))), rankAtStart,
+                runScore);
         Checked(goalReview)->UpdatePending();
         break;
     }

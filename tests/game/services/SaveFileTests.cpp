@@ -120,6 +120,23 @@ TEST_F(SaveFileTest, SaveAndLoadRoundTripEveryField)
     EXPECT_EQ(SaveData::Load(S("nobody"), true), nullptr);
 }
 
+// A stored high-score name of blanks alone (an older version saved one as
+// typed) reads back as no name; a name with a letter is kept as stored.
+TEST_F(SaveFileTest, AStoredNameOfBlanksAloneReadsBackAsNoName)
+{
+    SaveData* s = SaveData::New(S("dev"));
+    s->AddHighScore(S("board"), S("     "), 1, 890.0f);
+    s->AddHighScore(S("board"), S("\t "), 1, 800.0f);
+    s->AddHighScore(S("board"), S(" Bo "), 1, 700.0f);
+    SaveData* loaded = ParseStored("dev", Stored(s));
+    ASSERT_NE(loaded, nullptr);
+    HighScoreList* scores = loaded->GetHighScores(S("board"));
+    ASSERT_EQ(ListCount(scores), 3);
+    EXPECT_EQ(U(ListAt(scores, 0)->Name), "");
+    EXPECT_EQ(U(ListAt(scores, 1)->Name), "");
+    EXPECT_EQ(U(ListAt(scores, 2)->Name), " Bo ");
+}
+
 TEST_F(SaveFileTest, FilesEndingEarlyOrBelongingElsewhere)
 {
     SaveData* s = SaveData::New(S("dev"));

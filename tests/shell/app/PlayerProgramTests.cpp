@@ -1375,6 +1375,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
          {"Service Signed Out Caption", "Service Sign In Caption", "Service Sign Out Caption",
           "Service Name Button Caption", "Service Dialog Button Caption"}},
         {"about", 67, {"Service About Title"}, nullptr, {}, Out::kDialog, "107.5 307"},
+        // About left by closing the drawer, its dialog not tapped.
+        {"about", 67, {"Service About Title"}, nullptr, {}, Out::kHandle, "107.5 307"},
         {"news", 24, {"News Title"}, "Report: news screen shown", {"News Title", "News Hint"}},
         {"help", 238, {"Popup Title"}, nullptr, {"Popup Title"}},
     };
@@ -1386,7 +1388,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     // once it has slid closed: a screen takes taps once it is in place), and
     // the title's frame 1.3 s after that.
     const fs::path script = m_Root / "drawer.txt";
-    std::vector<int> frames, titles;
+    std::vector<int> frames, titles, aboutFrames;
     std::string captures;
     {
         std::ofstream out(script);
@@ -1402,6 +1404,17 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
                 << "\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
             if (screen.out == Out::kHandle)
                 out << at + 4.2 << " begin 0 18 58\n" << at + 4.3 << " end 0\n";
+            // About's dialog sliding in (a twelfth of a second after the tap
+            // on About), the frame of the tap that leaves About and the one
+            // a sixth of a second later.
+            if (std::string(screen.toggle) == "about")
+                for (int frame : {int(std::lround((at + 1.5) * 60.0)) + 5, int(std::lround((at + 3.5) * 60.0)),
+                                  int(std::lround((at + 3.5) * 60.0)) + 10})
+                {
+                    aboutFrames.push_back(frame);
+                    captures += " --capture-at " +
+                                ShellQuote(std::to_string(frame) + ":" + (m_Root / ("about " + std::to_string(frame) + ".png")).string());
+                }
             frames.push_back(int(std::lround((at + 3.1) * 60.0)));
             titles.push_back(int(std::lround((at + 4.8) * 60.0)));
             for (const auto& [frame, suffix] : {std::pair(frames.back(), ""), std::pair(titles.back(), " title")})
@@ -1451,6 +1464,26 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         EXPECT_NE(title.Find("Title Caption"), nullptr) << "the title's name is not back";
         EXPECT_NE(title.Find("Play Caption"), nullptr) << "Play is not back";
         previous = titled;
+    }
+    // About shares the goal review's dialog under its card: the review's
+    // prompt to tap is never seen on it, as the dialog comes or goes, nor
+    // after About was left without a tap on it.
+    ASSERT_EQ(aboutFrames.size(), 6u);
+    for (int frame : aboutFrames)
+    {
+        SCOPED_TRACE("about, frame " + std::to_string(frame));
+        const size_t captured = run.output.find("Captured frame " + std::to_string(frame) + " to ");
+        ASSERT_NE(captured, std::string::npos) << run.output;
+        const playertest::Shot shot =
+            playertest::ShotAt(run.output, captured, m_Root / ("about " + std::to_string(frame) + ".png"));
+        ASSERT_FALSE(shot.pixels.empty()) << run.output;
+        const playertest::ShownText* prompt = shot.layout.Find("Review Prompt");
+        if (prompt == nullptr)
+            continue;
+        int inked = 0;
+        for (const auto& [colour, count] : shot.ColoursIn(*prompt))
+            inked += playertest::Near(colour, {255, 255, 255}, 30) ? count : 0;
+        EXPECT_EQ(inked, 0) << "the review's prompt shows under About";
     }
 }
 

@@ -340,6 +340,37 @@ void EveryMoment(const Shot& shot)
     }
 }
 
+// The help viewer stands in front of the title's panel, which its last page
+// brings in: where the viewer's backdrop (its foot 0.3 units above the
+// middle of the screen's 10) meets the top of Play (0.75 above it), in Play's
+// columns, no pixel is Play's green.
+void HelpInFrontOfPlay(const Shot& shot)
+{
+    const float unit = float(shot.height) / 10.0f;
+    int green = 0;
+    for (int y = int(5.35f * unit); y <= int(5.7f * unit); ++y)
+        for (int x = int(float(shot.width) / 2.0f - 1.9f * unit); x <= int(float(shot.width) / 2.0f + 1.9f * unit); ++x)
+            green += Near(shot.At(x, y), kPlayButton, 3) ? 1 : 0;
+    EXPECT_EQ(green, 0) << "Play is drawn over the help";
+}
+
+// The gift's Collect button lies below the popup's frame, clear of it: just
+// above the button's face, across its width, is the sky around the popup.
+void CollectBelowTheGiftsFrame(const Shot& shot)
+{
+    const float unit = float(shot.height) / 10.0f;
+    const int left = int(float(shot.width) / 2.0f - 1.9f * unit), right = int(float(shot.width) / 2.0f + 1.9f * unit);
+    int top = -1;
+    for (int y = shot.height / 2; y >= 0 && top < 0; --y)
+        top = Near(shot.At(left + 4, y), kPlayButton, 3) ? y : -1;
+    ASSERT_GE(top, 0) << "no Collect button below the middle";
+    int frame = 0;
+    for (int y = top + 1; y <= top + 10; ++y)
+        for (int x = left; x <= right; ++x)
+            frame += Near(shot.At(x, y), kSky, 3) ? 0 : 1;
+    EXPECT_EQ(frame, 0) << "the popup's frame lies on the Collect button";
+}
+
 // A moment of the run: the frame it is captured at (60 frames a second of
 // virtual time), its name, and what it shows besides what every moment shows.
 struct Moment
@@ -374,8 +405,9 @@ Check Playing(const char* reached)
 // name typed then is the one saved), the summary with its high-score list
 // and the shop (its worlds with the boosts chosen beside the
 // world of another group, and its second character chosen, the frame before
-// the script's tap on the unlock button at 141 s). On the screens around the run every text the content
-// places there is checked by name for what a player needs to read it. A new
+// the script's tap on the unlock button at 141 s) and the gift with its
+// Collect below its frame. On the screens around the run every text the
+// content places there is checked by name for what a player needs to read it. A new
 // moment is one more line: its frame, its name and its check.
 const std::vector<Moment>& Moments()
 {
@@ -384,7 +416,8 @@ const std::vector<Moment>& Moments()
          All({Reached("Report: help viewer opened (automatic, kind 0) page 1 of 2"), Shows({"Popup Title"}),
               Readable({"Popup Title"})})},
         {500, "help page 2",
-         All({Reached("Report: help viewer page 2 of 2"), Shows({"Popup Title"}), Readable({"Popup Title"})})},
+         All({Reached("Report: help viewer page 2 of 2"), Shows({"Popup Title"}), Readable({"Popup Title"}),
+              HelpInFrontOfPlay})},
         {540, "help closing", All({Reached("Report: state RunStarting"), Shows({"Popup Title"}), NoWhiteBox})},
         {750, "on the snow", All({Playing("Report: state Playing"), OnTheSnow(kSkis)})},
         {780, "playing", Playing("Report: state Playing")},
@@ -446,6 +479,9 @@ const std::vector<Moment>& Moments()
               Readable({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Group Name",
                         "View Price", "View New Caption", "Shop Item Title", "Shop Item Description",
                         "Unlock Button Caption", "Shop Exit Caption"})})},
+        {9060, "gift's Collect",
+         All({Reached("Report: popup GiftPopup appeared"), Shows({"Gift Dialog Caption"}), Readable({"Gift Dialog Caption"}),
+              CollectBelowTheGiftsFrame})},
         {9240, "characters' help closing",
          All({Reached("Report: help viewer opened (automatic, kind 2)"), Shows({"Popup Title"}), NoWhiteBox})},
         {9330, "title",
@@ -518,26 +554,74 @@ TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
     SkierAmongSkyAndSnow(shot);
 }
 
+// The pause toggle at the top right of the play panel: how many of the
+// pixels around it are the yellow of its sign to go on, and how many the
+// pale face of its pause sign.
+struct PauseSign
+{
+    int yellow = 0, pale = 0;
+};
+PauseSign PauseSignAt(const Shot& shot)
+{
+    // 2.2 units right of the middle and 4.3 up, of the 10 units the screen
+    // is tall.
+    const float unit = float(shot.height) / 10.0f;
+    const int cx = int(float(shot.width) / 2.0f + 2.2f * unit), cy = int(float(shot.height) / 2.0f + 4.3f * unit);
+    const int reach = int(0.35f * unit);
+    PauseSign sign;
+    for (int y = cy - reach; y <= cy + reach; ++y)
+        for (int x = cx - reach; x <= cx + reach; ++x)
+        {
+            const RGB p = shot.At(x, y);
+            sign.yellow += p[0] > 200 && p[1] > 160 && p[2] < 110 ? 1 : 0;
+            sign.pale += p[0] > 190 && p[1] > 190 && p[2] > 195 ? 1 : 0;
+        }
+    return sign;
+}
+
 // Pausing shows the pause screen: a run paused 1 s after the skier is on the
 // slope, by a tap on the pause button (top right), shows its panel with the
-// goals and the resume button, each text readable.
+// goals and the resume button, each text readable. The pause button shows
+// its pause sign while the game runs, before the pause as after the resume
+// button went on with the run, and the sign to go on while it is paused.
 TEST_F(PlayerProgram, APausedRunShowsThePauseScreenReadably)
 {
     FillCapturedFramesOnly();
     const fs::path script = m_Root / "pause.txt";
     std::ofstream(script) << "8.0 begin 0 307.5 520.3\n8.1 end 0\n9.0 begin 0 187.5 333.5\n9.1 end 0\n"
-                             "13.0 begin 0 334 46.5\n13.1 end 0\n17.0 wait\n";
-    const fs::path picture = m_Root / "pause.png";
+                             "13.0 begin 0 334 46.5\n13.1 end 0\n16.5 begin 0 187.5 460.2\n16.6 end 0\n19.0 wait\n";
+    std::string captures;
+    for (int frame : {750, 960, 1080})
+        captures += " --capture-at " + ShellQuote(std::to_string(frame) + ":" + (m_Root / (std::to_string(frame) + ".png")).string());
     const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
                                       ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") +
-                                      " --virtual-time --seed 1 --frames 961 --input-script " + ShellQuote(script) +
-                                      " --capture-at " + ShellQuote("960:" + picture.string()));
+                                      " --virtual-time --seed 1 --frames 1081 --input-script " + ShellQuote(script) +
+                                      captures);
     ASSERT_EQ(run.status, 0) << run.output;
-    const size_t captured = run.output.find("Captured frame 960 to ");
-    ASSERT_NE(captured, std::string::npos) << run.output;
-    const Shot shot = ShotAt(run.output, captured, picture);
-    ASSERT_FALSE(shot.pixels.empty()) << run.output;
+    ExpectInOrder(run.output, {"Report: state Playing", "Captured frame 750 to ", "Report: state Paused",
+                               "Captured frame 960 to ", "Report: state Playing", "Captured frame 1080 to "});
+    std::map<int, Shot> shots;
+    for (int frame : {750, 960, 1080})
+    {
+        const size_t captured = run.output.find("Captured frame " + std::to_string(frame) + " to ");
+        ASSERT_NE(captured, std::string::npos) << run.output;
+        shots[frame] = ShotAt(run.output, captured, m_Root / (std::to_string(frame) + ".png"));
+        ASSERT_FALSE(shots[frame].pixels.empty()) << run.output;
+    }
+    const Shot& shot = shots[960];
     EveryMoment(shot);
     All({Reached("Report: state Paused"), Shows({"Pause Caption", "Resume Caption"}),
          Readable({"Pause Caption", "Resume Caption", "Goal Row Text"})})(shot);
+    for (const auto& [frame, paused] : {std::pair(750, false), std::pair(960, true), std::pair(1080, false)})
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const PauseSign sign = PauseSignAt(shots[frame]);
+        if (paused)
+            EXPECT_GT(sign.yellow, 400) << "no sign to go on while paused";
+        else
+        {
+            EXPECT_EQ(sign.yellow, 0) << "the sign to go on while the game runs";
+            EXPECT_GT(sign.pale, 400) << "no pause sign while the game runs";
+        }
+    }
 }

@@ -133,6 +133,21 @@ TEST_F(HighScoreTest, SevenEntriesShowFiveRowsOneBelowTheOther)
         EXPECT_EQ(NameOf(row->get_gameObject()).rfind("Row", 0), 0u);
 }
 
+// An entry whose name is blanks alone shows the default name, as one
+// without a name does.
+TEST_F(HighScoreTest, ANameOfBlanksAloneShowsTheDefaultName)
+{
+    mrt::String* key = m_Items[0]->HighScoreKey;
+    AddScore(key, "   ", 1, 890);
+    AddScore(key, "", 1, 800);
+    AddScore(key, " Ann", 1, 700);
+    std::vector<HighScoreRow*> rows = Rows(Screen(nullptr));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(Text(rows[0]->nameText->get_Text()), GameLiterals::kHighScoreDefaultName);
+    EXPECT_EQ(Text(rows[1]->nameText->get_Text()), GameLiterals::kHighScoreDefaultName);
+    EXPECT_EQ(Text(rows[2]->nameText->get_Text()), " Ann");
+}
+
 TEST_F(HighScoreTest, RankBadgesAreClampedToTheRankList)
 {
     mrt::String* key = m_Items[0]->HighScoreKey;

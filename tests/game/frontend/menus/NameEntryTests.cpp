@@ -101,6 +101,37 @@ TEST_F(NameEntryTest, TypedTextKeepsOnlyTheFontsCharactersUpToTheLongestName)
     EXPECT_FALSE(panel->panel->get_IsShown());
 }
 
+// A name of blanks alone is no name: the entry opens the keyboard for it as
+// for an empty one, shows the placeholder, and saves it as the empty name
+// (which the high-score table shows as the default name), in the table's
+// entry and as the last-used name. A name with blanks around a letter is
+// kept as typed.
+TEST_F(NameEntryTest, ANameOfBlanksAloneIsSavedAsNoName)
+{
+    const struct
+    {
+        const char16_t* name;
+        const char* saved;
+    } cases[] = {
+        {u"     ", ""}, {u" \t ", ""}, {u"\u00A0\u3000", ""}, {u"", ""}, {u" A ", " A "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.saved);
+        mrt::String* name = mrt::StringNewUtf16(c.name, int32_t(std::char_traits<char16_t>::length(c.name)));
+        HighScoreEntry* entry = HighScoreEntry::New(name, 890.0f, 1);
+        NameEntryPanel* panel = Panel(entry);
+        const bool blank = std::string(c.saved).empty();
+        EXPECT_EQ(m_Edit->keyboard != nullptr, blank) << "the keyboard opens by itself for no name";
+        EXPECT_EQ(SelfActive(panel->placeholder), blank);
+        m_Save->OnTouchDown(V(0, 0, 0));
+        EXPECT_EQ(Text(entry->Name), c.saved);
+        EXPECT_EQ(Text(QE::PlayerPrefs::GetString(Str(GameLiterals::kLastPlayerNameKey))), c.saved);
+        m_Edit->CloseKeyboard();
+        Frame();
+    }
+}
+
 TEST_F(NameEntryTest, TheCursorBlinksOnlyWhileThereIsRoom)
 {
     NameEntryPanel* panel = Panel(HighScoreEntry::New(Str("Ann"), 10.0f, 1));

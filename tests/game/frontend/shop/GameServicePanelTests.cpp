@@ -3,6 +3,9 @@
 #include "ShopTestSupport.h"
 #include "game/frontend/shop/GameServicePanel.h"
 #include "game/services/SocialService.h"
+#include "scriptapi/text/TextMeshBindings.h"
+#include "tests/text/StaticTestFont.h"
+#include "text/Font.h"
 
 namespace shoptest
 {
@@ -100,6 +103,29 @@ TEST_F(GameServicePanelTest, ANameTheLabelCannotDrawStaysHidden)
     m_Social->RaiseAuthenticationFinished(true);
     EXPECT_FALSE(Active(panel->NameContainer));
     EXPECT_TRUE(Active(panel->SignedInView));
+}
+
+// An alias of blanks alone is no name: on a label whose font draws a blank,
+// the label stays empty and the name's container stays away, as for no
+// alias; a name with a letter shows.
+TEST_F(GameServicePanelTest, AnAliasOfBlanksAloneIsNoName)
+{
+    GameServicePanel* panel = NewServicePanel();
+    ::Font* font = Produce<::Font>();
+    FillStaticTestFont(*font);
+    panel->NameLabel->get_Mesh()->set_font(Wrap<QE::Font>(font));
+    m_Social->name = Str("A");
+    EXPECT_TRUE(panel->TrySetName()) << "the font draws the name";
+    for (const char* alias : {"   ", " ", ""})
+    {
+        SCOPED_TRACE(std::string("alias \"") + alias + "\"");
+        m_Social->name = Str(alias);
+        EXPECT_FALSE(panel->TrySetName());
+        EXPECT_EQ(Text(panel->NameLabel->get_Text()), "");
+        m_Social->SignedIn = true;
+        m_Social->RaiseAuthenticationFinished(true);
+        EXPECT_FALSE(Active(panel->NameContainer));
+    }
 }
 } // namespace
 } // namespace shoptest
