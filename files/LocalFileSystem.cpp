@@ -302,10 +302,12 @@ bool LocalFileSystemPosix::ResolveSymLink(FileEntry& entry, FileEntry& out)
 
 bool LocalFileSystemPosix::Copy(FileEntry& source, FileEntry& destination)
 {
-    FileAccessor from, to;
-    if (!from.Open(source.Path(), kFileRead, 0) || !to.Open(destination.Path(), kFileWrite, 0))
+    // The destination is replaced whole by a new copy: a copy that fails
+    // half-way leaves the file that was there.
+    FileAccessor from;
+    if (!from.Open(source.Path(), kFileRead, 0))
         return false;
-    return CopyOpenFileBytes(from, to);
+    return CopyOpenFileBytesReplacing(from, ToAbsolutePath(destination.Path()));
 }
 
 bool LocalFileSystemPosix::Move(FileEntry& source, FileEntry& destination)
