@@ -61,6 +61,27 @@ std::string HeaderReason(const std::string& path, uint64_t length)
 // clips are read with the classes' own transfer into objects that are
 // destroyed at once; no clip is loaded. Without registered classes (no
 // engine) nothing is read.
+// The other serialized files that an open file names (its externals) and
+// that stand in the Data folder under their plain name: each must be a
+// regular file there. Something else in its place (a FIFO, a device, a
+// folder) is said for what it is before anything is loaded. A missing file,
+// a name outside the folder or one of the application's own resources
+// ("Library/...") is the loader's to judge.
+std::string CheckNamedExternalFiles(SerializedFileReader& reader, const std::string& dataFolder, const std::string& file)
+{
+    for (size_t index = 0; index < reader.GetExternalRefCount(); ++index)
+    {
+        const std::string& name = reader.GetExternalRef(index).pathName;
+        if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos ||
+            name.compare(0, 8, "Library/") == 0 || name.compare(0, 8, "library/") == 0)
+            continue;
+        const std::string reason = ios::NotARegularFileReason(AppendPathName(dataFolder, name));
+        if (!reason.empty() && reason != "missing")
+            return Damaged(dataFolder, name, reason + " (" + file + " refers to it)");
+    }
+    return std::string();
+}
+
 std::string CheckNamedResourceFiles(SerializedFileReader& reader, const std::string& dataFolder, const std::string& file)
 {
     std::map<std::string, uint64_t> ends;  // source -> the end of its last range
@@ -143,13 +164,16 @@ std::string CheckDataFolderSerializedFile(const std::string& dataFolder, const s
     }
     // The reader's own reason says which check the file failed.
     const std::string refusal = result != kSerializedFileLoadSuccess ? reader->GetRefusalReason() : std::string();
-    const std::string resources = result == kSerializedFileLoadSuccess ? CheckNamedResourceFiles(*reader, dataFolder, file)
-                                                                       : std::string();
+    std::string named;
+    if (result == kSerializedFileLoadSuccess)
+        named = CheckNamedExternalFiles(*reader, dataFolder, file);
+    if (result == kSerializedFileLoadSuccess && named.empty())
+        named = CheckNamedResourceFiles(*reader, dataFolder, file);
     reader->Release();
     if (result != kSerializedFileLoadSuccess)
         return Damaged(dataFolder, file,
                        "its type table or object table is damaged" + (refusal.empty() ? std::string() : " (" + refusal + ")"));
-    return resources;
+    return named;
 }
 
 std::string CheckDataFolderFile(const std::string& dataFolder, const std::string& file)

@@ -270,6 +270,29 @@ TEST_F(DamagedData, ASoundResourceFileThatHoldsNoSoundIsRefusedAtStart)
     WriteBytes(resource, whole);
 }
 
+// Another serialized file a level names that is no scene's shared assets
+// (the first scene's external renamed in place to a name of the same
+// length), with a FIFO under that name: refused at start for what stands
+// there, naming the file that refers to it, before any scene loads.
+TEST_F(DamagedData, AFileALevelNamesThatIsNoFileIsRefusedAtStart)
+{
+    const fs::path level = m_Data / "level0";
+    std::string bytes = ReadBytes(level);
+    const std::string named = std::string("sharedassets1.assets") + '\0';
+    const size_t at = bytes.find(named);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(named, at + 1), std::string::npos) << "the name stands once, in the externals";
+    bytes.replace(at, named.size(), std::string("sharedassets7.assets") + '\0');
+    WriteBytes(level, bytes);
+    ASSERT_EQ(mkfifo((m_Data / "sharedassets7.assets").c_str(), 0644), 0);
+    const ProgramRun run = RunProgram("timeout 60 " + PlayerCommand(m_Root / "home", "--virtual-time --frames 600"));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("The Data folder " + m_Data.string() +
+                              " is damaged: sharedassets7.assets: a FIFO, not a file (level0 refers to it)"),
+              std::string::npos)
+        << run.output;
+}
+
 // What stands in place of the user defaults file or the vendor identifier
 // file and is not a small regular file (a FIFO, which a blocking open would
 // wait on for ever; a sparse file of 2 GB, which a whole read would take into
