@@ -390,13 +390,9 @@ uint64_t WriteBundleInfo(const std::string& folder, const std::vector<std::strin
     for (const std::string& name : names)
         text += name + "\n";
     const std::string path = AppendPathName(folder, "__info");
-    File file;
-    if (!file.Open(path.c_str(), kFileWrite, 0))
-        return 0;
-    SetFileFlags(path, 10, 10);
-    const bool written = file.Write(text.data(), text.size());
-    const bool closed = file.Close();
-    return written && closed ? uint64_t(text.size()) : 0;
+    // Replaced whole, its flags set on the new copy before it goes into
+    // place: a failed write leaves the previous info.
+    return WriteBufferToFileWithFlags(text.data(), text.size(), path, 10, 10) ? uint64_t(text.size()) : 0;
 }
 
 bool ReadBundleInfo(const std::string& folder, int64_t* lastUse, std::vector<std::string>* names)

@@ -1,5 +1,8 @@
 #include "files/FileAccessor.h"
 #include "core/memory/MemoryMacros.h"
+#include "platform/ios/FileManager.h"
+#include <cerrno>
+#include <unistd.h>
 
 FileAccessor::FileAccessor() : m_Open(false)
 {
@@ -107,4 +110,46 @@ bool CopyOpenFileBytes(FileAccessor& source, FileAccessor& destination)
     // The destination is closed on every path; its failure fails the copy.
     const bool closed = destination.Close();
     return ok && closed;
+}
+
+bool CopyOpenFileBytesReplacing(FileAccessor& source, const std::string& path)
+{
+    const uint64_t length = source.Length();
+    auto copy = [&](int fd, const std::string&, std::string*)
+    {
+        if (length == 0)
+            return true;
+        const uint64_t bufferSize = length < 65536 ? length : 65536;
+        char* buffer = static_cast<char*>(QUARN_MALLOC(kMemFile, bufferSize));
+        if (buffer == nullptr)
+            return false;
+        uint64_t copied = 0;
+        bool ok = true;
+        while (ok && copied < length)
+        {
+            uint64_t bytesRead = 0;
+            // A read that delivers nothing before the expected end (the
+            // source shrank) fails the copy instead of looping.
+            if (!source.Read(bufferSize, buffer, &bytesRead) || bytesRead == 0)
+            {
+                ok = false;
+                break;
+            }
+            for (uint64_t at = 0; ok && at < bytesRead;)
+            {
+                const ssize_t written = ::write(fd, buffer + at, size_t(bytesRead - at));
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written <= 0)
+                    ok = false;
+                else
+                    at += uint64_t(written);
+            }
+            copied += bytesRead;
+        }
+        QUARN_FREE(kMemFile, buffer);
+        return ok;
+    };
+    std::string reason;
+    return ios::WriteFileAtomically(path, copy, ios::AtomicWriteOptions(), &reason);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "files/FileEntry.h"
+#include <string>
 
 // An open file: its own entry and whether Open was called. The flag is set
 // by Open whether or not the handler succeeded and is never cleared by Close,
@@ -36,3 +37,9 @@ private:
 // at most 64 KiB, then closes the destination. False when a read or write
 // fails, a read delivers nothing before the end, or the close fails.
 bool CopyOpenFileBytes(FileAccessor& source, FileAccessor& destination);
+// Copies every byte of an open source into a new copy of the local file at
+// path (an absolute path) that replaces it whole once it is complete and
+// synced (the device layer's atomic write): a copy that fails at any point
+// leaves what was at the path as it was. The bytes stream through in pieces
+// of at most 64 KiB, so a large file is never held whole.
+bool CopyOpenFileBytesReplacing(FileAccessor& source, const std::string& path);

@@ -3,6 +3,7 @@
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
 #include "files/MemoryFileSystem.h"
+#include "platform/ios/FileManager.h"
 #include <cstring>
 #include <string>
 
@@ -155,10 +156,21 @@ bool CopyEntry(FileEntry& source, FileEntry& destination)
     FileSystemHandler* handler = source.Handler();
     FileSystemHandler* destinationHandler = destination.Handler();
 
-    // What is at the destination is replaced.
-    destinationHandler->Delete(destination.Path(), true);
+    const bool sourceIsDirectory = handler->IsDirectory(source.Path());
+    // What is at the destination is replaced. A local file copied onto a
+    // local file replaces it whole only once the copy is complete (below), so
+    // the file stays until then; anything else there goes first.
+    std::string localDestination;
+    bool replacesLocalFile = !sourceIsDirectory && ResolveLocalFilePath(destination.Path(), &localDestination);
+    if (replacesLocalFile)
+    {
+        const std::string standing = ios::NotARegularFileReason(localDestination);
+        replacesLocalFile = standing.empty() || standing == "missing";
+    }
+    if (!replacesLocalFile)
+        destinationHandler->Delete(destination.Path(), true);
 
-    if (handler->IsDirectory(source.Path()))
+    if (sourceIsDirectory)
     {
         destinationHandler->CreateAsDirectory(destination.Path());
         DirectoryEntryList list(kMemFile);
@@ -180,8 +192,13 @@ bool CopyEntry(FileEntry& source, FileEntry& destination)
     if (handler == destinationHandler && source.AccessorHandler() == destination.AccessorHandler())
         return handler->Copy(source, destination);
 
-    FileAccessor from, to;
-    if (!from.Open(source, kFileRead, 0) || !to.Open(destination, kFileWrite, 0))
+    FileAccessor from;
+    if (!from.Open(source, kFileRead, 0))
+        return false;
+    if (replacesLocalFile)
+        return CopyOpenFileBytesReplacing(from, localDestination);
+    FileAccessor to;
+    if (!to.Open(destination, kFileWrite, 0))
         return false;
     return CopyOpenFileBytes(from, to);
 }

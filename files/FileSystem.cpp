@@ -4,6 +4,7 @@
 #include "files/FileAccessor.h"
 #include "files/LocalFileSystem.h"
 #include "files/MemoryFileSystem.h"
+#include "platform/ios/FileManager.h"
 #include <atomic>
 #include <cstring>
 
@@ -272,16 +273,65 @@ bool ReadStringFromFile(std::string* out, const std::string& path)
     return true;
 }
 
-bool WriteBufferToFile(const void* data, uint64_t size, const std::string& path)
+bool ResolveLocalFilePath(const std::string& path, std::string* local)
 {
+    FileSystem* fileSystem = GetFileSystem();
+    if (fileSystem == nullptr)
+    {
+        *local = path;
+        return true;
+    }
+    if (fileSystem->FindHandlerForPath(path.c_str()) != fileSystem->LocalHandler())
+        return false;
+    *local = fileSystem->LocalHandler()->ToAbsolutePath(path.c_str());
+    return true;
+}
+
+namespace
+{
+bool WriteReplacing(const void* data, uint64_t size, const std::string& path, uint32_t flagMask, uint32_t flagValue,
+                    std::string* error)
+{
+    std::string local;
+    if (ResolveLocalFilePath(path, &local))
+    {
+        ios::AtomicWriteOptions options;
+        if (flagMask != 0)
+            options.beforeRename = [flagMask, flagValue](const std::string& copy, std::string*)
+            {
+                SetFileFlags(copy, flagMask, flagValue);
+                return true;
+            };
+        return ios::WriteFileAtomically(local, data, size_t(size), options, error);
+    }
     FileAccessor file;
     if (!file.Open(path.c_str(), kFileWrite, 0))
+    {
+        if (error != nullptr)
+            *error = "could not open " + path;
         return false;
+    }
+    if (flagMask != 0)
+        SetFileFlags(path, flagMask, flagValue);
     uint64_t bytesWritten = 0;
-    const bool written = file.Write(size, data, &bytesWritten) && bytesWritten == size;
+    const bool written = size == 0 || (file.Write(size, data, &bytesWritten) && bytesWritten == size);
     // Buffered bytes reach the file at the close: its failure is a failed write.
     const bool closed = file.Close();
+    if (!(written && closed) && error != nullptr)
+        *error = "could not write " + path;
     return written && closed;
+}
+} // namespace
+
+bool WriteBufferToFile(const void* data, uint64_t size, const std::string& path, std::string* error)
+{
+    return WriteReplacing(data, size, path, 0, 0, error);
+}
+
+bool WriteBufferToFileWithFlags(const void* data, uint64_t size, const std::string& path, uint32_t flagMask,
+                                uint32_t flagValue, std::string* error)
+{
+    return WriteReplacing(data, size, path, flagMask, flagValue, error);
 }
 
 uint64_t ReadFromFile(const std::string& path, void* buffer, uint64_t position, uint64_t size)

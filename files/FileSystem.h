@@ -83,7 +83,21 @@ bool EnumerateFolderPaths(const std::string& path, std::set<std::string>& paths)
 // Reads the whole file. A failed open leaves the string as it was; a short or
 // failed read clears it; both answer false.
 bool ReadStringFromFile(std::string* out, const std::string& path);
-bool WriteBufferToFile(const void* data, uint64_t size, const std::string& path);
+// Replaces the file whole. A local file goes through the device layer's
+// atomic write (a new copy beside it, synced, then renamed over it), so a
+// write that fails or is killed at any point leaves the previous file as it
+// was; a file of a mounted handler (memory files) is written in place. False
+// with the reason in *error (when given).
+bool WriteBufferToFile(const void* data, uint64_t size, const std::string& path, std::string* error = nullptr);
+// WriteBufferToFile that sets the file flags (SetFileFlags: mask, value) on
+// the new copy before it goes into place; flags the file system cannot keep
+// do not fail the write.
+bool WriteBufferToFileWithFlags(const void* data, uint64_t size, const std::string& path, uint32_t flagMask,
+                                uint32_t flagValue, std::string* error = nullptr);
+// The absolute path of a file the local handler serves (the path as given
+// when no file system runs); false for a path a mounted handler claims.
+// Writers that replace a local file whole hand this path to the atomic write.
+bool ResolveLocalFilePath(const std::string& path, std::string* local);
 // Bytes read at the position; 0 when the open failed.
 uint64_t ReadFromFile(const std::string& path, void* buffer, uint64_t position, uint64_t size);
 uint64_t FileLengthAtPath(const std::string& path);

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <new>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,17 +40,50 @@ DateTime FileDateOf(const struct stat& status)
 bool LocalFileSystemPosix::Open(FileEntry& entry, FilePermission mode, uint32_t /*flags*/)
 {
     static const char* const kModes[] = {"rb", "wb", "r+b", "ab"};
+    static const int kOpenFlags[] = {O_RDONLY, O_WRONLY | O_CREAT | O_TRUNC, O_RDWR, O_WRONLY | O_CREAT | O_APPEND};
     entry.SetOpenFile(nullptr);
     if (mode < kFileRead || mode > kFileAppend)
         return false;
-    FILE* stream = fopen(entry.Path(), kModes[mode]);
-    if (stream == nullptr && mode == kFileReadWrite)
-        stream = fopen(entry.Path(), "w+b");
-    if (stream != nullptr && mode == kFileAppend)
+    entry.Bind(this);
+    // Opened without blocking and judged by the opened descriptor: a FIFO, a
+    // device, a folder or a socket in place of a file is refused at once (a
+    // blocking open of a FIFO waits for a writer for ever, a device reads
+    // without end); the entry's last error says EISDIR for a folder, EINVAL
+    // for the rest.
+    const char* streamMode = kModes[mode];
+    int fd = open(entry.Path(), kOpenFlags[mode] | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENOENT && mode == kFileReadWrite)
+    {
+        fd = open(entry.Path(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        streamMode = "w+b";
+    }
+    struct stat status = {};
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+    {
+        entry.SetLastError(error);
+        return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, streamMode);
+    if (stream == nullptr)
+    {
+        entry.SetLastError(errno);
+        close(fd);
+        return false;
+    }
+    if (mode == kFileAppend)
         fseeko(stream, 0, SEEK_END);
     entry.SetOpenFile(stream);
-    entry.Bind(this);
-    return stream != nullptr;
+    return true;
 }
 
 bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
@@ -302,10 +337,12 @@ bool LocalFileSystemPosix::ResolveSymLink(FileEntry& entry, FileEntry& out)
 
 bool LocalFileSystemPosix::Copy(FileEntry& source, FileEntry& destination)
 {
-    FileAccessor from, to;
-    if (!from.Open(source.Path(), kFileRead, 0) || !to.Open(destination.Path(), kFileWrite, 0))
+    // The destination is replaced whole by a new copy: a copy that fails
+    // half-way leaves the file that was there.
+    FileAccessor from;
+    if (!from.Open(source.Path(), kFileRead, 0))
         return false;
-    return CopyOpenFileBytes(from, to);
+    return CopyOpenFileBytesReplacing(from, ToAbsolutePath(destination.Path()));
 }
 
 bool LocalFileSystemPosix::Move(FileEntry& source, FileEntry& destination)

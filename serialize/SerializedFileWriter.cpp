@@ -8,6 +8,7 @@
 #include "serialize/ObjectTransfers.h"
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -307,9 +308,11 @@ bool SerializedFileWriter::WriteToFile(const char* path)
     dynamic_array<uint8_t> bytes(kMemSerialization);
     if (!WriteToMemory(bytes))
         return false;
-    if (!WriteBufferToFile(bytes.data(), bytes.size(), path))
+    // The file is replaced whole: a failed write leaves the previous one.
+    std::string reason;
+    if (!WriteBufferToFile(bytes.data(), bytes.size(), path, &reason))
     {
-        ReportError(LogModeError, __LINE__, "Serialized file writer: could not write '%s'.", path);
+        ReportError(LogModeError, __LINE__, "Serialized file writer: could not write '%s': %s.", path, reason.c_str());
         return false;
     }
     return true;

@@ -7,8 +7,12 @@
 #include "core/threads/Thread.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/GlobalCallbacks.h"
+#include "platform/ios/FileManager.h"
+#include "serialize/DataFaults.h"
 #include "serialize/PersistentManager.h"
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -468,6 +472,26 @@ void SoundManager::AdjustLoopPointsForClip(SampleClip* clip, FMOD::Sound* sound)
     sound->setLoopPoints(2112, FMOD::TIMEUNIT_PCM, end, FMOD::TIMEUNIT_PCM);
 }
 
+namespace
+{
+// Why the resource's file gives no sound: what stands in its place, a file
+// too short for the range the clip names, or the kit's reason.
+std::string UnreadableResourceReason(const StreamedResource& resource, FMOD::RESULT result)
+{
+    std::string path;
+    if (!resource.ResolveSourcePath(&path))
+        return "cannot be read as sound: its name is not a file of the Data folder";
+    uint64_t size = 0;
+    const std::string standing = ios::NotARegularFileReason(path, &size);
+    if (!standing.empty())
+        return "cannot be read as sound: " + standing;
+    if (resource.m_Offset > size || resource.m_Size > size - resource.m_Offset)
+        return "is too short for the sound it should hold (" + std::to_string(size) + " bytes, the sound ends at byte " +
+               std::to_string(resource.m_Offset + resource.m_Size) + ")";
+    return std::string("cannot be read as sound (") + FMOD::ErrorString(result) + ")";
+}
+} // namespace
+
 SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSoundIndex, FMOD::MODE mode,
                                     uint32_t flags, PPtr<SampleClip> clip, bool forceNew)
 {
@@ -511,8 +535,15 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
     }
     if (result != FMOD::OK)
     {
-        ReportError(LogModeError, __LINE__, "Error: Cannot create FMOD::Sound instance for resource %s, (%s)",
-                    resource.m_Source.c_str(), FMOD::ErrorString(result));
+        // A resource file that holds no sound the kit can read is damaged
+        // data: said once per file, and noted so that the run tells at its
+        // end; every later clip of the same file fails quietly.
+        if (m_UnreadableResourceFiles.insert(resource.m_Source).second)
+        {
+            ReportError(LogModeError, __LINE__, "Error: Cannot create FMOD::Sound instance for resource %s, (%s)",
+                        resource.m_Source.c_str(), FMOD::ErrorString(result));
+            NoteDataFault(resource.m_Source.c_str(), UnreadableResourceReason(resource, result).c_str());
+        }
         record->m_FSB = nullptr;
         FreeRecord(record);
         return SoundHandle();

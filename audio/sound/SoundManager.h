@@ -6,6 +6,8 @@
 #include "files/StreamedResource.h"
 #include "platform/fmod/Fmod.h"
 #include "scene/PPtr.h"
+#include <set>
+#include <string>
 
 class SampleClip;
 
@@ -142,6 +144,9 @@ private:
 
     List<SoundChannelInstance> m_AllChannels;
     List<SoundHandleInstance> m_LoadingSounds;
+    // The resource files whose sound could not be created: each is named
+    // and noted as damage once.
+    std::set<std::string> m_UnreadableResourceFiles;
     List<SoundHandleInstance> m_Sounds;
     List<SoundHandleInstance> m_DisposedSounds;
     List<SampleClip> m_ModifiedClips;

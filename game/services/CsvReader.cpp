@@ -1,13 +1,12 @@
 #include "game/services/CsvReader.h"
 #include "game/GameLiterals.h"
 #include "game/services/SaveStream.h"
+#include "platform/ios/FileManager.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Debug.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace Game
@@ -38,16 +37,15 @@ mrt::ArrayOf<mrt::String*>* NewStrings(const std::vector<std::string>& items)
 
 TextLineReader* TextLineReader::Open(const std::string& path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Read through the device layer: what is no regular file (a FIFO, a
+    // device, a folder) is refused at once for what it is, never waited on
+    // or read without end, and a file beyond the bound is refused unread.
+    std::string text;
+    std::string reason;
+    const ios::FileReadOutcome outcome = ios::ReadRegularFile(path, ios::kMaxReadFileSize, &text, &reason);
+    if (outcome != ios::FileReadOutcome::Read)
     {
-        *error = std::strerror(errno);
-        return nullptr;
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-    {
-        *error = std::strerror(errno);
+        *error = outcome == ios::FileReadOutcome::Missing ? std::strerror(ENOENT) : reason;
         return nullptr;
     }
     auto* reader = static_cast<TextLineReader*>(mrt::ObjectNew(mrt::GetClass<TextLineReader>()));

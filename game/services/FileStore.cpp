@@ -12,8 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <cerrno>
-#include <csignal>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -229,13 +227,10 @@ int RemoveStrayTemporaryFiles(const std::string& folder)
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec))
     {
-        long writer = 0;
         std::error_code entryError;
-        if (!ios::IsTemporaryFileName(it->path().filename().string(), &writer) || !it->is_regular_file(entryError))
-            continue;
-        // A running writer other than this process may be about to rename
-        // its copy: leave it.
-        if (writer != long(::getpid()) && (::kill(pid_t(writer), 0) == 0 || errno != ESRCH))
+        // A running writer (another thread of this process too) may be about
+        // to rename its copy: only the copies of a writer that is gone go.
+        if (!ios::IsStaleTemporaryFileName(it->path().filename().string()) || !it->is_regular_file(entryError))
             continue;
         if (fs::remove(it->path(), entryError))
         {

@@ -31,16 +31,11 @@ std::atomic<uint16_t> g_BlockCounter{0};
 
 double DefaultTimerClock() { return GetTimeSinceStartup(); }
 
-// Writes the whole text as the file (created or cut), then marks it.
+// Replaces the file whole with the text, marked: a failed write leaves the
+// previous file as it was.
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
-    File file;
-    if (!file.Open(path.c_str(), kFileWrite, 0))
-        return false;
-    const bool written = bytes.empty() || file.Write(bytes.data(), bytes.size());
-    const bool closed = file.Close();
-    SetFileFlags(path, kArchiveFileFlags, kArchiveFileFlags);
-    return written && closed;
+    return WriteBufferToFileWithFlags(bytes.data(), bytes.size(), path, kArchiveFileFlags, kArchiveFileFlags);
 }
 } // namespace
 

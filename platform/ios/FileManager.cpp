@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -236,6 +237,53 @@ std::string ErrorAt(const char* what, const std::string& path, int error)
     return std::string(what) + path + ": " + SystemErrorText(error);
 }
 
+bool AllDigits(const std::string& text, size_t maxDigits)
+{
+    return !text.empty() && text.size() <= maxDigits && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The writer's process id of a copy's name and whether the name has the
+// per-call number; false for any other name.
+bool ParseTemporaryFileName(const std::string& name, long* processId, bool* numbered)
+{
+    const size_t at = name.rfind(kTemporaryInfix);
+    if (at == std::string::npos || at == 0)
+        return false;
+    std::string digits = name.substr(at + sizeof(kTemporaryInfix) - 1);
+    *numbered = false;
+    if (const size_t dot = digits.find('.'); dot != std::string::npos)
+    {
+        if (!AllDigits(digits.substr(dot + 1), 20))
+            return false;
+        digits.resize(dot);
+        *numbered = true;
+    }
+    if (!AllDigits(digits, 9))
+        return false;
+    *processId = std::stol(digits);
+    return *processId > 0;
+}
+
+// How a reason names a copy: a copy under a temporary name by the file it
+// replaces ("the new copy of /home/a.sav"), so that the same failure reads
+// the same at every call whatever the copy's per-call name; any other
+// copy by its own name.
+std::string CopyDescription(const std::string& temporary)
+{
+    const size_t slash = temporary.find_last_of('/');
+    const std::string name = slash == std::string::npos ? temporary : temporary.substr(slash + 1);
+    long writer = 0;
+    bool numbered = false;
+    if (!ParseTemporaryFileName(name, &writer, &numbered))
+        return "the file " + temporary;
+    return "the new copy of " + temporary.substr(0, temporary.size() - name.size()) + name.substr(0, name.rfind(kTemporaryInfix));
+}
+
+std::string ErrorAtCopy(const char* verb, const std::string& temporary, int error)
+{
+    return std::string("Could not ") + verb + " " + CopyDescription(temporary) + ": " + SystemErrorText(error);
+}
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -254,7 +302,7 @@ bool WriteAll(int fd, const void* data, size_t size, const std::string& temporar
             continue;
         if (written <= 0)
         {
-            if (error) *error = ErrorAt("Could not write the file ", temporary, errno);
+            if (error) *error = ErrorAtCopy("write", temporary, errno);
             return false;
         }
         at += written;
@@ -299,11 +347,14 @@ bool IsReplaceable(const std::string& path, std::string* reason)
     return false;
 }
 
-// Makes the temporary copy: always a new file, never one that was there, so
-// that a failure removes only what this write made. A regular file under the
-// name is the copy an earlier process with the same id left behind (no one
-// else names files so) and gives way; anything else there fails the write.
-int CreateTemporaryCopy(const std::string& temporary, std::string* reason)
+// The number that makes each call's copy name its own within the process.
+std::atomic<unsigned long> g_NextCopyNumber{1};
+
+// Makes the copy at a name the caller chose: always a new file, never one
+// that was there, so that a failure removes only what this write made. A
+// regular file under the name is the copy that caller left behind before and
+// gives way; anything else there fails the write.
+int CreateCopyAt(const std::string& temporary, std::string* reason)
 {
     for (int attempt = 0;; ++attempt)
     {
@@ -315,9 +366,34 @@ int CreateTemporaryCopy(const std::string& temporary, std::string* reason)
         if (error == EEXIST && attempt == 0 && lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
             unlink(temporary.c_str()) == 0)
             continue;
-        *reason = ErrorAt("Could not create the file ", temporary, error);
+        *reason = ErrorAtCopy("create", temporary, error);
         return -1;
     }
+}
+
+// Makes the copy of a write of path under a new name of its own beside it,
+// exclusively: what already stands under a name (a copy an earlier process
+// with this id left, or anything else) is passed over, never removed, so a
+// writer only ever removes the copy it made itself. The name is in *temporary.
+int CreateTemporaryCopy(const std::string& path, std::string* temporary, std::string* reason)
+{
+    const std::string folder = FolderOf(path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    constexpr int kAttempts = 64;
+    int error = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt)
+    {
+        *temporary = folder + "/" + TemporaryFileName(name);
+        const int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        error = errno;
+        if (error != EEXIST)
+            break;
+    }
+    *reason = ErrorAtCopy("create", *temporary, error);
+    temporary->clear();
+    return -1;
 }
 
 // The last steps of every replacing write, on a synced and closed copy: the
@@ -331,19 +407,26 @@ bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std:
 
 std::string TemporaryFileName(const std::string& name)
 {
-    return name + kTemporaryInfix + std::to_string(long(getpid()));
+    return name + kTemporaryInfix + std::to_string(long(getpid())) + "." +
+           std::to_string(g_NextCopyNumber.fetch_add(1, std::memory_order_relaxed));
 }
+
 
 bool IsTemporaryFileName(const std::string& name, long* processId)
 {
-    const size_t at = name.rfind(kTemporaryInfix);
-    if (at == std::string::npos || at == 0)
+    bool numbered = false;
+    return ParseTemporaryFileName(name, processId, &numbered);
+}
+
+bool IsStaleTemporaryFileName(const std::string& name)
+{
+    long writer = 0;
+    bool numbered = false;
+    if (!ParseTemporaryFileName(name, &writer, &numbered))
         return false;
-    const std::string digits = name.substr(at + sizeof(kTemporaryInfix) - 1);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    *processId = std::stol(digits);
-    return *processId > 0;
+    if (writer == long(getpid()))
+        return !numbered;
+    return kill(pid_t(writer), 0) != 0 && errno == ESRCH;
 }
 
 void SetAtomicWriteFaultForTests(AtomicWriteFault fault) { g_AtomicWriteFault = fault; }
@@ -360,22 +443,19 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
         reason = "Could not replace the file " + path + ": " + kind;
         return false;
     }
-    const std::string folder = FolderOf(path);
-    const std::string temporary = !options.temporaryPath.empty()
-                                      ? options.temporaryPath
-                                      : folder + "/" + TemporaryFileName(path.substr(path.find_last_of('/') + 1));
-    const int fd = CreateTemporaryCopy(temporary, &reason);
+    std::string temporary = options.temporaryPath;
+    const int fd = !temporary.empty() ? CreateCopyAt(temporary, &reason) : CreateTemporaryCopy(path, &temporary, &reason);
     if (fd < 0)
         return false;
     bool ok = !writer || writer(fd, temporary, &reason);
     if (ok && fsync(fd) != 0)
     {
-        reason = ErrorAt("Could not sync the file ", temporary, errno);
+        reason = ErrorAtCopy("sync", temporary, errno);
         ok = false;
     }
     if (close(fd) != 0 && ok)
     {
-        reason = ErrorAt("Could not close the file ", temporary, errno);
+        reason = ErrorAtCopy("close", temporary, errno);
         ok = false;
     }
     if (ok && options.beforeRename && !options.beforeRename(temporary, &reason))
@@ -492,8 +572,8 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* error)
     std::string& reason = error != nullptr ? *error : ignored;
     if (!CheckOutputFile(path, &reason))
         return false;
-    const std::string temporary = FolderOf(path) + "/" + TemporaryFileName(path.substr(path.find_last_of('/') + 1));
-    const int fd = CreateTemporaryCopy(temporary, &reason);
+    std::string temporary;
+    const int fd = CreateTemporaryCopy(path, &temporary, &reason);
     if (fd < 0)
         return false;
     m_Path = path;
@@ -523,9 +603,9 @@ bool AtomicFileWriter::Commit(std::string* error)
     if (m_File < 0 && m_Failure.empty())
         m_Failure = "the file " + m_Path + " is not open";
     if (m_File >= 0 && m_Failure.empty() && fsync(m_File) != 0)
-        m_Failure = ErrorAt("Could not sync the file ", m_Temporary, errno);
+        m_Failure = ErrorAtCopy("sync", m_Temporary, errno);
     if (m_File >= 0 && close(m_File) != 0 && m_Failure.empty())
-        m_Failure = ErrorAt("Could not close the file ", m_Temporary, errno);
+        m_Failure = ErrorAtCopy("close", m_Temporary, errno);
     m_File = -1;
     if (!m_Failure.empty())
     {
@@ -555,10 +635,10 @@ bool MoveTemporaryFileIntoPlace(const std::string& temporary, const std::string&
     const int fd = open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     bool ok = fd >= 0;
     if (!ok)
-        reason = ErrorAt("Could not open the file ", temporary, errno);
+        reason = ErrorAtCopy("open", temporary, errno);
     if (ok && fsync(fd) != 0)
     {
-        reason = ErrorAt("Could not sync the file ", temporary, errno);
+        reason = ErrorAtCopy("sync", temporary, errno);
         ok = false;
     }
     if (fd >= 0)

@@ -54,17 +54,28 @@ bool ReadFile(const std::string& path, std::string* contents, std::string* error
 // named files checks its names with it.
 bool IsPlainFileName(const std::string& name);
 
-// The temporary name this process writes a new copy of a file under, beside
-// it: the name followed by ".tmp" and the process id.
+// A new temporary name beside a file for a copy this process writes: the
+// name followed by ".tmp", the process id, "." and a number no other call of
+// this process was given, so that two threads replacing one file at once
+// never share a copy.
 std::string TemporaryFileName(const std::string& name);
-// Whether a file name has that form; then the writer's process id.
+// Whether a file name has that form (or the older one without the per-call
+// number); then the writer's process id.
 bool IsTemporaryFileName(const std::string& name, long* processId);
+// Whether the name is a copy whose writer is gone for certain: the copy of a
+// process that no longer runs (kill answers ESRCH), or one under this
+// process's id without the per-call number, which this process never makes
+// (an earlier process with the same id left it). A copy of a running
+// process, this one included, may still be renamed into place: never stale.
+bool IsStaleTemporaryFileName(const std::string& name);
 
 // How a file is replaced (every field may stay empty).
 struct AtomicWriteOptions
 {
-    // Where the new copy is written first; empty: TemporaryFileName beside
-    // the target.
+    // Where the new copy is written first; empty: a new TemporaryFileName
+    // beside the target. A regular file under a given name is taken for a
+    // copy its caller left and gives way; a name of its own per call is the
+    // caller's to choose.
     std::string temporaryPath;
     // Where the file in place moves just before the new copy replaces it, so
     // that afterwards the last two versions exist and at every moment one
@@ -79,10 +90,10 @@ struct AtomicWriteOptions
 // folder: readers and a process killed at any point see the old file or the
 // new one, never a torn one. Only a regular file (or nothing) at the path is
 // replaced: a FIFO, a device, a folder or a broken link there fails the
-// write. The copy is always a new file (a regular file left under its name by
-// an earlier process with the same id gives way; anything else there fails
-// the write). On failure the target is untouched, the temporary copy removed,
-// and error tells why.
+// write. The copy is always a new file, made exclusively under a name of its
+// own (a name something already stands under is passed over for the next
+// one); the writer removes that copy and nothing else. On failure the target
+// is untouched, the temporary copy removed, and error tells why.
 using FileContentsWriter = std::function<bool(int fd, const std::string& temporary, std::string* error)>;
 bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writer, const AtomicWriteOptions& options,
                          std::string* error);
@@ -107,8 +118,9 @@ bool CheckOutputFile(const std::string& path, std::string* error);
 
 // A file written as the program runs (a log of frames, a recording) that
 // appears under its name only once it is whole: the bytes go to a new
-// temporary copy beside the target (TemporaryFileName), made by Open and by
-// no one else, and Commit syncs it and renames it over the target. A failed
+// temporary copy beside the target (a new TemporaryFileName), made by Open
+// as WriteFileAtomically makes its copy, and Commit syncs it and renames it
+// over the target with the same last steps. A failed
 // write, a failed commit or an abandoned writer removes the copy and nothing
 // else; the target stays as it was. The first failure is kept: later writes
 // do nothing and Commit answers it.

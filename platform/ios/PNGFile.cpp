@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // PNG files of presented frames. libpng reports failures by long jump, so the
@@ -139,13 +142,30 @@ bool WriteOpaquePNGFile(const std::string& path, const uint8_t* rgba, int width,
 
 bool ReadPNGFile(const std::string& path, std::vector<uint8_t>* rgba, int* width, int* height, std::string* reason)
 {
-    FILE* file = fopen(path.c_str(), "rb");
+    // Opened without blocking and judged by the opened descriptor: a FIFO,
+    // a device or a folder in the picture's place is refused at once for
+    // what it is (a blocking open of a FIFO waits for a writer for ever).
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status = {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        close(fd);
+        std::string kind = NotARegularFileReason(path);
+        if (reason != nullptr)
+            *reason = "cannot open " + path + ": " + (kind.empty() ? std::string("not a file") : kind);
+        return false;
+    }
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (file == nullptr)
     {
+        if (fd >= 0)
+            close(fd);
         if (reason != nullptr)
             *reason = "cannot open " + path;
         return false;
     }
+    // Reads block again, as on any regular file.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     PngError error;
     error.message[0] = '\0';
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, &OnPngError, &OnPngWarning);

@@ -1,6 +1,8 @@
 #include "platform/plugins/AdvertisingSdk.h"
+#include "platform/ios/FileManager.h"
 #include <cstdio>
-#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace plugins
 {
@@ -32,13 +34,21 @@ AdvertisingCredentials AdvertisingSdk::ReadCredentials(const std::string& config
             log("Advertising: the configuration " + configFile + " " + why + "; advertising is off");
         return AdvertisingCredentials{};
     };
-    std::ifstream in(configFile, std::ios::binary);
-    if (!in)
-        return AdvertisingCredentials{};
-    in.seekg(0, std::ios::end);
-    if (in.tellg() > kMaxConfigBytes)
+    // Read through the device layer: what is no regular file (a FIFO, a
+    // device, a folder) is refused at once for what it is, never waited on.
+    std::string contents, reason;
+    switch (ios::ReadRegularFile(configFile, uint64_t(kMaxConfigBytes), &contents, &reason))
+    {
+    case ios::FileReadOutcome::Read:
+        break;
+    case ios::FileReadOutcome::NotARegularFile:
+        return refuse(("is " + reason).c_str());
+    case ios::FileReadOutcome::TooLarge:
         return refuse("is too large");
-    in.seekg(0);
+    default:
+        return AdvertisingCredentials{};
+    }
+    std::istringstream in(contents);
     AdvertisingCredentials credentials;
     std::string line;
     while (std::getline(in, line))

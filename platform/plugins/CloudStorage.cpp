@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plugins
@@ -275,12 +276,25 @@ bool CloudStorage::CopyDocument(const std::string& from, const std::string& to, 
     }
     const fs::path target(to);
     const std::string part = (target.parent_path() / PartName(target.filename().string())).string();
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking and judged by the opened descriptor: a FIFO,
+    // a device or a folder under a document's name is refused at once (a
+    // blocking open of a FIFO waits for a writer for ever, a device reads
+    // without end).
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0)
     {
         *error = ErrnoText("cannot open ", from);
         return false;
     }
+    struct stat status = {};
+    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        ::close(in);
+        const std::string kind = ios::NotARegularFileReason(from);
+        *error = "cannot copy " + from + ": " + (kind.empty() ? std::string("not a file") : kind);
+        return false;
+    }
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
     // The copy is written whole under its part name, takes the document's
     // time and only then replaces the target.
     ios::AtomicWriteOptions options;

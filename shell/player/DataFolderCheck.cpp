@@ -2,8 +2,16 @@
 #include "core/utility/PathNameUtility.h"
 #include "platform/ios/FileManager.h"
 #include "platform/runtime/MrtMetadata.h"
+#include "audio/SampleClip.h"
+#include "files/StreamedResource.h"
+#include "scene/ClassIDs.h"
+#include "scene/ClassRegistry.h"
+#include "scene/ObjectRegistry.h"
 #include "serialize/SerializedFile.h"
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -45,6 +53,79 @@ std::string HeaderReason(const std::string& path, uint64_t length)
         return "truncated: its header gives " + std::to_string(fileSize) + " bytes, the file has " + std::to_string(length);
     return std::string();
 }
+// The byte ranges of other files that the sound clips of an open file name
+// (their streamed resources), checked against those files: each must be a
+// regular file of the Data folder that holds every range named in it. A
+// FIFO, a device or a folder there would hold the first sound's open (or
+// read without end), a short file gives sounds that can never play. The
+// clips are read with the classes' own transfer into objects that are
+// destroyed at once; no clip is loaded. Without registered classes (no
+// engine) nothing is read.
+// The other serialized files that an open file names (its externals) and
+// that stand in the Data folder under their plain name: each must be a
+// regular file there. Something else in its place (a FIFO, a device, a
+// folder) is said for what it is before anything is loaded. A missing file,
+// a name outside the folder or one of the application's own resources
+// ("Library/...") is the loader's to judge.
+std::string CheckNamedExternalFiles(SerializedFileReader& reader, const std::string& dataFolder, const std::string& file)
+{
+    for (size_t index = 0; index < reader.GetExternalRefCount(); ++index)
+    {
+        const std::string& name = reader.GetExternalRef(index).pathName;
+        if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos ||
+            name.compare(0, 8, "Library/") == 0 || name.compare(0, 8, "library/") == 0)
+            continue;
+        const std::string reason = ios::NotARegularFileReason(AppendPathName(dataFolder, name));
+        if (!reason.empty() && reason != "missing")
+            return Damaged(dataFolder, name, reason + " (" + file + " refers to it)");
+    }
+    return std::string();
+}
+
+std::string CheckNamedResourceFiles(SerializedFileReader& reader, const std::string& dataFolder, const std::string& file)
+{
+    std::map<std::string, uint64_t> ends;  // source -> the end of its last range
+    for (const SerializedObjectEntry& entry : reader.GetObjects())
+    {
+        if (!IsDerivedFromClassID(entry.classID, ClassID::SampleClip))
+            continue;
+        int classID = 0;
+        LocalSerializedObjectIdentifier script;
+        MemLabelIdentifier label = 0;
+        if (!reader.GetProduceData(entry.pathID, classID, script, label))
+            continue;
+        Object* object = ProduceObject(classID, 0, label, kCreateObjectDefault);
+        if (object == nullptr)
+            continue;
+        const TypeTree* stored = nullptr;
+        bool differs = false;
+        ReadSerializedObject(reader, entry.pathID, 0, false, stored, differs, *object);
+        const StreamedResource resource = static_cast<SampleClip*>(object)->m_Resource;
+        DestroySingleObject(object);
+        std::string path;
+        // An empty source holds no data; one the loader never opens (outside
+        // the folder, in a bundle) is its own reader's to refuse.
+        if (resource.m_Source.empty() || !StreamedResource::ResolveSourcePath(resource.m_Source, dataFolder, &path) ||
+            path.compare(0, dataFolder.size(), dataFolder) != 0)
+            continue;
+        const uint64_t end = resource.m_Offset + resource.m_Size < resource.m_Offset ? UINT64_MAX
+                                                                                      : resource.m_Offset + resource.m_Size;
+        uint64_t& last = ends[resource.m_Source];
+        last = std::max(last, end);
+    }
+    for (const auto& [source, end] : ends)
+    {
+        uint64_t size = 0;
+        if (const std::string reason = ios::NotARegularFileReason(AppendPathName(dataFolder, source), &size);
+            !reason.empty())
+            return Damaged(dataFolder, source, reason + " (the sounds of " + file + " are in it)");
+        if (size < end)
+            return Damaged(dataFolder, source,
+                           "too short for the sounds of " + file + ": " + std::to_string(size) +
+                               " bytes, a sound ends at byte " + std::to_string(end));
+    }
+    return std::string();
+}
 } // namespace
 
 std::string CheckDataFolderMetadata(const std::string& dataFolder)
@@ -83,11 +164,16 @@ std::string CheckDataFolderSerializedFile(const std::string& dataFolder, const s
     }
     // The reader's own reason says which check the file failed.
     const std::string refusal = result != kSerializedFileLoadSuccess ? reader->GetRefusalReason() : std::string();
+    std::string named;
+    if (result == kSerializedFileLoadSuccess)
+        named = CheckNamedExternalFiles(*reader, dataFolder, file);
+    if (result == kSerializedFileLoadSuccess && named.empty())
+        named = CheckNamedResourceFiles(*reader, dataFolder, file);
     reader->Release();
     if (result != kSerializedFileLoadSuccess)
         return Damaged(dataFolder, file,
                        "its type table or object table is damaged" + (refusal.empty() ? std::string() : " (" + refusal + ")"));
-    return std::string();
+    return named;
 }
 
 std::string CheckDataFolderFile(const std::string& dataFolder, const std::string& file)

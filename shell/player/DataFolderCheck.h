@@ -12,7 +12,10 @@
 std::string CheckDataFolderMetadata(const std::string& dataFolder);
 // One serialized file of the folder (a path relative to it) is there and
 // passes the reader's header, type-table and object-table checks, with every
-// offset and size inside the file.
+// offset and size inside the file; every other serialized file it names
+// that stands in the folder is a regular file; and every file of the folder
+// that its sound clips name for their data ("sharedassets1.resource") is a
+// regular file that holds every byte range they name in it.
 std::string CheckDataFolderSerializedFile(const std::string& dataFolder, const std::string& file);
 // Every scene of the build: its level file ("mainData" for the first) and
 // its shared assets ("sharedassets<i>.assets"), given the level files in

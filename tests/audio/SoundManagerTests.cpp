@@ -4,9 +4,14 @@
 #include "SoundLayerSupport.h"
 #include "core/log/LogOutput.h"
 #include "core/utility/GlobalCallbacks.h"
+#include "serialize/DataFaults.h"
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
+#include <sys/stat.h>
 
 using namespace audiotest;
 
@@ -87,6 +92,51 @@ TEST_F(SoundManagerTest, AnUnsupportedFormatRetriesAndAFailedOpenGivesNothing)
     EXPECT_EQ(log[0].message,
               "Error: Cannot create FMOD::Sound instance for resource ClipSounds/missing.wav, (The file was not found.)");
     EXPECT_EQ(Sounds().GetSoundCount(), 1);
+}
+
+// A resource file that gives no sound is damaged data: a file too short for
+// the range the clip names, or a FIFO in its place (refused at once, never
+// waited on). Each is named once, with the kit's reason, and noted as damage
+// that says what is wrong with it; later opens of the same file fail quietly.
+TEST_F(SoundManagerTest, AResourceFileThatGivesNoSoundIsNamedOnceAndNotedAsDamage)
+{
+    StreamedResource cut = ToneResource("cut.wav", 44100, 441);
+    const uint64_t size = cut.m_Size;
+    cut.m_Size += 1000;
+    const std::string fifoName = std::string(kClipSoundFolder) + "/fifo.wav";
+    const std::filesystem::path fifoPath = std::filesystem::path(EnsureClipDataFolder()) / fifoName;
+    std::filesystem::remove(fifoPath);
+    ASSERT_EQ(mkfifo(fifoPath.c_str(), 0644), 0);
+    StreamedResource fifo;
+    fifo.m_Source = fifoName;
+    fifo.m_Size = 4096;
+    struct Case
+    {
+        StreamedResource resource;
+        std::string fault;
+    };
+    const std::vector<Case> cases = {
+        {cut, "the file '" + cut.m_Source + "' is too short for the sound it should hold (" + std::to_string(size) +
+                  " bytes, the sound ends at byte " + std::to_string(cut.m_Size) + ")"},
+        {fifo, "the file '" + fifoName + "' cannot be read as sound: a FIFO, not a file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.resource.m_Source);
+        ResetDataFaults();
+        scenetest::ClearLog();
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_TRUE(Sounds().GetHandle(c.resource, 0, kSample, 0, PPtr<SampleClip>(), false).IsNull());
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].message.rfind("Error: Cannot create FMOD::Sound instance for resource " + c.resource.m_Source, 0),
+                  0u)
+            << log[0].message;
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault(), c.fault);
+    }
+    ResetDataFaults();
+    std::filesystem::remove(fifoPath);
 }
 
 // An equal request finds a shareable record again; without the flag, with

@@ -3,12 +3,11 @@
 #include "files/AsyncReadManager.h"
 #include <cstdio>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -149,20 +148,71 @@ TEST_F(AsyncReadManagerTest, RequestsAfterShutdownFailAtOnce)
     EXPECT_EQ(command.status.load(), AsyncReadCommand::kStatusFailed);
 }
 
+namespace
+{
+// Memory files under "gate:/" whose reads wait until the test opens the gate:
+// it holds the read thread inside a read for as long as a test needs.
+class GatedMemoryFileSystem : public MemoryFileSystem
+{
+public:
+    GatedMemoryFileSystem() : MemoryFileSystem("gate:/") {}
+    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_Lock);
+            m_Inside = true;
+            m_Changed.notify_all();
+            m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Open; });
+        }
+        return MemoryFileSystem::ReadAt(entry, position, size, buffer, bytesRead);
+    }
+    void WaitUntilAReadIsInside()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Inside; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Open = true;
+        m_Changed.notify_all();
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Inside = false;
+    bool m_Open = false;
+};
+} // namespace
+
 TEST_F(AsyncReadManagerTest, AWaiterForACommandLeftQueuedAtShutdownWakesWithAFailure)
 {
-    // The read thread blocks opening a pipe until this test opens its other end.
-    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    // The read thread waits inside a read of a gated file until the test
+    // opens the gate.
+    GatedMemoryFileSystem gated;
+    Files().Mount(&gated);
+    struct Unmount
+    {
+        FileSystem& files;
+        GatedMemoryFileSystem& gated;
+        ~Unmount()
+        {
+            gated.Open();
+            files.Unmount(&gated);
+        }
+    } unmount{Files(), gated};
+    char text[] = "pipe";
+    ASSERT_TRUE(gated.CreateFileFromBuffer("gate:/held", text, 4, false));
     WriteText(Path("f"), "data");
     AsyncReadManager manager;
     char first[4], second[4];
     AsyncReadCommand blocking, queued;
-    blocking.path = Path("pipe");
+    blocking.path = "gate:/held";
     blocking.buffer = first;
     blocking.size = 4;
     manager.Request(&blocking);
-    const int writer = open(Path("pipe").c_str(), O_WRONLY); // returns once the thread is inside the read
-    ASSERT_GE(writer, 0);
+    gated.WaitUntilAReadIsInside();
     queued.path = Path("f");
     queued.buffer = second;
     queued.size = 4;
@@ -180,9 +230,8 @@ TEST_F(AsyncReadManagerTest, AWaiterForACommandLeftQueuedAtShutdownWakesWithAFai
         refused = probes.back().status.load() == AsyncReadCommand::kStatusFailed;
         std::this_thread::yield();
     }
-    ASSERT_TRUE(refused);
-    ASSERT_EQ(write(writer, "pipe", 4), 4);
-    close(writer);
+    gated.Open();
+    EXPECT_TRUE(refused);
 
     manager.WaitDone(&queued);
     stopper.join();

@@ -4,9 +4,12 @@
 #include "files/FileAccessor.h"
 #include "files/FileUtilities.h"
 #include "files/LocalFileSystem.h"
+#include "tests/support/FileSizeLimit.h"
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -247,6 +250,46 @@ TEST_F(FileSystemTest, CopyReplacesFilesCopiesTreesAndStreamsBetweenHandlers)
     FileEntry back(Path("back"));
     ASSERT_TRUE(memory.Copy(back));
     EXPECT_EQ(ReadText(Path("back")), big);
+}
+
+// Every writer that replaces a file goes through the atomic write: a write
+// or a copy that fails half-way (here the file size limit fails it, as a
+// full disk would) leaves the file that was there whole and no copy beside
+// it, for a local copy, a copy from another handler and a written buffer.
+TEST_F(FileSystemTest, AReplacingWriteOrCopyThatFailsLeavesThePreviousFileWhole)
+{
+    Files().MountMemoryFileSystem();
+    const std::string big(20000, 'n');
+    WriteText(Path("big"), big);
+    ASSERT_TRUE(Put("mem:/big", big));
+    const std::string previous(8000, 'p');
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> replace;
+    };
+    const std::vector<Case> cases = {
+        {"a local copy", [&] { FileEntry from(Path("big")), to(Path("kept")); return from.Copy(to); }},
+        {"a copy from memory", [&] { FileEntry from("mem:/big"), to(Path("kept")); return from.Copy(to); }},
+        {"a written buffer", [&] { return WriteBufferToFile(big.data(), big.size(), Path("kept")); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteText(Path("kept"), previous);
+        {
+            FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.IsSet());
+            EXPECT_FALSE(c.replace());
+        }
+        EXPECT_EQ(ReadText(Path("kept")), previous);
+        size_t entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path()))
+            entries += entry.path().filename().string().rfind("kept", 0) == 0;
+        EXPECT_EQ(entries, 1u);
+        EXPECT_TRUE(c.replace());
+        EXPECT_EQ(ReadText(Path("kept")), big);
+    }
 }
 
 TEST_F(FileSystemTest, CopyNeverDestroysItsOwnSource)

@@ -4,13 +4,16 @@
 #include "files/LocalFileSystem.h"
 #include "platform/ios/FileManager.h"
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+#include <vector>
 
 namespace
 {
@@ -73,6 +76,45 @@ TEST_F(LocalFileSystemTest, OpenModesCreateTruncateAndAppend)
         ASSERT_TRUE(truncating.Open(Path("rw").c_str(), kFileWrite, 0));
     }
     EXPECT_EQ(ReadText(Path("rw")), "");
+}
+
+// What stands in place of a file and is none (a FIFO, a folder, a device)
+// is refused by every open mode at once, with its error in the entry, and
+// nothing is made or changed there. The test holds the FIFO open itself, so
+// that a blocking open would not wait for ever but succeed (and fail the
+// test).
+TEST_F(LocalFileSystemTest, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+    const int held = open(Path("fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    std::filesystem::create_directory(Path("folder"));
+    std::filesystem::create_symlink("/dev/zero", Path("zero"));
+    struct Case
+    {
+        const char* name;
+        int error;
+    };
+    const std::vector<Case> cases = {{"fifo", EINVAL}, {"folder", EISDIR}, {"zero", EINVAL}};
+    for (const Case& c : cases)
+        for (FilePermission mode : {kFileRead, kFileWrite, kFileReadWrite, kFileAppend})
+        {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(int(mode)));
+            FileAccessor file;
+            EXPECT_FALSE(file.Open(Path(c.name).c_str(), mode, 0));
+            EXPECT_EQ(file.Entry().LastError(), c.error);
+        }
+    close(held);
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+    EXPECT_TRUE(std::filesystem::is_empty(Path("folder")));
+    EXPECT_EQ(Local().LastErrorText(), "") << "this platform gives no error text";
+    WriteText(Path("file"), "bytes");
+    FileAccessor file;
+    ASSERT_TRUE(file.Open(Path("file").c_str(), kFileRead, 0));
+    char bytes[8] = {};
+    uint64_t count = 0;
+    EXPECT_TRUE(file.Read(8, bytes, &count));
+    EXPECT_EQ(std::string(bytes, size_t(count)), "bytes");
 }
 
 TEST_F(LocalFileSystemTest, ReadingAtTheEndAndSeeking)

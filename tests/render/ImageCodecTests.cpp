@@ -4,10 +4,12 @@
 #include "render/textures/Image.h"
 #include "render/textures/ImageDecoder.h"
 #include "render/textures/PNGEncoder.h"
+#include "tests/support/FileSizeLimit.h"
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 using namespace rendertest;
 using namespace imagefixtures;
@@ -323,5 +325,35 @@ TEST_F(ImageCodecTest, EncodedPngsShowTheLastRowAtTheTopInRGBOrRGBA)
     EXPECT_FALSE(ImageToPNGFile(Image(), Path("none.png")));
     dynamic_array<uint8_t> none(kMemTempAlloc);
     EXPECT_FALSE(EncodeImageToPNG(rgb.GetImageData(), 0, 3, rgb.GetRowBytes(), kTexFormatRGB24, &none, nullptr));
+}
+
+// The screenshot a script asks for is stored through ImageToPNGFile: a store
+// that fails half-way (here the file size limit fails the write, as a full
+// disk would) leaves the previous screenshot whole and no copy beside it.
+TEST_F(ImageCodecTest, AScreenshotWhoseStoreFailsLeavesThePreviousFileWhole)
+{
+    Image noise(96, 96, kTexFormatRGB24);
+    uint32_t state = 12345;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96 * 3; ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            noise.GetRowPtr(y)[x] = uint8_t(state >> 24);
+        }
+    const std::string path = Path("shot.png");
+    const std::string previous(20000, 'p');
+    std::ofstream(path, std::ios::binary) << previous;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_FALSE(ImageToPNGFile(noise, path));
+    }
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), previous);
+    ASSERT_TRUE(ImageToPNGFile(noise, path));
+    std::ifstream replaced(path, std::ios::binary);
+    const std::vector<uint8_t> written{std::istreambuf_iterator<char>(replaced), std::istreambuf_iterator<char>()};
+    int width = 0, height = 0, colorType = -1;
+    EXPECT_EQ(ReadPngRGBA(written, width, height, colorType).size(), 96u * 96u * 4u);
 }
 } // namespace

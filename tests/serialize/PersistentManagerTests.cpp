@@ -10,11 +10,16 @@
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "scripting/MonoBehaviour.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include <atomic>
 #include <climits>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace scenetest;
 using Quarn::GameObject;
@@ -172,6 +177,42 @@ int InstanceIDAt(const std::string& path, int64_t localID)
     return GetPersistentManager()->InstanceIDForPathAndLocalID(path.c_str(), localID);
 }
 } // namespace
+
+// A serialized file that cannot be written whole (the file size limit fails
+// the write, as a full disk would) leaves the previous file as it was, with
+// one error that names it; nothing is left beside it.
+TEST_F(PersistentManagerTest, AWriteThatFailsLeavesThePreviousFileWhole)
+{
+    const std::string path = WriteHierarchyFile("kept.assets");
+    auto bytes = [](const std::string& at)
+    {
+        std::ifstream in(at, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string previous = bytes(path);
+    ASSERT_GT(previous.size(), 64u);
+    SerializedFileWriter writer;
+    for (int i = 0; i < 32; ++i)
+        writer.AddObject(*MakeAsset(("asset " + std::to_string(i)).c_str(), i), i + 1);
+    ClearLog();
+    {
+        FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_FALSE(writer.WriteToFile(path.c_str()));
+    }
+    for (Object* object : m_Written)
+        DestroySingleObject(object);
+    m_Written.clear();
+    EXPECT_EQ(bytes(path), previous);
+    const std::vector<LogEntry> log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].message.find("Serialized file writer: could not write '" + path + "'"), std::string::npos)
+        << log[0].message;
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path()))
+        entries += entry.path().filename().string().rfind("kept.assets", 0) == 0;
+    EXPECT_EQ(entries, 1u);
+}
 
 TEST_F(PersistentManagerTest, InstanceIDsAreHandedOutOnceAndSurviveReopening)
 {

@@ -272,10 +272,10 @@ ImageRef ReadImage(const std::string& name)
         std::lock_guard<std::mutex> guard(S().lock);
         path = Folder(S().file) + "/" + name;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text, reason;
+    if (ios::ReadRegularFile(path, ios::kMaxReadFileSize, &text, &reason) != ios::FileReadOutcome::Read)
         return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     uint32_t width = 0, height = 0;
     if (!ReadPNGHeader(bytes, &width, &height))
         return nullptr;
@@ -317,10 +317,11 @@ ErrorRef NotSignedIn() { return MakeError("The local player is not authenticated
 // Reads the store file; false when it is missing or damaged.
 bool ReadStore(const std::string& file, json* store)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // What is no regular file (a FIFO, a device, a folder) is never waited
+    // on or read without end: it reads as a damaged store.
+    std::string text, reason;
+    if (ios::ReadRegularFile(file, ios::kMaxReadFileSize, &text, &reason) != ios::FileReadOutcome::Read)
         return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     json loaded = NestingDepth(text) <= kMaxStoreDepth ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
     if (loaded.is_discarded() || !ValidStore(loaded))
         return false;
@@ -753,7 +754,7 @@ void Open(const std::string& storeFile)
     std::lock_guard<std::mutex> guard(s.lock);
     s.file = storeFile;
     s.store = EmptyStore();
-    if (!std::ifstream(storeFile, std::ios::binary))
+    if (ios::NotARegularFileReason(storeFile) == "missing")
         Save(s);
     else if (!ReadStore(storeFile, &s.store))
     {

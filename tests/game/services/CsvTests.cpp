@@ -6,6 +6,10 @@
 #include "game/services/CsvReader.h"
 #include "game/services/CsvWriter.h"
 #include <clocale>
+#include <filesystem>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
@@ -194,6 +198,22 @@ TEST_F(CsvTest, FilesThatCannotBeOpenedAreLogged)
     EXPECT_EQ(log[0].rfind("CSV file not read: " + m_Files / "missing.csv" + " because ", 0), 0u) << log[0];
     CsvReader::New(S(m_Files / "missing.csv"), true);
     EXPECT_TRUE(Messages().empty()) << "quiet";
+    // What is no regular file is refused at once for what it is (a folder
+    // read as an empty table; a FIFO with no writer held a blocking open for
+    // ever; a device read without end).
+    ASSERT_EQ(mkfifo((m_Files / "fifo.csv").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", m_Files / "zero.csv");
+    std::filesystem::create_directory(m_Files / "folder.csv");
+    for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"folder.csv", "a directory, not a file"},
+             {"fifo.csv", "a FIFO, not a file"},
+             {"zero.csv", "a device, not a file"}})
+    {
+        EXPECT_FALSE(CsvReader::New(S(m_Files / name), false)->ReadLine());
+        log = Messages();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0], "CSV file not read: " + m_Files / name + " because " + reason);
+    }
 
     const std::string blocked = m_Files / "no-such-folder/out.csv";
     CsvWriter* writer = CsvWriter::New(S(blocked), nullptr);

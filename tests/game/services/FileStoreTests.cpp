@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -642,22 +643,25 @@ TEST_F(FileStoreTest, WakingRemovesTheCopiesOfKilledWrites)
     EXPECT_EQ(writer, long(getpid()));
     const std::string ended = std::to_string(EndedProcessId());
     const std::string running = std::to_string(long(getppid()));
+    const std::string own = ios::TemporaryFileName("e.sav");
     auto plant = [&](const std::string& folder) {
         Put(folder + "/a.sav", "whole");
         Put(folder + "/a.sav.tmp" + ended, "torn");
-        Put(folder + "/b.sav" + ios::TemporaryFileName(""), "torn");
+        Put(folder + "/b.sav.tmp" + std::to_string(long(getpid())), "torn");
+        Put(folder + "/" + own, "this process's own, maybe being written");
         Put(folder + "/c.sav.tmp" + running, "being written");
         Put(folder + "/notes.tmp", "not a copy");
         Put(folder + "/d.sav.tmpx1", "not a copy");
     };
-    const std::vector<std::string> kept = {"a.sav", "c.sav.tmp" + running, "d.sav.tmpx1", "notes.tmp"};
+    std::vector<std::string> kept = {"a.sav", "c.sav.tmp" + running, "d.sav.tmpx1", own, "notes.tmp"};
+    std::sort(kept.begin(), kept.end());
     for (const std::string& folder : {m_Local, m_Backup, m_Cloud})
         plant(folder);
     auto* store = NewComponent<CloudFolderFileStore>("Cloud files");
     scenetest::ClearLog();
     store->set_LocalPath(S(m_Local));
     EXPECT_EQ(FolderNames(m_Local), kept);
-    EXPECT_EQ(FolderNames(m_Backup).size(), 6u) << "not its folder yet";
+    EXPECT_EQ(FolderNames(m_Backup).size(), 7u) << "not its folder yet";
     store->set_BackupPath(S(m_Backup));
     EXPECT_EQ(FolderNames(m_Backup), kept);
     store->set_CloudPath(S(m_Cloud));

@@ -10,9 +10,14 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -61,7 +66,7 @@ TEST(AtomicWrite, ReplacesWholeKeepsThePreviousAndFailsWithoutATrace)
     ASSERT_TRUE(ios::WriteFileAtomically(path, "second", 6, keep, &error)) << error;
     EXPECT_EQ(Get(path), "second");
     EXPECT_EQ(Get(keep.previousPath), "first");
-    EXPECT_EQ(seen, ios::TemporaryFileName("store.json"));
+    EXPECT_EQ(seen.rfind("store.json.tmp", 0), 0u) << seen;
     long writer = 0;
     ASSERT_TRUE(ios::IsTemporaryFileName(seen, &writer));
     EXPECT_EQ(writer, long(getpid()));
@@ -99,6 +104,111 @@ TEST(AtomicWrite, ReplacesWholeKeepsThePreviousAndFailsWithoutATrace)
     // A folder that does not exist: a clear error, nothing made.
     EXPECT_FALSE(ios::WriteFileAtomically(folder / "missing/store.json", "x", &error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+// Two threads that replace one file at the same moment: the fault seam
+// holds each synced copy until the other thread's copy is synced too, so
+// both copies exist at once every round. Each call has a copy of its own:
+// both writes succeed, each copy holds its own writer's bytes up to the
+// rename, the file ends whole with one of the two, and no copy is left.
+struct MeetingPoint
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int arrived = 0;
+    int round = 0;
+};
+MeetingPoint g_Meeting;
+thread_local std::string t_Written;
+std::string g_CopyFault;
+
+bool MeetTheOtherWriter(const std::string& temporary, std::string*)
+{
+    const std::string held = Get(temporary);
+    std::unique_lock<std::mutex> lock(g_Meeting.lock);
+    if (held != t_Written && g_CopyFault.empty())
+        g_CopyFault = "a copy held \"" + held + "\" instead of \"" + t_Written + "\"";
+    const int round = g_Meeting.round;
+    if (++g_Meeting.arrived == 2)
+    {
+        g_Meeting.arrived = 0;
+        ++g_Meeting.round;
+        g_Meeting.changed.notify_all();
+    }
+    else
+        g_Meeting.changed.wait_for(lock, std::chrono::seconds(5), [&] { return g_Meeting.round != round; });
+    return false;
+}
+
+TEST(AtomicWrite, TwoThreadsReplacingOneFileEachWriteTheirOwnCopy)
+{
+    TempFolder folder;
+    const std::string path = folder / "store.json";
+    ios::SetAtomicWriteFaultForTests(&MeetTheOtherWriter);
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        bool written[2] = {false, false};
+        std::string errors[2];
+        auto write = [&](int writer)
+        {
+            t_Written = "writer " + std::to_string(writer) + " round " + std::to_string(round);
+            written[writer] = ios::WriteFileAtomically(path, t_Written, &errors[writer]);
+        };
+        std::thread first(write, 0), second(write, 1);
+        first.join();
+        second.join();
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_TRUE(written[0]) << errors[0];
+        EXPECT_TRUE(written[1]) << errors[1];
+        const std::string whole = Get(path);
+        EXPECT_TRUE(whole == "writer 0 round " + std::to_string(round) || whole == "writer 1 round " + std::to_string(round))
+            << whole;
+        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"store.json"});
+        if (HasFailure())
+            break;
+    }
+    ios::SetAtomicWriteFaultForTests(nullptr);
+    EXPECT_EQ(g_CopyFault, "");
+}
+
+// Which copies are stale: only those whose writer is gone for certain.
+TEST(AtomicWrite, OnlyTheCopiesOfAWriterThatIsGoneAreStale)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string ended = std::to_string(long(child));
+    const std::string own = std::to_string(long(getpid()));
+    const std::string running = std::to_string(long(getppid()));
+    struct Case
+    {
+        std::string name;
+        bool copy;
+        bool stale;
+    };
+    const std::vector<Case> cases = {
+        {"a.sav.tmp" + ended, true, true},             // an ended process, older form
+        {"a.sav.tmp" + ended + ".12", true, true},     // an ended process
+        {"a.sav.tmp" + own, true, true},               // this id without a number: an earlier process's
+        {ios::TemporaryFileName("a.sav"), true, false}, // this process's own: maybe being written
+        {"a.sav.tmp" + running + ".3", true, false},   // a running process
+        {"a.sav.tmp" + running, true, false},
+        {"notes.tmp", false, false},
+        {"a.sav.tmpx1", false, false},
+        {"a.sav.tmp12.", false, false},
+        {"a.sav.tmp12.x", false, false},
+        {".tmp12", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        long writer = 0;
+        EXPECT_EQ(ios::IsTemporaryFileName(c.name, &writer), c.copy) << c.name;
+        EXPECT_EQ(ios::IsStaleTemporaryFileName(c.name), c.stale) << c.name;
+    }
+    EXPECT_NE(ios::TemporaryFileName("a"), ios::TemporaryFileName("a")) << "each call has a name of its own";
 }
 
 // The reader of the device's small files: a regular file is read whole;

@@ -150,32 +150,36 @@ TEST(OutputFile, AFolderADeviceOrAFIFOAtThePathIsNeverReplaced)
         EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
         EXPECT_TRUE(fs::is_empty(folder / "folder"));
     }
-    EXPECT_FALSE(fs::exists("/dev/" + ios::TemporaryFileName("full")));
+    // No copy of a write was left beside the device.
+    std::error_code listing;
+    for (const auto& entry : fs::directory_iterator("/dev", listing))
+        EXPECT_NE(entry.path().filename().string().rfind("full.tmp", 0), 0u) << entry.path();
 }
 
-// The copy is always a new file: a FIFO under its name fails the write at
-// once (nothing waits on it) and stays; a file under its name is the copy an
-// earlier process with the same id left, and gives way. An abandoned writer
-// removes its copy and nothing else.
+// The copy is always a new file of its own: each writer's copy has its own
+// name beside the target, made exclusively; an abandoned writer removes its
+// copy and nothing else (another writer's copy of the same file stays).
 TEST(OutputFile, TheCopyIsANewFileThatOnlyItsWriterRemoves)
 {
     TempFolder folder;
     const std::string path = folder / "frames.txt";
-    const std::string copy = folder / ios::TemporaryFileName("frames.txt");
-    ASSERT_EQ(mkfifo(copy.c_str(), 0644), 0);
-    ios::AtomicFileWriter file;
+    ios::AtomicFileWriter file, other;
     std::string error;
-    EXPECT_FALSE(file.Open(path, &error));
-    EXPECT_NE(error.find("File exists"), std::string::npos) << error;
-    EXPECT_TRUE(fs::is_fifo(copy));
-    fs::remove(copy);
-
-    std::ofstream(copy) << "left behind";
     ASSERT_TRUE(file.Open(path, &error)) << error;
-    EXPECT_EQ(file.TemporaryPath(), copy);
-    EXPECT_EQ(Get(copy), "");
+    ASSERT_TRUE(other.Open(path, &error)) << error;
+    EXPECT_NE(file.TemporaryPath(), other.TemporaryPath());
+    for (const std::string& copy : {file.TemporaryPath(), other.TemporaryPath()})
+    {
+        long writer = 0;
+        EXPECT_EQ(fs::path(copy).parent_path(), fs::path(folder.Path()));
+        EXPECT_TRUE(ios::IsTemporaryFileName(fs::path(copy).filename().string(), &writer)) << copy;
+        EXPECT_EQ(writer, long(getpid()));
+    }
     ASSERT_TRUE(file.Write("a line\n", 7));
+    const std::string otherCopy = other.TemporaryPath();
     file.Abandon();
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{fs::path(otherCopy).filename().string()});
+    other.Abandon();
     EXPECT_TRUE(Names(folder.Path()).empty());
 
     std::ofstream(path) << "before";
@@ -188,6 +192,7 @@ TEST(OutputFile, TheCopyIsANewFileThatOnlyItsWriterRemoves)
     EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"frames.txt"});
 
     // A copy another writer filled goes into place the same way.
+    const std::string copy = folder / ios::TemporaryFileName("frames.txt");
     std::ofstream(copy) << "recorded";
     ASSERT_TRUE(ios::MoveTemporaryFileIntoPlace(copy, path, &error)) << error;
     EXPECT_EQ(Get(path), "recorded");

@@ -5,10 +5,15 @@
 #include "tests/support/FuzzSeeds.h"
 #include "tests/support/TempFolder.h"
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <png.h>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using ios::Value;
 
@@ -87,6 +92,17 @@ TEST(PNGFile, ReadsInterlacedImagesAndRefusesSizesTheFileCannotHold)
     EXPECT_TRUE(read.empty());
     std::ofstream(folder / "wide.png", std::ios::binary) << WithDeclaredSize(small, 20000, 1);
     EXPECT_FALSE(ios::ReadPNGFile(folder / "wide.png", &read, &width, &height, &reason));
+
+    // What stands in a picture's place and is no file is refused at once for
+    // what it is (a FIFO's blocking open waited for a writer for ever).
+    ASSERT_EQ(mkfifo((folder / "fifo.png").c_str(), 0644), 0);
+    std::filesystem::create_directory(folder / "folder.png");
+    for (const auto& [name, kind] : std::vector<std::pair<std::string, std::string>>{
+             {"folder.png", "a directory, not a file"}, {"fifo.png", "a FIFO, not a file"}})
+    {
+        EXPECT_FALSE(ios::ReadPNGFile(folder / name, &read, &width, &height, &reason));
+        EXPECT_EQ(reason, "cannot open " + (folder / name) + ": " + kind);
+    }
 }
 
 // The device host's fuzz entry over fixed inputs: PNG files of both read

@@ -3,7 +3,12 @@
 #include "platform/plugins/AdvertisingSdk.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -40,13 +45,33 @@ TEST(AdvertisingSdk, CredentialsComeFromTheConfigurationFileAndAreNeverLogged)
         const plugins::AdvertisingCredentials credentials = Sdk::ReadCredentials(file, sink);
         EXPECT_EQ(credentials.appId, c.appId) << c.text;
         if (c.appId[0] != '\0')
+        {
             EXPECT_EQ(credentials.appSignature, c.signature) << c.text;
+        }
         EXPECT_EQ(log.size(), c.logged ? 1u : 0u) << c.text;
         for (const std::string& line : log)
         {
             EXPECT_EQ(line.find("id-123"), std::string::npos) << line;
             EXPECT_EQ(line.find("sig-456"), std::string::npos) << line;
         }
+    }
+}
+
+// What stands in place of the configuration and is no file (a folder, read
+// as an empty file; a FIFO, whose blocking open waited for a writer for ever) is refused at once
+// with one line that says what it is: advertising is off.
+TEST(AdvertisingSdk, AConfigurationThatIsNoFileIsRefusedAtOnce)
+{
+    TempFolder folder;
+    ASSERT_EQ(mkfifo((folder / "fifo.cfg").c_str(), 0644), 0);
+    std::filesystem::create_directory(folder / "folder.cfg");
+    for (const auto& [name, kind] : std::vector<std::pair<std::string, std::string>>{
+             {"folder.cfg", "a directory, not a file"}, {"fifo.cfg", "a FIFO, not a file"}})
+    {
+        std::vector<std::string> log;
+        EXPECT_TRUE(Sdk::ReadCredentials(folder / name, [&](const std::string& line) { log.push_back(line); }).Empty());
+        EXPECT_EQ(log, std::vector<std::string>{"Advertising: the configuration " + (folder / name) + " is " + kind +
+                                                "; advertising is off"});
     }
 }
 

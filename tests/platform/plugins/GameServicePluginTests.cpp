@@ -13,6 +13,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -377,5 +379,38 @@ TEST_F(GameServicePluginTest, ADamagedStoreIsSetAsideAndReplacedByAnEmptyOne)
         for (const std::string& line : m_Log)
             EXPECT_EQ(line.find("G:ann"), std::string::npos) << "no alias or identifier in the log: " << line;
     }
+}
+
+// What stands in place of the store and is no file (a FIFO, whose blocking
+// open waited for a writer for ever; a folder) is never waited on: it is
+// set aside as a damaged store at once, and the service works on from an
+// empty one.
+TEST_F(GameServicePluginTest, WhatStandsInPlaceOfTheStoreIsSetAsideAtOnce)
+{
+    const std::vector<std::function<void(const std::string&)>> makers = {
+        [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+        [](const std::string& path) { std::filesystem::create_directory(path); },
+    };
+    for (const auto& make : makers)
+    {
+        gk::service::Close();
+        std::filesystem::remove_all(m_Store + ".damaged");
+        std::filesystem::remove_all(m_Store);
+        make(m_Store);
+        m_Log.clear();
+        Plugin plugin;
+        Device(plugin, "G:ann", "Ann");
+        ASSERT_EQ(m_Log.size(), 1u);
+        EXPECT_NE(m_Log[0].find("damaged"), std::string::npos) << m_Log[0];
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(m_Store + ".damaged")));
+        EXPECT_TRUE(std::filesystem::is_regular_file(m_Store));
+        gk::service::AddLeaderboard("board", "Best runs");
+        plugin.AuthenticateLocalPlayer(true);
+        plugin.ReportScore(10, 0, "board");
+        Served(plugin);
+        EXPECT_EQ(Take(), (std::vector<std::string>{"authenticated", "reported board"}));
+    }
+    gk::service::Close();
+    std::filesystem::remove_all(m_Store + ".damaged");
 }
 } // namespace

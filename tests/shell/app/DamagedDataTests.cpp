@@ -227,6 +227,72 @@ TEST_F(DamagedData, ALevelThatIsNoFileIsRefusedForWhatItIs)
     }
 }
 
+// The sound resource file that the shared assets' clips name for their data,
+// replaced by what holds no such data: a FIFO (whose blocking open held the
+// first sound for ever), a folder, a device, an empty or a cut file. Each is
+// refused at start, before any scene runs, with the Data folder's line that
+// names the file and what stands there.
+TEST_F(DamagedData, ASoundResourceFileThatHoldsNoSoundIsRefusedAtStart)
+{
+    const fs::path resource = m_Data / "sharedassets1.resource";
+    const std::string whole = ReadBytes(resource);
+    ASSERT_GT(whole.size(), 1000u);
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a FIFO, not a file"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "a directory, not a file"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a device, not a file"},
+        {"a link to /dev/urandom", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); },
+         "a device, not a file"},
+        {"empty", [](const fs::path& p) { WriteBytes(p, ""); }, "too short for the sounds of "},
+        {"cut", [&](const fs::path& p) { WriteBytes(p, whole.substr(0, whole.size() - 1)); },
+         "too short for the sounds of "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove_all(resource, ignored);
+        c.make(resource);
+        const ProgramRun run =
+            RunProgram("timeout 60 " + PlayerCommand(m_Root / "home", "--virtual-time --frames 600"));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: sharedassets1.resource: " + c.reason),
+                  std::string::npos)
+            << run.output;
+    }
+    fs::remove_all(resource);
+    WriteBytes(resource, whole);
+}
+
+// Another serialized file a level names that is no scene's shared assets
+// (the first scene's external renamed in place to a name of the same
+// length), with a FIFO under that name: refused at start for what stands
+// there, naming the file that refers to it, before any scene loads.
+TEST_F(DamagedData, AFileALevelNamesThatIsNoFileIsRefusedAtStart)
+{
+    const fs::path level = m_Data / "level0";
+    std::string bytes = ReadBytes(level);
+    const std::string named = std::string("sharedassets1.assets") + '\0';
+    const size_t at = bytes.find(named);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(named, at + 1), std::string::npos) << "the name stands once, in the externals";
+    bytes.replace(at, named.size(), std::string("sharedassets7.assets") + '\0');
+    WriteBytes(level, bytes);
+    ASSERT_EQ(mkfifo((m_Data / "sharedassets7.assets").c_str(), 0644), 0);
+    const ProgramRun run = RunProgram("timeout 60 " + PlayerCommand(m_Root / "home", "--virtual-time --frames 600"));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("The Data folder " + m_Data.string() +
+                              " is damaged: sharedassets7.assets: a FIFO, not a file (level0 refers to it)"),
+              std::string::npos)
+        << run.output;
+}
+
 // What stands in place of the user defaults file or the vendor identifier
 // file and is not a small regular file (a FIFO, which a blocking open would
 // wait on for ever; a sparse file of 2 GB, which a whole read would take into

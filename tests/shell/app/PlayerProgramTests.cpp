@@ -481,7 +481,10 @@ TEST_F(PlayerProgram, AnOutputThatCannotBeWrittenFailsTheRunAndKeepsWhatWasThere
         ASSERT_EQ(lstat("/dev/full", &device), 0);
         EXPECT_TRUE(S_ISCHR(device.st_mode)) << option;
     }
-    EXPECT_FALSE(fs::exists("/dev/" + ios::TemporaryFileName("full")));
+    // No copy of a write was left beside the device.
+    std::error_code listing;
+    for (const auto& entry : fs::directory_iterator("/dev", listing))
+        EXPECT_NE(entry.path().filename().string().rfind("full.tmp", 0), 0u) << entry.path();
 }
 
 // A run that fills the pixels of its captured frames only plays as a run

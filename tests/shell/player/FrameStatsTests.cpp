@@ -48,7 +48,13 @@ TEST(FrameStats, EachFramesLineIsWrittenAsItEndsAndTheFileAppearsAtTheEnd)
     for (size_t i = 1; i <= frames; ++i)
         recorder.RecordFrame(double(i) / 60.0);
     EXPECT_EQ(recorder.Frames(), frames);
-    const std::string copy = folder / ios::TemporaryFileName("frames.txt");
+    // The copy is the one other entry beside the stats.
+    std::string copy;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        if (entry.path().filename() != "frames.txt")
+            copy = entry.path().string();
+    long writer = 0;
+    ASSERT_TRUE(ios::IsTemporaryFileName(fs::path(copy).filename().string(), &writer)) << copy;
     EXPECT_GT(fs::file_size(copy), 0u) << "lines are written before the end";
     EXPECT_EQ(Lines(path), std::vector<std::string>{"an earlier run's stats"});
     ASSERT_TRUE(recorder.Finish(&error)) << error;
