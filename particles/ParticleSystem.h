@@ -139,8 +139,17 @@ public:
     static void TriggerSubEmitter(EmissionTiming& timing, const SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
                                   ParticleSystemRunState& runState, const ParticleBuffer& buffer, int kind, int index, size_t particle,
                                   float time, float step, float cycleLength);
-    // Emits an event's particles into this system, caught up by its age.
-    void EmitFromEvent(const SubEmitterEvent& event, bool intoStaging);
+    // Emits an event's particles into this system, caught up by its age in
+    // whole fixed steps. Each step simulates the event's new particles once;
+    // catchUpBudget is what the caller allows in particle steps (particles
+    // times steps) and is lowered by what the catch-up uses. The catch-up
+    // ends early once the new particles are all gone.
+    void EmitFromEvent(const SubEmitterEvent& event, bool intoStaging, int64_t& catchUpBudget);
+    // The catch-up of one update's queued events together: a damaged
+    // system (a stored speed that runs its update for hours of sub-steps, a
+    // huge lifetime) cannot make the performing of its events stall a frame;
+    // events beyond it are emitted at the age the budget leaves them.
+    static constexpr int64_t kMaxCatchUpParticleSteps = int64_t(1) << 20;
     // Performs the queued events (main thread, after the update).
     void ProcessSubEmitterEvents();
     // The birth sub-emitters of the particles [first, end) over a step of dt.
