@@ -1,5 +1,6 @@
-// The kit's peer over loopback: handshake outcomes, delivery per
-// reliability, split messages, calls by name, pings and the token check.
+// The kit's peer over loopback: handshake outcomes, the slots kept for
+// connection requests, delivery per reliability, split messages, calls by
+// name, pings and the token check.
 #include "PeerSupport.h"
 #include "platform/raknet/BitStream.h"
 #include <arpa/inet.h>

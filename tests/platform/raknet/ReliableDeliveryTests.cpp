@@ -3,7 +3,8 @@
 // refused at send without stalling their channel, back-to-back split
 // messages and long bursts are paced by the send window and arrive once
 // each, a frame the receiver cannot take is never acknowledged, and a close
-// with notification delivers what was sent before it.
+// with notification delivers what was sent before it (or, when it cannot,
+// ends as a lost connection and reports what was not delivered).
 #include "PeerSupport.h"
 #include <atomic>
 #include <cctype>
@@ -412,10 +413,10 @@ struct Reports
 // connection, and the closing side reports the messages not acknowledged.
 TEST(ReliableDeliveryTest, CloseWithNotificationEndsWithinTheTimeOut)
 {
+    Reports reports; // outlives the peers, whose shut-down may report
     PeerPtr server = StartPeer();
     PeerPtr client = StartPeer();
     ASSERT_TRUE(server && client);
-    Reports reports;
     reports.Attach(*client);
     ASSERT_TRUE(Connect(*client, *server));
     const SystemAddress to = server->GetInternalID();
@@ -473,11 +474,11 @@ TEST(ReliableDeliveryTest, CloseUnderLossEndsCleanOnlyWhenEverythingArrived)
         SCOPED_TRACE(c.name);
         ConnectionParameters parameters = ShortLimits();
         parameters.timeoutMs = c.timeoutMs;
+        Reports reports;
         PeerPtr server = StartWith(parameters);
         PeerPtr client = StartWith(parameters);
         ASSERT_TRUE(server && client);
         ASSERT_TRUE(Connect(*client, *server));
-        Reports reports;
         reports.Attach(*client);
         std::atomic<unsigned int> clientCount{0}, serverCount{0};
         auto lose = [](std::atomic<unsigned int>& count)
@@ -550,11 +551,11 @@ TEST(ReliableDeliveryTest, ShutdownTellsTheEndOnlyWhenEverythingArrived)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        Reports reports;
         PeerPtr server = StartPeer();
         PeerPtr client = StartPeer();
         ASSERT_TRUE(server && client);
         ASSERT_TRUE(Connect(*client, *server));
-        Reports reports;
         reports.Attach(*client);
         if (!c.acknowledged)
             server->SetOutgoingDropHook(DropAcknowledgements);
