@@ -175,12 +175,25 @@ bool RakPeerInterface::Impl::FinishCloseWhenDelivered(Connection& connection)
 
 size_t RakPeerInterface::Impl::Undelivered(const Connection& connection)
 {
+    // Unordered messages by their number; ordered ones by how far back the
+    // first pending one of their channel was sent.
     std::set<uint32_t> messages;
+    uint32_t orderedBehind[kChannelCount] = {};
+    auto count = [&](uint32_t message, int channel, uint32_t order)
+    {
+        if (channel < 0)
+            messages.insert(message);
+        else
+            orderedBehind[channel] = std::max(orderedBehind[channel], connection.orderSend[channel] - order);
+    };
     for (const auto& [number, outgoing] : connection.unacked)
-        messages.insert(outgoing.message);
+        count(outgoing.message, outgoing.orderedChannel, outgoing.order);
     for (const Queued& queued : connection.sendQueue)
-        messages.insert(queued.message);
-    return messages.size();
+        count(queued.message, queued.orderedChannel, queued.order);
+    size_t total = messages.size();
+    for (uint32_t behind : orderedBehind)
+        total += behind;
+    return total;
 }
 
 void RakPeerInterface::Impl::EndUndelivered(Connection& connection, const char* why)

@@ -143,6 +143,8 @@ struct Outgoing
     unsigned int sends = 0;
     bool splitPart = false;
     uint32_t message = 0; // the reliable message it belongs to
+    int orderedChannel = -1; // the channel of an ordered message, else -1
+    uint32_t order = 0;
 };
 
 // A reliable datagram waiting for room in the send window.
@@ -153,6 +155,8 @@ struct Queued
     bool splitPart = false;
     bool firstPart = false;
     uint32_t message = 0; // the reliable message it belongs to
+    int orderedChannel = -1; // the channel of an ordered message, else -1
+    uint32_t order = 0;
 };
 
 // The largest message whose parts fit a reassembly budget of this many
@@ -340,8 +344,9 @@ struct RakPeerInterface::Impl
     // Sends the close frames and removes the connection.
     void EndClose(Connection& connection);
 
-    // The reliable messages queued or unacknowledged: not known to be
-    // delivered.
+    // The reliable messages not known to be delivered: those queued or
+    // unacknowledged, and on an ordered channel every message from the
+    // first of those on (the other side holds the later ones back for it).
     static size_t Undelivered(const Connection& connection);
 
     // A connection that cannot deliver what was sent to it ends without

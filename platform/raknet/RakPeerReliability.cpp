@@ -73,6 +73,8 @@ void RakPeerInterface::Impl::SendMessage(Connection& connection, PacketReliabili
             queued.splitPart = split;
             queued.firstPart = split && index == 0;
             queued.message = message;
+            queued.orderedChannel = reliability == RELIABLE_ORDERED ? channel : -1;
+            queued.order = order;
             connection.sendQueue.push_back(std::move(queued));
             continue;
         }
@@ -104,6 +106,8 @@ void RakPeerInterface::Impl::Pump(Connection& connection)
         outgoing.sends = 1;
         outgoing.splitPart = next.splitPart;
         outgoing.message = next.message;
+        outgoing.orderedChannel = next.orderedChannel;
+        outgoing.order = next.order;
         if (next.splitPart)
             ++connection.splitPartsInFlight;
         connection.sendQueue.pop_front();
