@@ -94,10 +94,17 @@ int ParticleSystem::EstimateEmissionCount(float dt)
     return int(std::min<int64_t>(sum + 5 + n, 1 << 20));
 }
 
-void ParticleSystem::TriggerSubEmitter(EmissionTiming& timing, const SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
+void ParticleSystem::TriggerSubEmitter(EmissionTiming& timing, SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
                                        ParticleSystemRunState& rs, const ParticleBuffer& buffer, int kind, int index, size_t particle,
                                        float time, float step, float cycleLength)
 {
+    SubEmitterRunState* sub = rs.subEmitters;
+    if (sub != nullptr)
+    {
+        if (sub->triggerBudget <= 0)
+            return;
+        --sub->triggerBudget;
+    }
     Vector3f position = buffer.position[particle];
     Vector3f velocity = buffer.velocity[particle] + buffer.animatedVelocity[particle];
     if (state.moveWithTransform)
@@ -106,8 +113,7 @@ void ParticleSystem::TriggerSubEmitter(EmissionTiming& timing, const SubEmitterS
         velocity = rs.localToWorld.MultiplyVector3(velocity);
     }
     int total = 0, spread = 0;
-    EmissionModule emission = snapshot.emission;
-    emission.ComputeEmission(timing, total, spread, velocity, time, std::min(cycleLength, time + step), step, cycleLength);
+    snapshot.emission.ComputeEmission(timing, total, spread, velocity, time, std::min(cycleLength, time + step), step, cycleLength);
     if (total <= 0)
         return;
     const SubEmitterEvent event{timing.interval, timing.phase, position, velocity, kind, index, total, spread, step, time, 0.0f};
@@ -118,9 +124,8 @@ void ParticleSystem::TriggerSubEmitter(EmissionTiming& timing, const SubEmitterS
         snapshot.system->EmitFromEvent(event, true, noCatchUp);
         return;
     }
-    SubEmitterRunState& sub = *rs.subEmitters;
-    if (sub.events.size() < sub.eventCapacity)
-        sub.events.push_back(event);
+    if (sub != nullptr && sub->events.size() < sub->eventCapacity)
+        sub->events.push_back(event);
 }
 
 void ParticleSystem::EmitFromEvent(const SubEmitterEvent& event, bool intoStaging, int64_t& catchUpBudget)
@@ -221,10 +226,10 @@ void ParticleSystem::ProcessSubEmitterEvents()
 
 void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first, size_t end, float dt, bool atBirth)
 {
-    const std::vector<SubEmitterSnapshot>& births = m_SubEmitters->snapshots[kSubEmitterBirth];
+    std::vector<SubEmitterSnapshot>& births = m_SubEmitters->snapshots[kSubEmitterBirth];
     for (size_t k = 0; k < births.size() && k < size_t(buffer.emitAccumulatorCount); ++k)
     {
-        const SubEmitterSnapshot& snapshot = births[k];
+        SubEmitterSnapshot& snapshot = births[k];
         for (size_t j = first; j < end; ++j)
         {
             // The age at the start of the step, counted from the start delay.
@@ -246,7 +251,7 @@ void TriggerCollisionSubEmitters(const ParticleSystemState& state, ParticleSyste
 {
     if (runState.subEmitters == nullptr)
         return;
-    const std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterCollision];
+    std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterCollision];
     for (size_t k = 0; k < snapshots.size(); ++k)
     {
         EmissionTiming timing;

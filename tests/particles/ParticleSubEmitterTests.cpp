@@ -218,6 +218,40 @@ TEST_F(SubEmitterFrameTest, TheCatchUpOfAgedEventsIsBounded)
     EXPECT_GT(steps, ParticleSystem::kMaxCatchUpParticleSteps / 2) << "the first events are caught up";
 }
 
+// A damaged parent whose stored speed asks for the most sub-steps in one
+// update (100,000 of 0.03 s) over a burst of 1,000 long-lived particles
+// that each trigger two birth sub-emitters: the update simulates within its
+// budget of particle steps (it took 34 million and all particles died of
+// age) and triggers within its budget of triggers.
+TEST_F(SubEmitterFrameTest, OneUpdateOfADamagedParentIsBounded)
+{
+    const int parents = 1000;
+    ParticleSystem& child = Child(0);
+    ParticleSystem& parent = MakeSystem([&](ParticleSystem& s) {
+        s.GetState().speed = 1e30f;
+        s.GetState().looping = false;
+        s.GetEmissionModule().rate.scalar = 0.0f;
+        s.GetEmissionModule().m_BurstCount = 1;
+        s.GetEmissionModule().burstParticleCount[0] = uint16_t(parents);
+        // A lifetime that float counts down in sub-steps of 0.03 s closely.
+        s.GetInitialModule().startLifetime.scalar = 1024.0f;
+        s.GetInitialModule().maxNumParticles = parents;
+        s.GetSubModule().enabled = true;
+        s.GetSubModule().subEmitterBirth = PPtr<ParticleSystem>(&child);
+        s.GetSubModule().subEmitterBirth1 = PPtr<ParticleSystem>(&child);
+    });
+    parent.Update(false, false, 0, 0.1f);
+    ASSERT_EQ(parent.GetParticleCount(), parents);
+    const ParticleBuffer& p = parent.GetParticles();
+    double age = 0.0;
+    for (size_t i = 0; i < p.array_size(); ++i)
+        age += double(p.startLifetime[i] - p.lifetime[i]);
+    const double steps = age / 0.03;
+    EXPECT_LE(steps, 1.01 * double(ParticleSystem::kMaxParticleStepsPerUpdate));
+    EXPECT_GT(steps, 0.9 * double(ParticleSystem::kMaxParticleStepsPerUpdate)) << "the budget is used";
+    EXPECT_EQ(parent.GetRunState().subEmitters->triggerBudget, 0);
+}
+
 // An event's age that no count of fixed steps reaches ends (a huge, an
 // infinite or a non-finite age), and catches up at most the budget; one of
 // an ordinary frame catches up its whole fixed steps.
