@@ -103,6 +103,8 @@ MasterServerInterface::MasterServerInterface(MemLabelIdentifier label, ObjectCre
     };
     m_InternalAddresses = [] { return GetInternalAddresses(); };
     m_Peer = RakNet::RakPeer::GetInstance();
+    // A shut-down that could not deliver every message says so.
+    m_Peer->SetReportSink([](const std::string& line) { MasterError("%s", line.c_str()); });
     m_HostClient = std::make_unique<RakNet::LightweightDatabaseClient>();
     m_QueryClient.SetProtocolVersion(m_Version[0], m_Version[1], m_Version[2]);
     m_HostClient->SetProtocolVersion(m_Version[0], m_Version[1], m_Version[2]);

@@ -45,7 +45,7 @@ void ParticleBuffer::KillParticle(const ParticleSystemState& state, ParticleSyst
     // Death events use a window of 1e-4 s at the start of a cycle of 1.
     if (runState.subEmitters != nullptr)
     {
-        const std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterDeath];
+        std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterDeath];
         for (size_t k = 0; k < snapshots.size(); ++k)
         {
             EmissionTiming timing;

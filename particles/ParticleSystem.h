@@ -136,11 +136,24 @@ public:
     int EstimateEmissionCount(float dt);
     // The emission of one trigger at particle of buffer: at once into the
     // sub-emitter's staging buffer on the main thread, queued during a job.
-    static void TriggerSubEmitter(EmissionTiming& timing, const SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
+    static void TriggerSubEmitter(EmissionTiming& timing, SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
                                   ParticleSystemRunState& runState, const ParticleBuffer& buffer, int kind, int index, size_t particle,
                                   float time, float step, float cycleLength);
-    // Emits an event's particles into this system, caught up by its age.
-    void EmitFromEvent(const SubEmitterEvent& event, bool intoStaging);
+    // Emits an event's particles into this system, caught up by its age in
+    // whole fixed steps. Each step simulates the event's new particles once;
+    // catchUpBudget is what the caller allows in particle steps (particles
+    // times steps) and is lowered by what the catch-up uses. The catch-up
+    // ends early once the new particles are all gone.
+    void EmitFromEvent(const SubEmitterEvent& event, bool intoStaging, int64_t& catchUpBudget);
+    // The catch-up of one update's queued events together: a damaged
+    // system (a stored speed that runs its update for hours of sub-steps, a
+    // huge lifetime) cannot make the performing of its events stall a frame;
+    // events beyond it are emitted at the age the budget leaves them.
+    static constexpr int64_t kMaxCatchUpParticleSteps = int64_t(1) << 20;
+    // The particle steps (particles times sub-steps, a sub-step counting at
+    // least one) of one update's simulation: a system of the most particles
+    // (100,000) over a frame of 0.1 s uses a tenth of it.
+    static constexpr int64_t kMaxParticleStepsPerUpdate = int64_t(1) << 22;
     // Performs the queued events (main thread, after the update).
     void ProcessSubEmitterEvents();
     // The birth sub-emitters of the particles [first, end) over a step of dt.

@@ -22,6 +22,7 @@
 #include "scene/Transform.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -198,8 +199,21 @@ void ParticleSystem::UpdateTimeSteps(ParticleBuffer& buffer, size_t from, bool p
     if (!(rs.pendingTime / step <= kMaxSubSteps))
         rs.pendingTime = step * kMaxSubSteps;
     const int k = int(rs.pendingTime / step) - 1;
+    // Each sub-step is paid from the update's budget by the particles it
+    // simulates (at least one): a full system at the cap of sub-steps would
+    // be ten billion particle steps in one update. Time beyond the budget is
+    // dropped like time beyond the cap.
+    int64_t budget = kMaxParticleStepsPerUpdate;
     for (int n = 0; rs.pendingTime >= step; ++n)
     {
+        const size_t live = procedural ? rs.pendingEmissions.size() : buffer.array_size() - std::min(from, buffer.array_size());
+        const int64_t cost = std::max<int64_t>(int64_t(live), 1);
+        if (budget < cost)
+        {
+            rs.pendingTime = 0.0f;
+            break;
+        }
+        budget -= cost;
         const float before = rs.time;
         rs.AdvanceTime(step, state.lengthInSec, state.looping);
         const float after = rs.time;

@@ -9,6 +9,7 @@
 #include "scene/TimeManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 int SubModule::GetEmitters(int kind, ParticleSystem* out[2]) const
@@ -93,10 +94,17 @@ int ParticleSystem::EstimateEmissionCount(float dt)
     return int(std::min<int64_t>(sum + 5 + n, 1 << 20));
 }
 
-void ParticleSystem::TriggerSubEmitter(EmissionTiming& timing, const SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
+void ParticleSystem::TriggerSubEmitter(EmissionTiming& timing, SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
                                        ParticleSystemRunState& rs, const ParticleBuffer& buffer, int kind, int index, size_t particle,
                                        float time, float step, float cycleLength)
 {
+    SubEmitterRunState* sub = rs.subEmitters;
+    if (sub != nullptr)
+    {
+        if (sub->triggerBudget <= 0)
+            return;
+        --sub->triggerBudget;
+    }
     Vector3f position = buffer.position[particle];
     Vector3f velocity = buffer.velocity[particle] + buffer.animatedVelocity[particle];
     if (state.moveWithTransform)
@@ -105,22 +113,22 @@ void ParticleSystem::TriggerSubEmitter(EmissionTiming& timing, const SubEmitterS
         velocity = rs.localToWorld.MultiplyVector3(velocity);
     }
     int total = 0, spread = 0;
-    EmissionModule emission = snapshot.emission;
-    emission.ComputeEmission(timing, total, spread, velocity, time, std::min(cycleLength, time + step), step, cycleLength);
+    snapshot.emission.ComputeEmission(timing, total, spread, velocity, time, std::min(cycleLength, time + step), step, cycleLength);
     if (total <= 0)
         return;
     const SubEmitterEvent event{timing.interval, timing.phase, position, velocity, kind, index, total, spread, step, time, 0.0f};
     if (!rs.queueSubEmitterEvents)
     {
-        snapshot.system->EmitFromEvent(event, true);
+        // Its age is 0: there is nothing to catch up.
+        int64_t noCatchUp = 0;
+        snapshot.system->EmitFromEvent(event, true, noCatchUp);
         return;
     }
-    SubEmitterRunState& sub = *rs.subEmitters;
-    if (sub.events.size() < sub.eventCapacity)
-        sub.events.push_back(event);
+    if (sub != nullptr && sub->events.size() < sub->eventCapacity)
+        sub->events.push_back(event);
 }
 
-void ParticleSystem::EmitFromEvent(const SubEmitterEvent& event, bool intoStaging)
+void ParticleSystem::EmitFromEvent(const SubEmitterEvent& event, bool intoStaging, int64_t& catchUpBudget)
 {
     if (event.total <= 0)
         return;
@@ -170,9 +178,30 @@ void ParticleSystem::EmitFromEvent(const SubEmitterEvent& event, bool intoStagin
         }
     }
     const float fixedStep = GetTimeManager().GetFixedDeltaTime();
-    if (fixedStep > 0.0001f)
+    if (!(fixedStep > 0.0001f))
+        return;
+    // The whole fixed steps of the age (a non-finite age has none), each
+    // paid from the budget by the new particles still alive.
+    const double wholeSteps = std::floor(double(event.age) / double(fixedStep));
+    if (!(wholeSteps >= 0.0))
+        return;
+    int64_t steps = wholeSteps < double(kMaxCatchUpParticleSteps) ? int64_t(wholeSteps) : kMaxCatchUpParticleSteps;
+    // Ages of ordinary frames count their steps by repeated subtraction in
+    // float, as they always have (it can differ by one at a whole multiple).
+    if (steps <= 4096)
+    {
+        steps = 0;
         for (float age = event.age; age >= fixedStep; age -= fixedStep)
-            SimulateParticles(buffer, first, fixedStep);
+            ++steps;
+    }
+    for (int64_t n = 0; n < steps; ++n)
+    {
+        const size_t alive = buffer.array_size() - std::min(first, buffer.array_size());
+        if (alive == 0 || catchUpBudget < int64_t(alive))
+            break;
+        catchUpBudget -= int64_t(alive);
+        SimulateParticles(buffer, first, fixedStep);
+    }
 }
 
 void ParticleSystem::ProcessSubEmitterEvents()
@@ -184,22 +213,23 @@ void ParticleSystem::ProcessSubEmitterEvents()
     int counts[kSubEmitterKindCount] = {};
     for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
         counts[kind] = m_SubModule->GetEmitters(kind, systems[kind]);
+    int64_t catchUpBudget = kMaxCatchUpParticleSteps;
     for (const SubEmitterEvent& event : sub.events)
     {
         if (event.kind < 0 || event.kind >= kSubEmitterKindCount || event.index < 0 || event.index >= counts[event.kind])
             continue;
         if (ParticleSystem* target = systems[event.kind][event.index])
-            target->EmitFromEvent(event, false);
+            target->EmitFromEvent(event, false, catchUpBudget);
     }
     sub.events.clear();
 }
 
 void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first, size_t end, float dt, bool atBirth)
 {
-    const std::vector<SubEmitterSnapshot>& births = m_SubEmitters->snapshots[kSubEmitterBirth];
+    std::vector<SubEmitterSnapshot>& births = m_SubEmitters->snapshots[kSubEmitterBirth];
     for (size_t k = 0; k < births.size() && k < size_t(buffer.emitAccumulatorCount); ++k)
     {
-        const SubEmitterSnapshot& snapshot = births[k];
+        SubEmitterSnapshot& snapshot = births[k];
         for (size_t j = first; j < end; ++j)
         {
             // The age at the start of the step, counted from the start delay.
@@ -221,7 +251,7 @@ void TriggerCollisionSubEmitters(const ParticleSystemState& state, ParticleSyste
 {
     if (runState.subEmitters == nullptr)
         return;
-    const std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterCollision];
+    std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterCollision];
     for (size_t k = 0; k < snapshots.size(); ++k)
     {
         EmissionTiming timing;

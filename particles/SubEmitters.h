@@ -13,7 +13,9 @@ struct ParticleSystemRunState;
 enum { kSubEmitterBirth = 0, kSubEmitterCollision = 1, kSubEmitterDeath = 2, kSubEmitterKindCount = 3 };
 
 // A sub-emitter's emission settings as its parent's update reads them,
-// copied before the update so that a job never reads another system.
+// copied before the update so that a job never reads another system. The
+// parent's update evaluates the copy in place (its curves' caches are the
+// parent's alone): a trigger copies nothing.
 struct SubEmitterSnapshot
 {
     EmissionModule emission;
@@ -39,14 +41,23 @@ struct SubEmitterEvent
     float age; // grows with every later time step of the parent
 };
 
-// The sub-emitter state of one update of a parent: the snapshots per kind
-// and the event queue (its capacity fixed before the update).
+// The sub-emitter state of one update of a parent: the snapshots per kind,
+// the event queue (its capacity fixed before the update) and what is left of
+// the update's triggers.
 struct SubEmitterRunState
 {
+    // The triggers (birth, collision and death together) one update of a
+    // parent performs. A damaged parent (a stored speed that runs its update
+    // for the most sub-steps, a maximum of particles that each trigger at
+    // birth) would otherwise make one update trigger billions of times;
+    // triggers beyond it do nothing. An ordinary update uses a few thousand.
+    static constexpr int64_t kMaxTriggersPerUpdate = int64_t(1) << 20;
+
     // (The emission settings hold curves: not a plain-data array.)
     std::vector<SubEmitterSnapshot> snapshots[kSubEmitterKindCount];
     dynamic_array<SubEmitterEvent> events;
     size_t eventCapacity = 0;
+    int64_t triggerBudget = kMaxTriggersPerUpdate;
 
     SubEmitterRunState()
         : events(kMemParticles)
@@ -58,6 +69,7 @@ struct SubEmitterRunState
             s.clear();
         events.clear();
         eventCapacity = 0;
+        triggerBudget = kMaxTriggersPerUpdate;
     }
 };
 

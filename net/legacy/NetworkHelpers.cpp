@@ -161,6 +161,8 @@ ConnectionTester::ConnectionTester(NetworkManager& manager, const RakNet::System
     : m_Manager(manager), m_Address(testerAddress)
 {
     m_Peer = RakNet::RakPeer::GetInstance();
+    // A shut-down that could not deliver its request says so.
+    m_Peer->SetReportSink([](const std::string& line) { ReportText(LogModeError, line); });
     m_NatTypeDetection = new RakNet::NatTypeDetectionClient();
 }
 

@@ -78,6 +78,8 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
     m_PreviousFacilitatorAddress = DefaultAddress(0);
     m_Peer = RakNet::RakPeer::GetInstance();
     m_Peer->SetOccasionalPing(true);
+    // A close or shut-down that could not deliver every message says so.
+    m_Peer->SetReportSink([](const std::string& line) { ReportAlways("%s", line.c_str()); });
     RegisterInternalCalls();
     Disconnect(0, true);
 }

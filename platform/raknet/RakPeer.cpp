@@ -45,6 +45,27 @@ unsigned int RakPeerInterface::Impl::Count() const
     return count;
 }
 
+unsigned int RakPeerInterface::Impl::SlotsToGive() const
+{
+    unsigned int empty = 0;
+    for (const auto& slot : slots)
+        if (!slot)
+            ++empty;
+    unsigned int kept = 0;
+    for (const Attempt& attempt : attempts)
+        if (attempt.requested)
+            ++kept;
+    return empty > kept ? empty - kept : 0;
+}
+
+bool RakPeerInterface::Impl::AnyClosing() const
+{
+    for (const auto& slot : slots)
+        if (slot && slot->closing)
+            return true;
+    return false;
+}
+
 SystemAddress RakPeerInterface::Impl::AddressOf(const Connection& connection) const
 {
     SystemAddress address = connection.address;
@@ -139,23 +160,34 @@ void RakPeerInterface::Shutdown(unsigned int blockMs, unsigned char, PacketPrior
         std::lock_guard<std::recursive_mutex> lock(impl.mutex);
         if (!impl.running.load())
             return;
+        // Only a connection that delivered everything is told of the end:
+        // one that did not loses the connection, and the report says what
+        // was not delivered.
         if (blockMs > 0)
             for (auto& slot : impl.slots)
                 if (slot)
-                    impl.SendClose(*slot);
+                {
+                    if (Impl::Undelivered(*slot) == 0)
+                        impl.SendClose(*slot);
+                    else
+                        impl.EndUndelivered(*slot, "was shut down");
+                }
         impl.running = false;
     }
     if (impl.thread.joinable())
         impl.thread.join();
-    std::lock_guard<std::recursive_mutex> lock(impl.mutex);
-    ::close(impl.socket);
-    impl.socket = -1;
-    impl.boundPort = 0;
-    impl.slots.clear();
-    impl.attempts.clear();
-    for (Packet* packet : impl.queue)
-        DeallocatePacket(packet);
-    impl.queue.clear();
+    {
+        std::lock_guard<std::recursive_mutex> lock(impl.mutex);
+        ::close(impl.socket);
+        impl.socket = -1;
+        impl.boundPort = 0;
+        impl.slots.clear();
+        impl.attempts.clear();
+        for (Packet* packet : impl.queue)
+            DeallocatePacket(packet);
+        impl.queue.clear();
+    }
+    impl.FlushReports();
 }
 
 bool RakPeerInterface::IsActive() const { return m_Impl->running.load(); }
@@ -366,6 +398,7 @@ size_t RakPeerInterface::GetMaximumMessageLength() const
 Packet* RakPeerInterface::Receive(bool runCalls)
 {
     Impl& impl = *m_Impl;
+    impl.FlushReports();
     std::vector<PluginInterface2*> plugins;
     {
         std::lock_guard<std::recursive_mutex> lock(impl.mutex);
@@ -531,6 +564,12 @@ ConnectionParameters RakPeerInterface::GetConnectionParameters() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
     return m_Impl->parameters;
+}
+
+void RakPeerInterface::SetReportSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
+    m_Impl->reportSink = std::move(sink);
 }
 
 void RakPeerInterface::SetOutgoingDropHook(std::function<bool(const unsigned char*, size_t)> hook)

@@ -106,8 +106,10 @@ public:
     // network thread. False when already active or the socket fails.
     bool Startup(unsigned int maximumPeers, int threadSleepMs, unsigned short port, const char* bindAddress = nullptr);
     // With blockMs > 0 what is queued or unacknowledged gets up to blockMs
-    // to be delivered and every connection is told; then the thread and the
-    // socket end, connections and queued packets are dropped.
+    // to be delivered and every connection that got all of it is told (one
+    // that did not loses the connection, and the report sink hears of it);
+    // then the thread and the socket end, connections and queued packets
+    // are dropped.
     void Shutdown(unsigned int blockMs, unsigned char orderingChannel = 0, PacketPriority priority = LOW_PRIORITY);
     bool IsActive() const;
 
@@ -115,12 +117,19 @@ public:
     // long, an inactive peer or an attempt to that system already running.
     // To a system already connected, 16 is queued. To a system whose
     // connection is still closing, the attempt starts once the close is done.
+    // Its request goes out only when a slot is free for the connection
+    // (slots are kept for the attempts already asking, and incoming
+    // connections do not take those): while a closing connection or another
+    // attempt may give one up it waits, else it ends with 18 and nothing is
+    // sent.
     bool Connect(const char* host, unsigned short port, const char* password, int passwordLength,
                  unsigned int attempts = 12, unsigned int intervalMs = 500);
     // Closes the connection to target (and drops an attempt to it). With
     // notification, every reliable message sent to it before is delivered
     // first, then the other side gets 19; that takes at most the connection
-    // time-out, after which the close frames go anyway. Without
+    // time-out. When that runs out (or the connection is lost) with messages
+    // not delivered, no close frames go: the other side gets 20, and the
+    // report sink is told how many messages were not delivered. Without
     // notification the connection ends at once and the other side loses it
     // by its time-out. From the call on, the connection is closed for this
     // peer's user: it is not connected, not counted or listed, takes no
@@ -191,6 +200,10 @@ public:
     // testers' paths), and an intercept for datagrams of no transport kind.
     bool SendRaw(const unsigned char* data, size_t length, const SystemAddress& target);
     void SetRawIntercept(std::function<bool(const unsigned char*, size_t, const SystemAddress&)> intercept);
+
+    // Where the peer's lines for its user go (a close that could not deliver
+    // every message): called from Receive and Shutdown, on their thread.
+    void SetReportSink(std::function<void(const std::string&)> sink);
 
     void SetConnectionParameters(const ConnectionParameters& parameters);
     ConnectionParameters GetConnectionParameters() const;

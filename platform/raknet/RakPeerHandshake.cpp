@@ -3,8 +3,12 @@
 // slot, and closing or dropping one.
 #include "platform/raknet/RakPeerInternal.h"
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace RakNet
 {
@@ -51,6 +55,13 @@ void RakPeerInterface::Impl::HandleRequest(Reader& in, const SystemAddress& from
         SendReply(ID_INVALID_PASSWORD, from, nonce, 0);
         return;
     }
+    // The slots kept for the replies of this peer's own attempts are not
+    // given away: their other sides already hold the connections.
+    if (SlotsToGive() == 0)
+    {
+        SendReply(ID_NO_FREE_INCOMING_CONNECTIONS, from, nonce, 0);
+        return;
+    }
     uint32_t token = 0;
     while (token == 0)
         token = static_cast<uint32_t>(RandomWord());
@@ -85,6 +96,14 @@ void RakPeerInterface::Impl::HandleReply(Reader& in, const SystemAddress& from)
         attempts.erase(attempt);
         if (connection == nullptr)
         {
+            // (A slot is kept for every attempt that sent its request, so
+            // this does not happen.) The other side took the connection:
+            // it is told at once that it ends, so it never holds one that
+            // this side never took.
+            Connection refused;
+            refused.address = from;
+            refused.token = token;
+            SendClose(refused);
             QueueId(ID_NO_FREE_INCOMING_CONNECTIONS, from, guid);
             return;
         }
@@ -152,6 +171,58 @@ bool RakPeerInterface::Impl::FinishCloseWhenDelivered(Connection& connection)
         return false;
     EndClose(connection);
     return true;
+}
+
+size_t RakPeerInterface::Impl::Undelivered(const Connection& connection)
+{
+    // Unordered messages by their number; ordered ones by how far back the
+    // first pending one of their channel was sent.
+    std::set<uint32_t> messages;
+    uint32_t orderedBehind[kChannelCount] = {};
+    auto count = [&](uint32_t message, int channel, uint32_t order)
+    {
+        if (channel < 0)
+            messages.insert(message);
+        else
+            orderedBehind[channel] = std::max(orderedBehind[channel], connection.orderSend[channel] - order);
+    };
+    for (const auto& [number, outgoing] : connection.unacked)
+        count(outgoing.message, outgoing.orderedChannel, outgoing.order);
+    for (const Queued& queued : connection.sendQueue)
+        count(queued.message, queued.orderedChannel, queued.order);
+    size_t total = messages.size();
+    for (uint32_t behind : orderedBehind)
+        total += behind;
+    return total;
+}
+
+void RakPeerInterface::Impl::EndUndelivered(Connection& connection, const char* why)
+{
+    const size_t undelivered = Undelivered(connection);
+    if (undelivered == 0)
+    {
+        EndClose(connection);
+        return;
+    }
+    reports.push_back("The connection to " + connection.address.ToString() + " " + why + " with " +
+                      std::to_string(undelivered) + (undelivered == 1 ? " message" : " messages") +
+                      " sent to it not delivered (not acknowledged by the other side); it ends without its "
+                      "close, so the other side loses the connection");
+    Drop(connection, 0);
+}
+
+void RakPeerInterface::Impl::FlushReports()
+{
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        lines.swap(reports);
+        sink = reportSink;
+    }
+    if (sink)
+        for (const std::string& line : lines)
+            sink(line);
 }
 
 void RakPeerInterface::Impl::EndClose(Connection& connection)

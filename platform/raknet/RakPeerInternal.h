@@ -142,6 +142,9 @@ struct Outgoing
     Time lastSend = 0;
     unsigned int sends = 0;
     bool splitPart = false;
+    uint32_t message = 0; // the reliable message it belongs to
+    int orderedChannel = -1; // the channel of an ordered message, else -1
+    uint32_t order = 0;
 };
 
 // A reliable datagram waiting for room in the send window.
@@ -151,6 +154,9 @@ struct Queued
     std::vector<unsigned char> datagram;
     bool splitPart = false;
     bool firstPart = false;
+    uint32_t message = 0; // the reliable message it belongs to
+    int orderedChannel = -1; // the channel of an ordered message, else -1
+    uint32_t order = 0;
 };
 
 // The largest message whose parts fit a reassembly budget of this many
@@ -185,6 +191,9 @@ struct Connection
     Time lastReceive = 0;
     Time lastSend = 0;
     uint32_t nextNumber = 0;
+    // Counts the reliable messages sent, so that the parts of one are known
+    // as one message.
+    uint32_t nextMessage = 0;
     std::map<uint32_t, Outgoing> unacked;
     std::deque<Queued> sendQueue;
     unsigned int splitPartsInFlight = 0;
@@ -204,7 +213,9 @@ struct Connection
     // Closed with notification while messages were still queued or
     // unacknowledged: the connection goes on delivering them, hidden from the
     // peer's user, and ends with the close frames once every one is
-    // acknowledged, or at closeBy.
+    // acknowledged. When closeBy comes first (or the connection is lost),
+    // it ends without close frames: the other side loses the connection and
+    // the closing side reports the messages that were not delivered.
     bool closing = false;
     Time closeBy = 0;
 };
@@ -217,6 +228,9 @@ struct Attempt
     unsigned int intervalMs = 0;
     Time next = 0;
     uint32_t nonce = 0;
+    // A request went out: the other side may take the connection, so a slot
+    // is kept for the reply.
+    bool requested = false;
 };
 
 inline bool Resolve(const char* host, uint32_t& address)
@@ -279,6 +293,10 @@ struct RakPeerInterface::Impl
     std::function<bool(const unsigned char*, size_t)> dropHook;
     std::string rpcError;
     std::string sendError;
+    // Lines for the peer's user (a close that ran out of time), handed to
+    // the report sink on the user's thread, from Receive and Shutdown.
+    std::vector<std::string> reports;
+    std::function<void(const std::string&)> reportSink;
 
     // Any connection to the address, also one that is closing (the
     // transport's view).
@@ -287,6 +305,10 @@ struct RakPeerInterface::Impl
     Connection* FindOpen(const SystemAddress& address) const;
     // Connections that are not closing.
     unsigned int Count() const;
+    // Slots no connection holds, less those kept for the replies of
+    // attempts that sent their request.
+    unsigned int SlotsToGive() const;
+    bool AnyClosing() const;
     SystemAddress AddressOf(const Connection& connection) const;
 
     void Queue(const unsigned char* data, size_t length, const SystemAddress& from, RakNetGUID guid);
@@ -321,6 +343,19 @@ struct RakPeerInterface::Impl
 
     // Sends the close frames and removes the connection.
     void EndClose(Connection& connection);
+
+    // The reliable messages not known to be delivered: those queued or
+    // unacknowledged, and on an ordered channel every message from the
+    // first of those on (the other side holds the later ones back for it).
+    static size_t Undelivered(const Connection& connection);
+
+    // A connection that cannot deliver what was sent to it ends without
+    // close frames (so the other side never reads it as a clean end), and
+    // the closing side's user is told how many messages did not arrive.
+    void EndUndelivered(Connection& connection, const char* why);
+
+    // Hands the reports to the sink, outside the lock.
+    void FlushReports();
 
     Connection* Add(const SystemAddress& address, RakNetGUID guid, uint32_t token, uint32_t nonce,
                     size_t peerLargestMessage);

@@ -34,11 +34,12 @@ void RakPeerInterface::Impl::SendMessage(Connection& connection, PacketReliabili
         order = connection.sequenceSend[channel]++;
     const uint32_t count = split ? static_cast<uint32_t>((length + kMaximumPayload - 1) / kMaximumPayload) : 1;
     const uint16_t splitId = split ? connection.nextSplit++ : 0;
+    const bool reliable = reliability == RELIABLE || reliability == RELIABLE_ORDERED;
+    const uint32_t message = reliable ? connection.nextMessage++ : 0;
     for (uint32_t index = 0; index < count; ++index)
     {
         const size_t offset = static_cast<size_t>(index) * kMaximumPayload;
         const size_t partLength = std::min<size_t>(kMaximumPayload, length - offset);
-        const bool reliable = reliability == RELIABLE || reliability == RELIABLE_ORDERED;
         Writer frame;
         frame.U8(kFrameMessage);
         frame.U8(static_cast<unsigned char>(reliability));
@@ -71,6 +72,9 @@ void RakPeerInterface::Impl::SendMessage(Connection& connection, PacketReliabili
             queued.datagram = std::move(datagram.bytes);
             queued.splitPart = split;
             queued.firstPart = split && index == 0;
+            queued.message = message;
+            queued.orderedChannel = reliability == RELIABLE_ORDERED ? channel : -1;
+            queued.order = order;
             connection.sendQueue.push_back(std::move(queued));
             continue;
         }
@@ -101,6 +105,9 @@ void RakPeerInterface::Impl::Pump(Connection& connection)
         outgoing.lastSend = now;
         outgoing.sends = 1;
         outgoing.splitPart = next.splitPart;
+        outgoing.message = next.message;
+        outgoing.orderedChannel = next.orderedChannel;
+        outgoing.order = next.order;
         if (next.splitPart)
             ++connection.splitPartsInFlight;
         connection.sendQueue.pop_front();

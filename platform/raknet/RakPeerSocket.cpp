@@ -2,6 +2,7 @@
 // network thread that reads the socket, and sorting each datagram to the
 // handshake, the pings or its connection's frames.
 #include "platform/raknet/RakPeerInternal.h"
+#include <algorithm>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -97,6 +98,24 @@ void RakPeerInterface::Impl::Service()
             it = attempts.erase(it);
             continue;
         }
+        // The first request goes out only with a slot for the reply: the
+        // other side takes the connection as it accepts. Without one, the
+        // attempt waits (without spending its attempts) while a closing
+        // connection or another attempt may give one up, else it is refused
+        // here and the other side hears nothing.
+        if (!it->requested && SlotsToGive() == 0)
+        {
+            const bool reserved = std::any_of(attempts.begin(), attempts.end(), [](const Attempt& a) { return a.requested; });
+            if (AnyClosing() || reserved)
+            {
+                ++it;
+                continue;
+            }
+            QueueId(ID_NO_FREE_INCOMING_CONNECTIONS, it->address, UNASSIGNED_RAKNET_GUID);
+            it = attempts.erase(it);
+            continue;
+        }
+        it->requested = true;
         --it->attemptsLeft;
         it->next = now + it->intervalMs;
         Writer request;
@@ -114,17 +133,18 @@ void RakPeerInterface::Impl::Service()
         if (!slot)
             continue;
         Connection& connection = *slot;
+        // A close that runs out of time, or a closing connection that is
+        // lost, has messages left that were not delivered: it ends without
+        // its close frames.
         if (connection.closing && now >= connection.closeBy)
         {
-            EndClose(connection);
+            EndUndelivered(connection, "closed with notification ran out of its time-out");
             continue;
         }
-        // A closing connection that is lost still sends its close frames, in
-        // case the other side hears them.
         if (now - connection.lastReceive > parameters.timeoutMs)
         {
             if (connection.closing)
-                EndClose(connection);
+                EndUndelivered(connection, "closed with notification fell silent");
             else
                 Drop(connection, ID_CONNECTION_LOST);
             continue;
@@ -147,7 +167,7 @@ void RakPeerInterface::Impl::Service()
         if (lost)
         {
             if (connection.closing)
-                EndClose(connection);
+                EndUndelivered(connection, "closed with notification was lost");
             else
                 Drop(connection, ID_CONNECTION_LOST);
             continue;

@@ -2,8 +2,10 @@
 #include "particles/SizeModule.h"
 #include "particles/SubEmitters.h"
 #include "core/threads/JobScheduler.h"
-#include <string>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 using namespace particletest;
 
@@ -175,6 +177,114 @@ TEST_F(SubEmitterFrameTest, ParentsThatDieAtBirthGiveOneDeathBurstEach)
         }
         EXPECT_EQ(parent.GetParticleCount(), 0);
         EXPECT_EQ(bursts, parents);
+    }
+}
+
+// A damaged parent whose stored speed runs one frame for 100 s of sub-steps
+// queues death events that aged by almost all of it: their catch-up is held
+// to the update's budget of particle steps (it took 6,400 fixed steps for
+// each of the 1,000 events), and every event still emits its particle.
+TEST_F(SubEmitterFrameTest, TheCatchUpOfAgedEventsIsBounded)
+{
+    CreateJobScheduler(2);
+    // A fixed step and a lifetime that float counts down exactly.
+    m_Time->SetFixedDeltaTime(1.0f / 64.0f);
+    const int parents = 1000;
+    ParticleSystem& child = Child(1);
+    child.GetInitialModule().startLifetime.scalar = 1024.0f;
+    child.GetInitialModule().maxNumParticles = 2 * parents;
+    MakeSystem([&](ParticleSystem& s) {
+        s.GetState().speed = 1000.0f;
+        s.GetState().looping = false;
+        s.GetEmissionModule().rate.scalar = 0.0f;
+        s.GetEmissionModule().m_BurstCount = 1;
+        s.GetEmissionModule().burstParticleCount[0] = uint16_t(parents);
+        s.GetInitialModule().startLifetime.scalar = 0.05f;
+        s.GetInitialModule().maxNumParticles = parents;
+        s.GetSubModule().enabled = true;
+        s.GetSubModule().subEmitterDeath = PPtr<ParticleSystem>(&child);
+    });
+    AdvanceFrame(*m_Time, 0.1);
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+    ASSERT_EQ(child.GetParticleCount(), parents);
+    // Each new particle lived exactly its event's catch-up steps.
+    const float fixedStep = m_Time->GetFixedDeltaTime();
+    const ParticleBuffer& p = child.GetParticles();
+    int64_t steps = 0;
+    for (size_t i = 0; i < p.array_size(); ++i)
+        steps += int64_t(std::lround((p.startLifetime[i] - p.lifetime[i]) / fixedStep));
+    EXPECT_LE(steps, ParticleSystem::kMaxCatchUpParticleSteps);
+    EXPECT_GT(steps, ParticleSystem::kMaxCatchUpParticleSteps / 2) << "the first events are caught up";
+}
+
+// A damaged parent whose stored speed asks for the most sub-steps in one
+// update (100,000 of 0.03 s) over a burst of 1,000 long-lived particles
+// that each trigger two birth sub-emitters: the update simulates within its
+// budget of particle steps (it took 34 million and all particles died of
+// age) and triggers within its budget of triggers.
+TEST_F(SubEmitterFrameTest, OneUpdateOfADamagedParentIsBounded)
+{
+    const int parents = 1000;
+    ParticleSystem& child = Child(0);
+    ParticleSystem& parent = MakeSystem([&](ParticleSystem& s) {
+        s.GetState().speed = 1e30f;
+        s.GetState().looping = false;
+        s.GetEmissionModule().rate.scalar = 0.0f;
+        s.GetEmissionModule().m_BurstCount = 1;
+        s.GetEmissionModule().burstParticleCount[0] = uint16_t(parents);
+        // A lifetime that float counts down in sub-steps of 0.03 s closely.
+        s.GetInitialModule().startLifetime.scalar = 1024.0f;
+        s.GetInitialModule().maxNumParticles = parents;
+        s.GetSubModule().enabled = true;
+        s.GetSubModule().subEmitterBirth = PPtr<ParticleSystem>(&child);
+        s.GetSubModule().subEmitterBirth1 = PPtr<ParticleSystem>(&child);
+    });
+    parent.Update(false, false, 0, 0.1f);
+    ASSERT_EQ(parent.GetParticleCount(), parents);
+    const ParticleBuffer& p = parent.GetParticles();
+    double age = 0.0;
+    for (size_t i = 0; i < p.array_size(); ++i)
+        age += double(p.startLifetime[i] - p.lifetime[i]);
+    const double steps = age / 0.03;
+    EXPECT_LE(steps, 1.01 * double(ParticleSystem::kMaxParticleStepsPerUpdate));
+    EXPECT_GT(steps, 0.9 * double(ParticleSystem::kMaxParticleStepsPerUpdate)) << "the budget is used";
+    EXPECT_EQ(parent.GetRunState().subEmitters->triggerBudget, 0);
+}
+
+// An event's age that no count of fixed steps reaches ends (a huge, an
+// infinite or a non-finite age), and catches up at most the budget; one of
+// an ordinary frame catches up its whole fixed steps.
+TEST_F(SubEmitterFrameTest, AnEventsAgeCatchesUpWithinTheBudget)
+{
+    m_Time->SetFixedDeltaTime(1.0f / 64.0f);
+    const float fixedStep = m_Time->GetFixedDeltaTime();
+    struct Case
+    {
+        float age;
+        int64_t budget;
+        int64_t steps;
+    };
+    const Case cases[] = {
+        {1e30f, 1000, 1000},
+        {std::numeric_limits<float>::infinity(), 10, 10},
+        {std::numeric_limits<float>::quiet_NaN(), 1000, 0},
+        {-1.0f, 1000, 0},
+        {5.5f * fixedStep, 1000, 5},
+        {5.5f * fixedStep, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.age);
+        ParticleSystem& child = Child(1);
+        child.GetInitialModule().startLifetime.scalar = 1024.0f;
+        const SubEmitterEvent event{1.0f, 0.0f, Vector3f(0, 0, 0), Vector3f(0, 0, 1), kSubEmitterDeath, 0, 1, 0, 1e-4f, 0.0f, c.age};
+        int64_t budget = c.budget;
+        child.EmitFromEvent(event, false, budget);
+        ASSERT_EQ(child.GetParticleCount(), 1);
+        const ParticleBuffer& p = child.GetParticles();
+        EXPECT_EQ(std::lround((p.startLifetime[0] - p.lifetime[0]) / fixedStep), c.steps);
+        EXPECT_EQ(budget, c.budget - c.steps);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "tests/serialize/SceneFuzzEntry.h"
 #include "tests/support/FuzzSeeds.h"
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -34,6 +35,31 @@ protected:
         ParticleSystemTest::TearDown();
     }
 };
+
+// The written scene as the fuzzer damaged it into a slow unit (7,088 bytes):
+// the first system's settings after its length read as a start delay of
+// 2.5e27 s, a speed of 1.8e31, a looping, prewarmed system that plays on
+// awake and moves with its transform, plus two bytes further on. Each update
+// asked for the most sub-steps over its particles with their birth,
+// collision and death sub-emitters; it ran for many seconds.
+std::string DamagedSpeedScene()
+{
+    const std::vector<uint8_t> written = ParticleSystemWriteScene(false, false);
+    std::string scene(written.begin(), written.end());
+    // lengthInSec 1, startDelay 0, speed 1, randomSeed 0, then looping,
+    // prewarm, playOnAwake and moveWithTransform.
+    const std::string settings("\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x01\x00", 20);
+    const size_t at = scene.find(settings);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(scene.find(settings, at + 1), std::string::npos) << "the first system's settings are found once";
+    if (at == std::string::npos)
+        return scene;
+    scene.replace(at + 7, 13, "m_CastShadows");
+    for (const auto& [offset, byte] : {std::pair<size_t, char>{5044, char(0xA5)}, {5294, char(0x2E)}})
+        if (at + offset < scene.size())
+            scene[at + offset] = byte;
+    return scene;
+}
 
 TEST_F(ParticleSystemFuzzRegression, WrittenAndDamagedSystemScenesRunClean)
 {
@@ -83,6 +109,7 @@ TEST_F(ParticleSystemFuzzRegression, WrittenAndDamagedSystemScenesRunClean)
             const std::vector<uint8_t> file = ParticleSystemWriteScene(big, trees);
             AppendWithDamagedCopies(inputs, std::string(file.begin(), file.end()), 0, 13, 64, char(0xA5));
         }
+    inputs.push_back(DamagedSpeedScene());
     for (const std::string& input : inputs)
         ParticleSystemFuzzRun(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     EXPECT_TRUE(GetActiveParticleSystems().systems.empty());

@@ -1,11 +1,17 @@
-// The kit's peer over loopback: handshake outcomes, delivery per
-// reliability, split messages, calls by name, pings and the token check.
+// The kit's peer over loopback: handshake outcomes, the slots kept for
+// connection requests, delivery per reliability, split messages, calls by
+// name, pings and the token check.
 #include "PeerSupport.h"
 #include "platform/raknet/BitStream.h"
 #include <arpa/inet.h>
+#include <atomic>
+#include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
+#include <set>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -155,6 +161,126 @@ TEST(RakPeerTest, CloseNotifiesAndSilenceLosesTheConnection)
     other->Shutdown(0); // no notification
     ASSERT_TRUE(WaitForId(*server, ID_CONNECTION_LOST, &got));
     EXPECT_EQ(got.from, otherAddress);
+}
+
+// The connection requests a peer sends, by their attempt's nonce (the
+// drop hook runs on the network thread).
+struct RequestLog
+{
+    std::mutex mutex;
+    std::set<uint32_t> nonces;
+    std::function<bool(const unsigned char*, size_t)> Hook()
+    {
+        return [this](const unsigned char* data, size_t length)
+        {
+            if (length >= 13 && data[0] == 0xA0)
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                nonces.insert((uint32_t(data[9]) << 24) | (uint32_t(data[10]) << 16) | (uint32_t(data[11]) << 8) |
+                              data[12]);
+            }
+            return false;
+        };
+    }
+    size_t Attempts()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return nonces.size();
+    }
+};
+
+// The next handshake outcome a peer hands out for an attempt (14, 15, 16,
+// 18 or 23), 0 when none comes within the time.
+unsigned char Outcome(RakPeerInterface& peer, unsigned int timeoutMs = 5000)
+{
+    Received got;
+    const bool any = WaitFor(peer,
+                             [](const Received& r)
+                             {
+                                 return r.Id() == ID_CONNECTION_REQUEST_ACCEPTED || r.Id() == ID_CONNECTION_ATTEMPT_FAILED ||
+                                        r.Id() == ID_ALREADY_CONNECTED || r.Id() == ID_NO_FREE_INCOMING_CONNECTIONS ||
+                                        r.Id() == ID_INVALID_PASSWORD;
+                             },
+                             &got, nullptr, timeoutMs);
+    return any ? got.Id() : 0;
+}
+
+// A connection request goes out only when a slot is free for the
+// connection, so the other side never holds one this side did not take:
+// an attempt while the only slot is open is refused before it sends; one
+// while the slot's connection closes (to a system that is gone) waits for
+// the close; of two attempts for one slot only one asks; and an incoming
+// connection does not take the slot kept for an attempt already asking.
+TEST(RakPeerTest, RequestsGoOutOnlyWithASlotForTheConnection)
+{
+    const unsigned int timeoutMs = ShortLimits().timeoutMs;
+    {
+        SCOPED_TRACE("the only slot is open");
+        PeerPtr client = StartPeer(1);
+        PeerPtr first = StartPeer();
+        PeerPtr second = StartPeer();
+        ASSERT_TRUE(Connect(*client, *first));
+        RequestLog requests;
+        client->SetOutgoingDropHook(requests.Hook());
+        ASSERT_TRUE(client->Connect("127.0.0.1", second->GetInternalID().port, "", 0, 10, 100));
+        EXPECT_EQ(Outcome(*client), ID_NO_FREE_INCOMING_CONNECTIONS);
+        EXPECT_EQ(requests.Attempts(), 0u);
+        EXPECT_EQ(second->NumberOfConnections(), 0u);
+        client->SetOutgoingDropHook(nullptr);
+    }
+    {
+        SCOPED_TRACE("the only slot's connection closes, its system gone");
+        PeerPtr client = StartPeer(1);
+        PeerPtr gone = StartPeer();
+        PeerPtr second = StartPeer();
+        ASSERT_TRUE(Connect(*client, *gone));
+        const SystemAddress goneAddress = gone->GetInternalID();
+        gone->Shutdown(0);
+        // Unacknowledged messages keep the close waiting for its time-out.
+        const char message[] = {static_cast<char>(ID_USER_PACKET_ENUM), 1, 2, 3};
+        ASSERT_TRUE(client->Send(message, 4, HIGH_PRIORITY, RELIABLE_ORDERED, 0, goneAddress, false));
+        client->CloseConnection(goneAddress, true);
+        ASSERT_TRUE(client->Connect("127.0.0.1", second->GetInternalID().port, "", 0, 10, 100));
+        EXPECT_EQ(Outcome(*client, 4 * timeoutMs), ID_CONNECTION_REQUEST_ACCEPTED);
+        ASSERT_TRUE(WaitForId(*second, ID_NEW_INCOMING_CONNECTION));
+        // The second system keeps the connection: it is the client's.
+        EXPECT_FALSE(WaitForId(*second, ID_CONNECTION_LOST, nullptr, 2 * timeoutMs));
+        EXPECT_EQ(second->NumberOfConnections(), 1u);
+        EXPECT_TRUE(client->IsConnected(second->GetInternalID()));
+    }
+    {
+        SCOPED_TRACE("two attempts for one slot");
+        PeerPtr client = StartPeer(1);
+        PeerPtr second = StartPeer();
+        PeerPtr third = StartPeer();
+        RequestLog requests;
+        client->SetOutgoingDropHook(requests.Hook());
+        ASSERT_TRUE(client->Connect("127.0.0.1", second->GetInternalID().port, "", 0, 10, 100));
+        ASSERT_TRUE(client->Connect("127.0.0.1", third->GetInternalID().port, "", 0, 10, 100));
+        std::multiset<unsigned char> outcomes = {Outcome(*client), Outcome(*client)};
+        EXPECT_EQ(outcomes, (std::multiset<unsigned char>{ID_CONNECTION_REQUEST_ACCEPTED, ID_NO_FREE_INCOMING_CONNECTIONS}));
+        EXPECT_EQ(requests.Attempts(), 1u);
+        EXPECT_EQ(second->NumberOfConnections() + third->NumberOfConnections(), 1u);
+        client->SetOutgoingDropHook(nullptr);
+    }
+    {
+        SCOPED_TRACE("an incoming connection while an attempt asks");
+        PeerPtr peer = StartPeer(1);
+        PeerPtr server = StartPeer();
+        PeerPtr incoming = StartPeer();
+        // The server takes the connection but its replies are held back.
+        std::atomic<bool> hold{true};
+        server->SetOutgoingDropHook([&hold](const unsigned char* data, size_t length)
+                                    { return hold.load() && length > 0 && data[0] == 0xA1; });
+        ASSERT_TRUE(peer->Connect("127.0.0.1", server->GetInternalID().port, "", 0, 40, 50));
+        ASSERT_TRUE(WaitForId(*server, ID_NEW_INCOMING_CONNECTION));
+        ASSERT_TRUE(incoming->Connect("127.0.0.1", peer->GetInternalID().port, "", 0, 5, 50));
+        EXPECT_EQ(Outcome(*incoming), ID_NO_FREE_INCOMING_CONNECTIONS);
+        hold = false;
+        EXPECT_EQ(Outcome(*peer), ID_CONNECTION_REQUEST_ACCEPTED);
+        EXPECT_TRUE(peer->IsConnected(server->GetInternalID()));
+        server->SetOutgoingDropHook(nullptr);
+    }
 }
 
 TEST(RakPeerTest, ReliableOrderedSurvivesDroppedDatagramsAndSequencedNeverGoesBack)

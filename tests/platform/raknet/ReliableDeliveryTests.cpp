@@ -3,10 +3,13 @@
 // refused at send without stalling their channel, back-to-back split
 // messages and long bursts are paced by the send window and arrive once
 // each, a frame the receiver cannot take is never acknowledged, and a close
-// with notification delivers what was sent before it.
+// with notification delivers what was sent before it (or, when it cannot,
+// ends as a lost connection and reports what was not delivered).
 #include "PeerSupport.h"
 #include <atomic>
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -382,13 +385,39 @@ TEST(ReliableDeliveryTest, CloseWithNotificationDeliversWhatWasSentBeforeIt)
     server->SetOutgoingDropHook(nullptr);
 }
 
+// The lines a peer's report sink got (it runs on the thread that calls
+// Receive or Shutdown).
+struct Reports
+{
+    std::vector<std::string> lines;
+    void Attach(RakPeerInterface& peer)
+    {
+        peer.SetReportSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    // The number of messages the one line says were not delivered; -1 when
+    // there is not exactly one line or it names none.
+    long Undelivered() const
+    {
+        if (lines.size() != 1)
+            return -1;
+        for (size_t with = lines[0].find(" with "); with != std::string::npos; with = lines[0].find(" with ", with + 1))
+            if (std::isdigit(static_cast<unsigned char>(lines[0][with + 6])))
+                return std::strtol(lines[0].c_str() + with + 6, nullptr, 10);
+        return -1;
+    }
+};
+
 // When the other side stops acknowledging but is still heard, the close
-// ends at the connection's time-out, and the other side is still told.
+// ends at the connection's time-out. The closing side cannot know that its
+// messages arrived: no close frames go, the other side loses the
+// connection, and the closing side reports the messages not acknowledged.
 TEST(ReliableDeliveryTest, CloseWithNotificationEndsWithinTheTimeOut)
 {
+    Reports reports; // outlives the peers, whose shut-down may report
     PeerPtr server = StartPeer();
     PeerPtr client = StartPeer();
     ASSERT_TRUE(server && client);
+    reports.Attach(*client);
     ASSERT_TRUE(Connect(*client, *server));
     const SystemAddress to = server->GetInternalID();
     // The server's acknowledgements are lost; its keep-alives still arrive.
@@ -413,11 +442,134 @@ TEST(ReliableDeliveryTest, CloseWithNotificationEndsWithinTheTimeOut)
                                                 server->Send(chatter.data(), 1, HIGH_PRIORITY, UNRELIABLE, 0, from,
                                                              false);
                                             });
-    EXPECT_EQ(got.end, ID_DISCONNECTION_NOTIFICATION);
+    EXPECT_EQ(got.end, ID_CONNECTION_LOST);
     EXPECT_GE(GetTime() - closed, ShortLimits().timeoutMs);
     EXPECT_EQ(got.messages, sent);
     EXPECT_FALSE(client->GetConnectionToken(to, token));
+    EXPECT_EQ(client->Receive(), nullptr) << "the closing side gets no packet of its end";
+    EXPECT_EQ(reports.Undelivered(), 100) << (reports.lines.empty() ? "no report" : reports.lines[0]);
     server->SetOutgoingDropHook(nullptr);
+}
+
+// Under a loss of one data datagram in ten each way: a close whose messages
+// all arrive within the time-out ends with 19 and no report; one that runs
+// out of time ends with 20, every message arrived at most once and in its
+// channel's order, and the report counts at least those that did not.
+TEST(ReliableDeliveryTest, CloseUnderLossEndsCleanOnlyWhenEverythingArrived)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned int timeoutMs;
+        size_t large; // 1 MB messages on channel 0
+        size_t small; // small messages, alternately on channels 0 and 1
+        unsigned char end;
+    };
+    const Case cases[] = {
+        {"everything arrives", 5000, 0, 200, ID_DISCONNECTION_NOTIFICATION},
+        {"the time-out runs out", 300, 3, 20000, ID_CONNECTION_LOST},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectionParameters parameters = ShortLimits();
+        parameters.timeoutMs = c.timeoutMs;
+        Reports reports;
+        PeerPtr server = StartWith(parameters);
+        PeerPtr client = StartWith(parameters);
+        ASSERT_TRUE(server && client);
+        ASSERT_TRUE(Connect(*client, *server));
+        reports.Attach(*client);
+        std::atomic<unsigned int> clientCount{0}, serverCount{0};
+        auto lose = [](std::atomic<unsigned int>& count)
+        {
+            return [&count](const unsigned char* data, size_t length)
+            { return length > 0 && data[0] == 0xA2 && ++count % 10 == 0; };
+        };
+        client->SetOutgoingDropHook(lose(clientCount));
+        server->SetOutgoingDropHook(lose(serverCount));
+        const SystemAddress to = server->GetInternalID();
+        std::vector<std::string> channels[2];
+        uint32_t index = 0;
+        for (size_t i = 0; i < c.large; ++i, ++index)
+            channels[0].push_back(Message(index, 1u << 20));
+        for (size_t i = 0; i < c.small; ++i, ++index)
+            channels[i % 2].push_back(Message(index, 24 + i % 100));
+        for (int channel = 0; channel < 2; ++channel)
+            for (const std::string& message : channels[channel])
+                ASSERT_TRUE(client->Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY,
+                                         RELIABLE_ORDERED, static_cast<char>(channel), to, false));
+        const size_t sent = channels[0].size() + channels[1].size();
+        client->CloseConnection(to, true);
+
+        const UntilTheEnd got = TakeUntilTheEnd(*server, 30000);
+        EXPECT_EQ(got.end, c.end);
+        // What arrived is a beginning of each channel's messages.
+        size_t at[2] = {0, 0};
+        for (const std::string& message : got.messages)
+        {
+            const uint32_t which = IndexOf(message);
+            const int channel = which < c.large ? 0 : int((which - c.large) % 2);
+            ASSERT_LT(at[channel], channels[channel].size());
+            ASSERT_EQ(message, channels[channel][at[channel]]) << "message " << which;
+            ++at[channel];
+        }
+        EXPECT_EQ(client->Receive(), nullptr);
+        if (got.end == ID_DISCONNECTION_NOTIFICATION)
+        {
+            EXPECT_EQ(got.messages.size(), sent);
+            EXPECT_TRUE(reports.lines.empty()) << reports.lines[0];
+        }
+        else
+        {
+            const long undelivered = reports.Undelivered();
+            ASSERT_GT(undelivered, 0) << (reports.lines.empty() ? "no report" : reports.lines[0]);
+            EXPECT_LT(got.messages.size(), sent);
+            EXPECT_GE(got.messages.size() + size_t(undelivered), sent);
+        }
+        client->SetOutgoingDropHook(nullptr);
+        server->SetOutgoingDropHook(nullptr);
+    }
+}
+
+// A shut-down with time to block tells the other side of the end only when
+// everything sent to it was delivered in that time; otherwise the other
+// side loses the connection and the report counts what was not delivered.
+TEST(ReliableDeliveryTest, ShutdownTellsTheEndOnlyWhenEverythingArrived)
+{
+    struct Case
+    {
+        const char* name;
+        bool acknowledged;
+        unsigned char end;
+        long undelivered;
+    };
+    const Case cases[] = {
+        {"delivered", true, ID_DISCONNECTION_NOTIFICATION, -1},
+        {"not acknowledged", false, ID_CONNECTION_LOST, 50},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reports reports;
+        PeerPtr server = StartPeer();
+        PeerPtr client = StartPeer();
+        ASSERT_TRUE(server && client);
+        ASSERT_TRUE(Connect(*client, *server));
+        reports.Attach(*client);
+        if (!c.acknowledged)
+            server->SetOutgoingDropHook(DropAcknowledgements);
+        std::vector<std::string> sent;
+        for (uint32_t i = 0; i < 50; ++i)
+            sent.push_back(Message(i, 24));
+        ASSERT_TRUE(SendAll(*client, sent, server->GetInternalID()));
+        client->Shutdown(200);
+        const UntilTheEnd got = TakeUntilTheEnd(*server, 10000);
+        EXPECT_EQ(got.end, c.end);
+        EXPECT_EQ(got.messages, sent);
+        EXPECT_EQ(reports.Undelivered(), c.undelivered) << (reports.lines.empty() ? "no report" : reports.lines[0]);
+        server->SetOutgoingDropHook(nullptr);
+    }
 }
 
 // A close without notification and a shut-down without blocking stay
