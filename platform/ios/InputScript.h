@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,11 @@ inline constexpr int kInputScriptFingers = 10;
 // that begins while down or moves or ends while up. The script may end with
 // fingers down; they stay down.
 bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* out, std::string* error);
-// Reads and parses the file; an unreadable file fails with the reason.
+// The largest input script read: a million entries of a long line each,
+// far beyond any session's; a larger file is refused with its size.
+inline constexpr uint64_t kMaxInputScriptSize = uint64_t(64) << 20;
+// Reads and parses the file; an unreadable file (missing, not a regular
+// file, larger than kMaxInputScriptSize) fails with the reason.
 bool ReadInputScript(const std::string& path, std::vector<InputScriptEntry>* out, std::string* error);
 
 // A list of frame times for a virtual-time run: seconds, separated by blanks
@@ -54,6 +59,9 @@ inline constexpr double kLongestFrameTime = 10.0;
 // False with "line N: reason" for a word that is not such a time, or when
 // the text holds no time at all.
 bool ParseFrameTimes(const std::string& text, std::vector<double>* out, std::string* error);
-// Reads and parses the file; an unreadable file fails with the reason.
+// The largest frame-times file read (about two million times).
+inline constexpr uint64_t kMaxFrameTimesSize = uint64_t(16) << 20;
+// Reads and parses the file; an unreadable file (missing, not a regular
+// file, larger than kMaxFrameTimesSize) fails with the reason.
 bool ReadFrameTimes(const std::string& path, std::vector<double>* out, std::string* error);
 }

@@ -134,11 +134,11 @@ TEST(CommandLine, ValuesThatCannotServeAreRefusedAtStart)
     };
     const std::vector<Case> cases = {
         {player + " --input-script " + dir, 2,
-         "quarn-player: cannot read the input script " + folder.Path() + ": it is a folder"},
+         "quarn-player: cannot read the input script " + folder.Path() + ": a directory, not a file"},
         {player + " --virtual-time --frame-times " + dir, 2,
-         "quarn-player: cannot read the frame times " + folder.Path() + ": it is a folder"},
+         "quarn-player: cannot read the frame times " + folder.Path() + ": a directory, not a file"},
         {player + " --profile " + dir, 1,
-         "quarn-player: the device host did not start: the profile " + folder.Path() + " is a folder"},
+         "quarn-player: the device host did not start: cannot read the profile " + folder.Path() + ": a directory, not a file"},
         {player + " --profile " + profile("inf.profile", "inf x inf"), 1,
          "quarn-player: the device host did not start: profile: the screen size inf x inf is not a size above 0"},
         {player + " --profile " + profile("tiny.profile", "1e-300 x 1e-300"), 1,
@@ -147,7 +147,7 @@ TEST(CommandLine, ValuesThatCannotServeAreRefusedAtStart)
         {player + " --screen 10000x10000", 1,
          "quarn-player: the device host did not start: the screen of 10000 x 10000 points at scale 2 is 20000 x "
          "20000 pixels; each side must be 1 to 16384"},
-        {hostinfo + " --profile " + dir, 1, "quarn-hostinfo: the profile " + folder.Path() + " is a folder"},
+        {hostinfo + " --profile " + dir, 1, "quarn-hostinfo: cannot read the profile " + folder.Path() + ": a directory, not a file"},
     };
     for (const Case& c : cases)
     {

@@ -2,6 +2,7 @@
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -88,7 +89,7 @@ TEST(InputScript, ReadingAFileNamesTheFileInItsErrors)
     std::vector<Entry> entries;
     std::string error;
     EXPECT_FALSE(ios::ReadInputScript(folder / "missing.txt", &entries, &error));
-    EXPECT_EQ(error, "cannot read the input script " + (folder / "missing.txt"));
+    EXPECT_EQ(error, "cannot read the input script " + (folder / "missing.txt") + ": missing");
 
     const std::string path = folder / "taps.txt";
     std::ofstream(path) << "0.5 begin 2 3 4\n0.75 end 2\nthen\n";
@@ -136,9 +137,47 @@ TEST(FrameTimes, BadTimesAndEmptyListsAreRefused)
     std::string error;
     std::vector<double> times;
     EXPECT_FALSE(ios::ReadFrameTimes(folder / "missing.txt", &times, &error));
-    EXPECT_EQ(error, "cannot read the frame times " + (folder / "missing.txt"));
+    EXPECT_EQ(error, "cannot read the frame times " + (folder / "missing.txt") + ": missing");
     const std::string path = folder / "times.txt";
     std::ofstream(path) << "0.02\nnone\n";
     EXPECT_FALSE(ios::ReadFrameTimes(path, &times, &error));
     EXPECT_EQ(error, "the frame times " + path + ": line 2: a frame time is a number of seconds above 0 and at most 10: none");
+}
+
+// The command line's files are read through the device layer's bounded read:
+// a file past its bound (a sparse one here, which takes no room) is refused
+// with its size and the bound before anything is held, and what is in the
+// way of a file is named.
+TEST(InputScript, FilesPastTheirBoundOrNotFilesAreRefusedWithTheReason)
+{
+    TempFolder folder;
+    const std::string huge = folder / "huge.txt";
+    std::ofstream(huge) << "0.5 wait\n";
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(2) << 30), 0);
+    std::vector<Entry> entries;
+    std::vector<double> times;
+    std::string error;
+    EXPECT_FALSE(ios::ReadInputScript(huge, &entries, &error));
+    EXPECT_EQ(error, "cannot read the input script " + huge + ": too large: 2147483648 bytes, more than 67108864");
+    EXPECT_FALSE(ios::ReadFrameTimes(huge, &times, &error));
+    EXPECT_EQ(error, "cannot read the frame times " + huge + ": too large: 2147483648 bytes, more than 16777216");
+    EXPECT_FALSE(ios::ReadInputScript(folder.Path(), &entries, &error));
+    EXPECT_EQ(error, "cannot read the input script " + folder.Path() + ": a directory, not a file");
+    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(times.empty());
+}
+
+// A refused line echoes its words as a log line may show them: raw bytes as
+// \xNN, and a word of a megabyte cut after 80 bytes with its length.
+TEST(InputScript, RefusedWordsAreEchoedWithRawBytesShownAndCut)
+{
+    std::vector<Entry> entries;
+    std::string error;
+    EXPECT_FALSE(ios::ParseInputScript("0.5 \xff\x1b[2J\n", &entries, &error));
+    EXPECT_EQ(error, "line 1: unknown action \\xFF\\x1B[2J");
+    EXPECT_FALSE(ios::ParseInputScript("0.5 wait\n0.6 " + std::string(1 << 20, 'k') + "\n", &entries, &error));
+    EXPECT_EQ(error, "line 2: unknown action " + std::string(80, 'k') + "... (1048576 bytes)");
+    std::vector<double> times;
+    EXPECT_FALSE(ios::ParseFrameTimes("0.1 \x80\x80", &times, &error));
+    EXPECT_EQ(error, "line 1: a frame time is a number of seconds above 0 and at most 10: \\x80\\x80");
 }
