@@ -477,40 +477,55 @@ int main(int argc, char** argv)
         loop.Stop();
     };
     // The input script: each entry at its time on the host's clock; the last
-    // one closes the application, as the frame limit does.
+    // one closes the application, as the frame limit does. One entry waits
+    // on the loop at a time (each schedules the next as it runs), so a long
+    // script costs no more than its entries; the entries' identifiers are
+    // set aside now, so that each keeps the place among timers of its time
+    // that it would have had if all were scheduled here (before the frames'
+    // timers, which are re-armed every frame).
     uint64_t fingers[ios::kInputScriptFingers] = {};
-    for (size_t i = 0; i < script.size(); ++i)
-    {
-        const ios::InputScriptEntry entry = script[i];
-        const bool last = i + 1 == script.size();
-        loop.PerformAt(entry.time, [&, entry, last] {
-            if (closing)
-                return;
-            switch (entry.action)
-            {
-            case ios::InputScriptEntry::kBegin:
-                fingers[entry.finger] = ios::Inject::TouchBegan(entry.x, entry.y);
-                break;
-            case ios::InputScriptEntry::kMove:
-                ios::Inject::TouchMoved(fingers[entry.finger], entry.x, entry.y);
-                break;
-            case ios::InputScriptEntry::kEnd:
-                ios::Inject::TouchEnded(fingers[entry.finger]);
-                fingers[entry.finger] = 0;
-                break;
-            case ios::InputScriptEntry::kKey:
-                ios::Inject::Key(entry.key, entry.pressed);
-                break;
-            case ios::InputScriptEntry::kWait:
-                break;
-            }
-            if (last)
-            {
-                PrintConsole("-> input script done at %.3f s\n", entry.time);
-                closeAfterFrames();
-            }
-        });
-    }
+    const ios::RunLoop::TimerID firstScriptTimer = loop.ReserveTimerIDs(script.size());
+    size_t nextScriptEntry = 0;
+    std::function<void()> playScriptEntry;
+    // The scheduled task holds only a reference, small enough to need no
+    // heap storage of its own.
+    auto playNextScriptEntry = [&playScriptEntry] { playScriptEntry(); };
+    auto scheduleScriptEntry = [&] {
+        loop.PerformAt(firstScriptTimer + nextScriptEntry, script[nextScriptEntry].time, playNextScriptEntry);
+    };
+    playScriptEntry = [&] {
+        if (closing)
+            return;
+        const ios::InputScriptEntry& entry = script[nextScriptEntry++];
+        const bool last = nextScriptEntry == script.size();
+        if (!last)
+            scheduleScriptEntry();
+        switch (entry.action)
+        {
+        case ios::InputScriptEntry::kBegin:
+            fingers[entry.finger] = ios::Inject::TouchBegan(entry.x, entry.y);
+            break;
+        case ios::InputScriptEntry::kMove:
+            ios::Inject::TouchMoved(fingers[entry.finger], entry.x, entry.y);
+            break;
+        case ios::InputScriptEntry::kEnd:
+            ios::Inject::TouchEnded(fingers[entry.finger]);
+            fingers[entry.finger] = 0;
+            break;
+        case ios::InputScriptEntry::kKey:
+            ios::Inject::Key(entry.key, entry.pressed);
+            break;
+        case ios::InputScriptEntry::kWait:
+            break;
+        }
+        if (last)
+        {
+            PrintConsole("-> input script done at %.3f s\n", entry.time);
+            closeAfterFrames();
+        }
+    };
+    if (!script.empty())
+        scheduleScriptEntry();
     // --frame-stats: each frame's line is written as the frame ends.
     std::unique_ptr<FrameStatsRecorder> frameStats;
     if (!launch.frameStatsPath.empty())
