@@ -247,7 +247,7 @@ int main(int argc, char** argv)
     }
     // The script is read before anything starts, so that a bad one is refused
     // like a bad option.
-    std::vector<ios::InputScriptEntry> script;
+    ios::InputScript script;
     if (!launch.inputScriptPath.empty() && !ios::ReadInputScript(launch.inputScriptPath, &script, &error))
     {
         std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
@@ -390,7 +390,7 @@ int main(int argc, char** argv)
     // close's own frame when the run presented none before it). The
     // content reports the texts of each such frame when asked to by the
     // environment.
-    const double scriptEnd = script.empty() ? -1.0 : script.back().time;
+    const double scriptEnd = script.entries.empty() ? -1.0 : script.entries.back().time;
     // Asked for by the environment (QUARN_FILL_CAPTURED_FRAMES_ONLY set and
     // not "0"), a headless run fills the pixels of the frames it captures
     // only: the others make every draw, but no one sees them.
@@ -484,20 +484,20 @@ int main(int argc, char** argv)
     // that it would have had if all were scheduled here (before the frames'
     // timers, which are re-armed every frame).
     uint64_t fingers[ios::kInputScriptFingers] = {};
-    const ios::RunLoop::TimerID firstScriptTimer = loop.ReserveTimerIDs(script.size());
+    const ios::RunLoop::TimerID firstScriptTimer = loop.ReserveTimerIDs(script.entries.size());
     size_t nextScriptEntry = 0;
     std::function<void()> playScriptEntry;
     // The scheduled task holds only a reference, small enough to need no
     // heap storage of its own.
     auto playNextScriptEntry = [&playScriptEntry] { playScriptEntry(); };
     auto scheduleScriptEntry = [&] {
-        loop.PerformAt(firstScriptTimer + nextScriptEntry, script[nextScriptEntry].time, playNextScriptEntry);
+        loop.PerformAt(firstScriptTimer + nextScriptEntry, script.entries[nextScriptEntry].time, playNextScriptEntry);
     };
     playScriptEntry = [&] {
         if (closing)
             return;
-        const ios::InputScriptEntry& entry = script[nextScriptEntry++];
-        const bool last = nextScriptEntry == script.size();
+        const ios::InputScriptEntry& entry = script.entries[nextScriptEntry++];
+        const bool last = nextScriptEntry == script.entries.size();
         if (!last)
             scheduleScriptEntry();
         switch (entry.action)
@@ -513,7 +513,7 @@ int main(int argc, char** argv)
             fingers[entry.finger] = 0;
             break;
         case ios::InputScriptEntry::kKey:
-            ios::Inject::Key(entry.key, entry.pressed);
+            ios::Inject::Key(script.KeyName(entry), entry.pressed);
             break;
         case ios::InputScriptEntry::kWait:
             break;
@@ -524,7 +524,7 @@ int main(int argc, char** argv)
             closeAfterFrames();
         }
     };
-    if (!script.empty())
+    if (!script.entries.empty())
         scheduleScriptEntry();
     // --frame-stats: each frame's line is written as the frame ends.
     std::unique_ptr<FrameStatsRecorder> frameStats;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 namespace ios
@@ -68,10 +69,9 @@ bool ForEachLineOfWords(const std::string& text, Each each)
 // Reads the file (a regular file of at most maxSize bytes, through the
 // device layer's bounded read) and parses it; the errors name the file (what
 // names its role).
-template<class T>
+template<class Out>
 bool ReadAndParse(const std::string& path, const char* what, uint64_t maxSize,
-                  bool (*parse)(const std::string&, std::vector<T>*, std::string*), std::vector<T>* out,
-                  std::string* error)
+                  bool (*parse)(const std::string&, Out*, std::string*), Out* out, std::string* error)
 {
     std::string text;
     std::string reason;
@@ -91,9 +91,13 @@ bool ReadAndParse(const std::string& path, const char* what, uint64_t maxSize,
 }
 } // namespace
 
-bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* out, std::string* error)
+static_assert(sizeof(InputScriptEntry) <= 40, "an entry stays small: a script may hold a million");
+
+bool ParseInputScript(const std::string& text, InputScript* out, std::string* error)
 {
-    std::vector<InputScriptEntry> entries;
+    InputScript script;
+    std::vector<InputScriptEntry>& entries = script.entries;
+    std::unordered_map<std::string, uint32_t> keyIndex;
     bool down[kInputScriptFingers] = {};
     double last = 0.0;
     int lineNumber = 0;
@@ -130,7 +134,10 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
         {
             if (words.size() != 4 || (words[3] != "down" && words[3] != "up"))
                 return fail("key wants a key name and down or up: <name> down|up");
-            entry.key = words[2];
+            auto name = keyIndex.try_emplace(words[2], uint32_t(script.keyNames.size())).first;
+            if (name->second == script.keyNames.size())
+                script.keyNames.push_back(words[2]);
+            entry.key = name->second;
             entry.pressed = words[3] == "down";
             last = entry.time;
             entries.push_back(entry);
@@ -146,7 +153,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
             if (!ParseNumber(words[2], &finger) || finger != std::floor(finger) || finger < 0.0 ||
                 finger >= kInputScriptFingers)
                 return fail("a finger is a whole number from 0 to 9: " + ShownText(words[2]));
-            entry.finger = int(finger);
+            entry.finger = uint8_t(finger);
             if (entry.action == InputScriptEntry::kBegin && down[entry.finger])
                 return fail("finger " + words[2] + " is already down");
             if (entry.action != InputScriptEntry::kBegin && !down[entry.finger])
@@ -161,11 +168,13 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
     });
     if (!parsed)
         return false;
-    *out = std::move(entries);
+    // The entries stay for the whole run: no room is kept beyond them.
+    entries.shrink_to_fit();
+    *out = std::move(script);
     return true;
 }
 
-bool ReadInputScript(const std::string& path, std::vector<InputScriptEntry>* out, std::string* error)
+bool ReadInputScript(const std::string& path, InputScript* out, std::string* error)
 {
     return ReadAndParse(path, "input script", kMaxInputScriptSize, &ParseInputScript, out, error);
 }
