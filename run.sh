@@ -25,6 +25,12 @@ USAGE
 }
 
 whole_number() { [[ "$1" =~ ^[0-9]+$ ]]; }
+# A frame count the player takes: 0 to 1000000000.
+frame_count() {
+  whole_number "$1" || return 1
+  local digits="${1#"${1%%[!0]*}"}"
+  [ "${#digits}" -le 10 ] && [ "$((10#${digits:-0}))" -le 1000000000 ]
+}
 
 # The command line is checked before anything is installed or built.
 frames=12000
@@ -32,13 +38,21 @@ seed=1
 script=tools/make-data/default-input.txt
 data=build/Data
 args=()
+given=" "
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
+    --data-home)
+      echo "run.sh: the run's data home is its own (a fresh build/player-home): --data-home is not taken" >&2
+      usage >&2; exit 2 ;;
     --frames|--seed|--input-script|--data)
+      case "$given" in
+        *" $1 "*) echo "run.sh: $1 is given twice: it takes one value" >&2; usage >&2; exit 2 ;;
+      esac
+      given="$given$1 "
       if [ $# -lt 2 ]; then
         case "$1" in
-          --frames) echo "run.sh: --frames needs a frame count (a whole number of 0 or more)" >&2 ;;
+          --frames) echo "run.sh: --frames needs a frame count (a whole number from 0 to 1000000000)" >&2 ;;
           --seed) echo "run.sh: --seed needs a seed (a whole number of 0 or more)" >&2 ;;
           --input-script) echo "run.sh: --input-script needs a file" >&2 ;;
           --data) echo "run.sh: --data needs a folder named Data" >&2 ;;
@@ -47,7 +61,7 @@ while [ $# -gt 0 ]; do
       fi
       case "$1" in
         --frames)
-          whole_number "$2" || { echo "run.sh: --frames wants a frame count of 0 or more: $2" >&2; usage >&2; exit 2; }
+          frame_count "$2" || { echo "run.sh: --frames wants a frame count from 0 to 1000000000: $2" >&2; usage >&2; exit 2; }
           frames="$2" ;;
         --seed)
           whole_number "$2" || { echo "run.sh: --seed wants a whole number of 0 or more: $2" >&2; usage >&2; exit 2; }

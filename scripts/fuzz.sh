@@ -68,6 +68,8 @@ fuzzers=(
   "read_file_fuzzer platform_ios_tests ReadFileFuzzRegression.*"
   "frame_times_fuzzer platform_ios_tests FrameTimesFuzzRegression.*"
   "tool_operands_fuzzer platform_ios_tests ToolOperandsFuzzRegression.* -close_fd_mask=3"
+  "tool_arguments_fuzzer platform_ios_tests ToolArgumentsFuzzRegression.* -close_fd_mask=3"
+  "device_profile_fuzzer platform_ios_tests DeviceProfileFuzzRegression.*"
   "url_response_fuzzer platform_ios_tests URLResponseFuzzRegression.*"
   "binary_program_file_fuzzer gfx_gles_tests BinaryProgramFileFuzzRegression.*"
   "save_store_files_fuzzer game_services_tests SaveStoreFilesFuzzRegression.*"

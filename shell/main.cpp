@@ -10,6 +10,8 @@
 #include "platform/ios/Injection.h"
 #include "platform/fmod/Fmod.h"
 #include "platform/ios/LaunchArguments.h"
+#include "platform/ios/QuitSignals.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/WindowBackendX11.h"
 #include "platform/plugins/CloudStorage.h"
@@ -42,12 +44,19 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
+// A path of the command line as the log echoes it (ShownText).
+std::string ShownPath(const std::string& path)
+{
+    return ios::ShownText(path, false, ios::kShownPathLength);
+}
+
 // Every console text also goes to the system log; the console still prints it.
 int ForwardConsoleToSystemLog(int, const char* format, va_list args)
 {
@@ -91,10 +100,10 @@ bool WriteKeptFrame(const std::string& path, const std::string& what, bool kept)
         ios::WriteOpaquePNGFile(path, layer->LastFrame().data(), layer->LastFrameWidth(), layer->LastFrameHeight(),
                                 &reason))
     {
-        PrintConsole("Captured %s to %s\n", what.c_str(), path.c_str());
+        PrintConsole("Captured %s to %s\n", what.c_str(), ShownPath(path).c_str());
         return true;
     }
-    PrintConsole("Could not capture %s to %s: %s\n", what.c_str(), path.c_str(), reason.c_str());
+    PrintConsole("Could not capture %s to %s: %s\n", what.c_str(), ShownPath(path).c_str(), reason.c_str());
     return false;
 }
 
@@ -147,12 +156,12 @@ int FinishRun()
             // The copy under the temporary name is this run's own: a WAV
             // that is not whole never replaces what is at the path.
             unlink(g_Outputs.wavTemporary.c_str());
-            SayAtEnd("the WAV output " + g_Outputs.wavPath + " was not written: " + kitReason);
+            SayAtEnd("the WAV output " + ShownPath(g_Outputs.wavPath) + " was not written: " + kitReason);
             outputFailed = true;
         }
         else if (!ios::MoveTemporaryFileIntoPlace(g_Outputs.wavTemporary, g_Outputs.wavPath, &reason))
         {
-            SayAtEnd("the WAV output " + g_Outputs.wavPath + " was not written: " + reason);
+            SayAtEnd("the WAV output " + ShownPath(g_Outputs.wavPath) + " was not written: " + reason);
             outputFailed = true;
         }
     }
@@ -238,7 +247,7 @@ int main(int argc, char** argv)
     }
     // The script is read before anything starts, so that a bad one is refused
     // like a bad option.
-    std::vector<ios::InputScriptEntry> script;
+    ios::InputScript script;
     if (!launch.inputScriptPath.empty() && !ios::ReadInputScript(launch.inputScriptPath, &script, &error))
     {
         std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
@@ -257,7 +266,7 @@ int main(int argc, char** argv)
     // has the whole new file.
     if (!launch.frameStatsPath.empty() && !ios::CheckOutputFile(launch.frameStatsPath, &error))
     {
-        std::fprintf(stderr, "quarn-player: cannot write the frame stats %s: %s\n", launch.frameStatsPath.c_str(),
+        std::fprintf(stderr, "quarn-player: cannot write the frame stats %s: %s\n", ShownPath(launch.frameStatsPath).c_str(),
                      error.c_str());
         return kStatusFailed;
     }
@@ -270,7 +279,7 @@ int main(int argc, char** argv)
         ios::AtomicFileWriter probe;
         if (!probe.Open(launch.audioWavPath, &error))
         {
-            std::fprintf(stderr, "quarn-player: cannot write the WAV output %s: %s\n", launch.audioWavPath.c_str(),
+            std::fprintf(stderr, "quarn-player: cannot write the WAV output %s: %s\n", ShownPath(launch.audioWavPath).c_str(),
                          error.c_str());
             return kStatusFailed;
         }
@@ -286,11 +295,22 @@ int main(int argc, char** argv)
     options.profilePath = launch.profilePath;
     options.screenWidth = launch.screenWidth;
     options.screenHeight = launch.screenHeight;
+    // From here on a quit signal (TERM, INT, HUP) is noted and the run
+    // closes the application at its next turn; a second one ends the
+    // process at once.
+    ios::InstallQuitSignalHandlers();
     ios::Host* host = ios::Host::Start(options, &error);
     if (host == nullptr)
     {
         std::fprintf(stderr, "quarn-player: the device host did not start: %s\n", error.c_str());
         return kStatusFailed;
+    }
+    // A signal before the application starts: nothing is there to close.
+    if (const int signo = ios::ReceivedQuitSignal(); signo != 0)
+    {
+        std::fprintf(stderr, "quarn-player: %s received before the application started\n", ios::QuitSignalName(signo));
+        ios::Host::Shutdown();
+        return ios::QuitSignalStatus(signo);
     }
 
     // The cloud document store: the service's root folder from the profile
@@ -350,8 +370,9 @@ int main(int argc, char** argv)
     // --frames N: the application is closed once N frames have run. Closing
     // runs a frame of its own when the application pauses in the background
     // (the frame that tells the scripts they are being paused), so then the
-    // close begins after N - 1 frames; with N = 0 the application is
-    // terminated before its first frame.
+    // close begins after N - 1 frames and its frame is the Nth, which is
+    // counted, recorded and captured as any other; with N = 0 the
+    // application is terminated before its first frame.
     long framesRun = 0;
     bool closing = false;
     // An output that was asked for and not written (a capture) ends the
@@ -365,10 +386,11 @@ int main(int argc, char** argv)
     auto framesDone = [&] { return launch.frameCount >= 0 && framesRun + closingFrames() >= launch.frameCount; };
     // Captures: a frame is read back only when one is wanted of it, the
     // frames of --capture-at and, for --capture, the frames near the close
-    // (the last one presented before the close begins is written). The
+    // (the last one presented before the close begins is written; the
+    // close's own frame when the run presented none before it). The
     // content reports the texts of each such frame when asked to by the
     // environment.
-    const double scriptEnd = script.empty() ? -1.0 : script.back().time;
+    const double scriptEnd = script.entries.empty() ? -1.0 : script.entries.back().time;
     // Asked for by the environment (QUARN_FILL_CAPTURED_FRAMES_ONLY set and
     // not "0"), a headless run fills the pixels of the frames it captures
     // only: the others make every draw, but no one sees them.
@@ -378,16 +400,18 @@ int main(int argc, char** argv)
     long keptFrame = 0;          // the frame whose picture the display holds
     uint64_t presentsBefore = 0; // the display's presents before the kept frame
     bool keepingNext = false;
-    auto prepareNextFrame = [&] {
+    bool lastCaptured = false;   // --capture was written (or failed)
+    // closeFrame: the next frame is the close's own, the last one.
+    auto prepareNextFrame = [&](bool closeFrame) {
         const long next = framesRun + 1;
         bool keep = false;
         for (const ios::PlayerLaunchArguments::FrameCapture& capture : launch.frameCaptures)
             keep = keep || capture.frame == next;
-        if (!launch.capturePath.empty())
+        if (!launch.capturePath.empty() && !lastCaptured)
         {
             const bool nearFrameLimit = launch.frameCount >= 0 && next + closingFrames() >= launch.frameCount;
             const bool nearScriptEnd = scriptEnd >= 0.0 && scriptEnd - HostClockNow() <= 1.0;
-            keep = keep || nearFrameLimit || nearScriptEnd;
+            keep = keep || nearFrameLimit || nearScriptEnd || closeFrame;
         }
         ios::GLDrawable* layer = GetMainDisplayLayer();
         keepingNext = keep && layer != nullptr;
@@ -409,17 +433,22 @@ int main(int argc, char** argv)
             if (capture.frame == framesRun && !WriteKeptFrame(capture.path, "frame " + std::to_string(framesRun), kept))
                 outputFailed = true;
     };
-    // The captures of the run's end: the last presented frame, and the frames
-    // asked for that the run did not reach (captures that failed).
-    auto captureAtEnd = [&] {
-        if (!launch.capturePath.empty() &&
-            !WriteKeptFrame(launch.capturePath, "the last presented frame", framesRun > 0 && keptFrame == framesRun))
+    // The captures of the run's end, once the close's own frame has run: the
+    // last presented frame, and the frames asked for that the run did not
+    // reach (captures that failed).
+    auto captureLast = [&] {
+        lastCaptured = true;
+        if (!WriteKeptFrame(launch.capturePath, "the last presented frame", framesRun > 0 && keptFrame == framesRun))
             outputFailed = true;
+    };
+    auto captureAtEnd = [&] {
+        if (!launch.capturePath.empty() && !lastCaptured)
+            captureLast();
         for (const ios::PlayerLaunchArguments::FrameCapture& capture : launch.frameCaptures)
             if (capture.frame > framesRun)
             {
                 PrintConsole("Could not capture frame %ld to %s: the run closed after %ld frames\n", capture.frame,
-                             capture.path.c_str(), framesRun);
+                             ShownPath(capture.path).c_str(), framesRun);
                 outputFailed = true;
             }
     };
@@ -427,53 +456,76 @@ int main(int argc, char** argv)
     auto closeAfterFrames = [&] {
         closing = true;
         g_Outputs.captureAtEnd = nullptr;
-        Content::SetReportsTextLayout(false);
-        captureAtEnd();
-        // 0 frames: terminated before the first; otherwise (a frame limit or
-        // the input script's end) the user closes the application.
+        // --capture: the frame the run presented last before the close.
+        if (!launch.capturePath.empty() && framesRun > 0 && keptFrame == framesRun)
+            captureLast();
+        // 0 frames: terminated before the first; otherwise (a frame limit,
+        // the input script's end or a quit signal) the user closes the
+        // application, which runs the close's own frame (kept when a
+        // capture still wants it).
         if (launch.frameCount != 0)
         {
+            prepareNextFrame(true);
             application.ResignActive();
             application.EnterBackground();
         }
+        Content::SetReportsTextLayout(false);
+        if (ios::GLDrawable* layer = GetMainDisplayLayer())
+            layer->SetKeepsPresentedFrames(false);
+        captureAtEnd();
         application.Terminate();
         loop.Stop();
     };
     // The input script: each entry at its time on the host's clock; the last
-    // one closes the application, as the frame limit does.
+    // one closes the application, as the frame limit does. One entry waits
+    // on the loop at a time (each schedules the next as it runs), so a long
+    // script costs no more than its entries; the entries' identifiers are
+    // set aside now, so that each keeps the place among timers of its time
+    // that it would have had if all were scheduled here (before the frames'
+    // timers, which are re-armed every frame).
     uint64_t fingers[ios::kInputScriptFingers] = {};
-    for (size_t i = 0; i < script.size(); ++i)
-    {
-        const ios::InputScriptEntry entry = script[i];
-        const bool last = i + 1 == script.size();
-        loop.PerformAt(entry.time, [&, entry, last] {
-            if (closing)
-                return;
-            switch (entry.action)
-            {
-            case ios::InputScriptEntry::kBegin:
-                fingers[entry.finger] = ios::Inject::TouchBegan(entry.x, entry.y);
-                break;
-            case ios::InputScriptEntry::kMove:
-                ios::Inject::TouchMoved(fingers[entry.finger], entry.x, entry.y);
-                break;
-            case ios::InputScriptEntry::kEnd:
-                ios::Inject::TouchEnded(fingers[entry.finger]);
-                fingers[entry.finger] = 0;
-                break;
-            case ios::InputScriptEntry::kKey:
-                ios::Inject::Key(entry.key, entry.pressed);
-                break;
-            case ios::InputScriptEntry::kWait:
-                break;
-            }
-            if (last)
-            {
-                PrintConsole("-> input script done at %.3f s\n", entry.time);
-                closeAfterFrames();
-            }
-        });
-    }
+    const ios::RunLoop::TimerID firstScriptTimer = loop.ReserveTimerIDs(script.entries.size());
+    size_t nextScriptEntry = 0;
+    std::function<void()> playScriptEntry;
+    // The scheduled task holds only a reference, small enough to need no
+    // heap storage of its own.
+    auto playNextScriptEntry = [&playScriptEntry] { playScriptEntry(); };
+    auto scheduleScriptEntry = [&] {
+        loop.PerformAt(firstScriptTimer + nextScriptEntry, script.entries[nextScriptEntry].time, playNextScriptEntry);
+    };
+    playScriptEntry = [&] {
+        if (closing)
+            return;
+        const ios::InputScriptEntry& entry = script.entries[nextScriptEntry++];
+        const bool last = nextScriptEntry == script.entries.size();
+        if (!last)
+            scheduleScriptEntry();
+        switch (entry.action)
+        {
+        case ios::InputScriptEntry::kBegin:
+            fingers[entry.finger] = ios::Inject::TouchBegan(entry.x, entry.y);
+            break;
+        case ios::InputScriptEntry::kMove:
+            ios::Inject::TouchMoved(fingers[entry.finger], entry.x, entry.y);
+            break;
+        case ios::InputScriptEntry::kEnd:
+            ios::Inject::TouchEnded(fingers[entry.finger]);
+            fingers[entry.finger] = 0;
+            break;
+        case ios::InputScriptEntry::kKey:
+            ios::Inject::Key(script.KeyName(entry), entry.pressed);
+            break;
+        case ios::InputScriptEntry::kWait:
+            break;
+        }
+        if (last)
+        {
+            PrintConsole("-> input script done at %.3f s\n", entry.time);
+            closeAfterFrames();
+        }
+    };
+    if (!script.entries.empty())
+        scheduleScriptEntry();
     // --frame-stats: each frame's line is written as the frame ends.
     std::unique_ptr<FrameStatsRecorder> frameStats;
     if (!launch.frameStatsPath.empty())
@@ -481,7 +533,7 @@ int main(int argc, char** argv)
         frameStats = std::make_unique<FrameStatsRecorder>();
         if (!frameStats->Open(launch.frameStatsPath, &error))
         {
-            PrintConsole("Could not write the frame stats to %s: %s\n", launch.frameStatsPath.c_str(), error.c_str());
+            PrintConsole("Could not write the frame stats to %s: %s\n", ShownPath(launch.frameStatsPath).c_str(), error.c_str());
             frameStats.reset();
             outputFailed = true;
         }
@@ -498,11 +550,10 @@ int main(int argc, char** argv)
         ++framesRun;
         if (launch.memoryReportFrames > 0 && framesRun % launch.memoryReportFrames == 0)
             PrintConsole("-> peak resident memory after %ld frames: %ld kB\n", framesRun, PeakResidentKilobytes());
+        // The close's own frame is captured as any other; no frame follows it.
+        frameRan();
         if (!closing)
-        {
-            frameRan();
-            prepareNextFrame();
-        }
+            prepareNextFrame(false);
         // On virtual time a background load takes no frames of its own, so
         // a seeded, scripted run reaches every state at the same frame,
         // however long the load takes on the wall clock (a sanitizer build on
@@ -542,6 +593,14 @@ int main(int argc, char** argv)
             PrintConsole("-> first level loaded: %d \"%s\" of %d\n", PlayerGetLoadedLevelIndex(),
                          PlayerGetLoadedLevelName().c_str(), PlayerGetLevelCount());
         }
+        // A quit signal closes the application as the user would, so that
+        // the quit's saves and events run and the outputs are finished.
+        if (const int signo = ios::ReceivedQuitSignal(); signo != 0)
+        {
+            PrintConsole("-> %s received: the application is closed\n", ios::QuitSignalName(signo));
+            closeAfterFrames();
+            return;
+        }
         if (framesDone())
         {
             closeAfterFrames();
@@ -561,7 +620,7 @@ int main(int argc, char** argv)
         loop.PerformAfterDelay(1.0 / 60.0, rearm);
     };
     loop.PerformAfterDelay(0.0, watch);
-    prepareNextFrame();
+    prepareNextFrame(false);
     loop.Run();
     SetFrameBodyDoneCallback(nullptr);
     TimeManager::SetRealtimeClock(nullptr);

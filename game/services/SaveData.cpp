@@ -7,6 +7,7 @@
 #include "game/services/Goal.h"
 #include "game/services/ItemManager.h"
 #include "core/log/LogOutput.h"
+#include "platform/ios/ShownText.h"
 #include "scriptapi/app/Debug.h"
 #include <algorithm>
 #include <chrono>
@@ -77,26 +78,14 @@ void CheckKey(mrt::String* key)
 
 void LogError(std::initializer_list<std::string> parts) { QuarnEngine::Debug::LogError(Join(parts)); }
 
-// Bytes of a foreign or damaged file, fit for a log line: control
-// characters (a NUL would end the line early) show as \xNN, and with
-// allBytes every byte outside printable ASCII too (a header's raw bytes,
-// which need not be text at all).
+// Bytes of a foreign or damaged file, fit for a log line (the one form of
+// every echo of outside text): control characters (a NUL would end the line
+// early) show as \xNN, and with allBytes every byte outside printable ASCII
+// too (a header's raw bytes, which need not be text at all); a long text is
+// cut with its length.
 std::string Shown(const std::string& text, bool allBytes = false)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (unsigned char c : text)
-    {
-        if (c < 0x20 || c == 0x7F || (allBytes && c > 0x7F))
-        {
-            shown += "\\x";
-            shown += kHex[c >> 4];
-            shown += kHex[c & 15];
-        }
-        else
-            shown += char(c);
-    }
-    return shown;
+    return ios::ShownText(text, !allBytes);
 }
 
 // Loaded values outside their field's range: each takes its field's default

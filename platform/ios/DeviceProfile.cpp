@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <fstream>
+#include "platform/ios/FileManager.h"
+#include "platform/ios/ShownText.h"
 #include <sstream>
 
 namespace ios
@@ -179,7 +179,7 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
         else if (key == "metal.framework" || key == "metal.device")
         {
             if (value != "true" && value != "false")
-                return fail(key + " must be true or false");
+                return fail(ShownText(key) + " must be true or false");
             (key == "metal.framework" ? p.metalFramework : p.metalDevice) = value == "true";
         }
         else if (key == "gamekit.framework")
@@ -206,7 +206,7 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
                     c = char(std::tolower(u));
                 }
                 if (!valid)
-                    return fail("bad scheme in url.open_schemes: " + item);
+                    return fail("bad scheme in url.open_schemes: " + ShownText(item));
                 p.urlOpenSchemes.push_back(item);
             }
         }
@@ -223,11 +223,11 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
         {
             Value v;
             if (!ParseInfoValue(value, &v))
-                return fail("bad value for " + key);
+                return fail("bad value for " + ShownText(key));
             p.info.Set(key.substr(5), std::move(v));
         }
         else
-            return fail("unknown key " + key);
+            return fail("unknown key " + ShownText(key));
     }
     std::string screen;
     if (!p.CheckScreen(&screen))
@@ -264,27 +264,20 @@ bool DeviceProfile::CheckScreen(std::string* error) const
 
 bool DeviceProfile::Load(const std::string& path, DeviceProfile* out, std::string* error)
 {
-    // Only a file is read: a folder would read as an empty profile, and a
-    // FIFO would wait for a writer.
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    // Only a regular file of a profile's size is read (the device layer's
+    // bounded read): a folder would read as an empty profile, a FIFO would
+    // wait for a writer, and a huge file would be held whole.
+    std::string text;
+    std::string reason;
+    if (ReadRegularFile(path, kMaxProfileSize, &text, &reason) != FileReadOutcome::Read)
     {
-        if (error) *error = "the profile " + path + (S_ISDIR(status.st_mode) ? " is a folder" : " is not a file") +
-                            ", not a profile file";
+        if (error) *error = "cannot read the profile " + ShownText(path, false, kShownPathLength) + ": " + reason;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        if (error) *error = "cannot read profile " + path;
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string base;
     size_t slash = path.rfind('/');
     if (slash != std::string::npos)
         base = path.substr(0, slash);
-    return Parse(ss.str(), base, out, error);
+    return Parse(text, base, out, error);
 }
 }

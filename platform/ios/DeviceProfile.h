@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ios/Value.h"
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,10 @@ struct DeviceProfile
     // Parses profile text. Relative paths are taken from baseFolder (empty:
     // the working folder). Unknown keys and malformed values are errors.
     static bool Parse(const std::string& text, const std::string& baseFolder, DeviceProfile* out, std::string* error);
-    // Reads the profile file (a regular file; a folder or a FIFO is refused).
+    // The largest profile file read: a profile is a few dozen lines.
+    static constexpr uint64_t kMaxProfileSize = uint64_t(1) << 20;
+    // Reads the profile file (a regular file of at most kMaxProfileSize
+    // bytes; a folder, a FIFO or a larger file is refused with the reason).
     static bool Load(const std::string& path, DeviceProfile* out, std::string* error);
     // The profile shipped with the host (profiles/default.profile).
     static const char* DefaultText();

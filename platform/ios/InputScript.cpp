@@ -1,11 +1,13 @@
 #include "platform/ios/InputScript.h"
+#include "platform/ios/FileManager.h"
+#include "platform/ios/ShownText.h"
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
-#include <sys/stat.h>
 
 namespace ios
 {
@@ -39,11 +41,12 @@ bool ParseNumber(const std::string& text, double* out)
     return true;
 }
 
-// The words of each line that has any, with its number (from 1); a '#'
-// starts a comment to the end of its line.
-std::vector<std::pair<int, std::vector<std::string>>> LinesOfWords(const std::string& text)
+// Calls each with the words of each line that has any, and the line's
+// number (from 1), one line at a time; a '#' starts a comment to the end of
+// its line. Stops at the first false answer, and answers it.
+template<class Each>
+bool ForEachLineOfWords(const std::string& text, Each each)
 {
-    std::vector<std::pair<int, std::vector<std::string>>> lines;
     int lineNumber = 0;
     size_t begin = 0;
     while (begin < text.size())
@@ -51,63 +54,50 @@ std::vector<std::pair<int, std::vector<std::string>>> LinesOfWords(const std::st
         size_t end = text.find('\n', begin);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(begin, end - begin);
+        size_t stop = text.find('#', begin);
+        if (stop == std::string::npos || stop > end)
+            stop = end;
+        const std::vector<std::string> words = Words(text.substr(begin, stop - begin));
         begin = end + 1;
         ++lineNumber;
-        if (const size_t hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        std::vector<std::string> words = Words(line);
-        if (!words.empty())
-            lines.emplace_back(lineNumber, std::move(words));
+        if (!words.empty() && !each(lineNumber, words))
+            return false;
     }
-    return lines;
+    return true;
 }
 
-// Reads the file and parses it; the errors name the file (what names its role).
-template<class T>
-bool ReadAndParse(const std::string& path, const char* what,
-                  bool (*parse)(const std::string&, std::vector<T>*, std::string*), std::vector<T>* out,
-                  std::string* error)
+// Reads the file (a regular file of at most maxSize bytes, through the
+// device layer's bounded read) and parses it; the errors name the file (what
+// names its role).
+template<class Out>
+bool ReadAndParse(const std::string& path, const char* what, uint64_t maxSize,
+                  bool (*parse)(const std::string&, Out*, std::string*), Out* out, std::string* error)
 {
-    // Only a file is read: a folder would read as nothing at all, and a FIFO
-    // would wait for a writer.
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-    {
-        if (error != nullptr)
-            *error = std::string("cannot read the ") + what + " " + path + ": " +
-                     (S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file");
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        if (error != nullptr)
-            *error = std::string("cannot read the ") + what + " " + path;
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad())
-    {
-        if (error != nullptr)
-            *error = std::string("cannot read the ") + what + " " + path;
-        return false;
-    }
+    std::string text;
     std::string reason;
-    if (!parse(text.str(), out, &reason))
+    if (ReadRegularFile(path, maxSize, &text, &reason) != FileReadOutcome::Read)
     {
         if (error != nullptr)
-            *error = std::string("the ") + what + " " + path + ": " + reason;
+            *error = std::string("cannot read the ") + what + " " + ShownText(path, false, kShownPathLength) + ": " + reason;
+        return false;
+    }
+    if (!parse(text, out, &reason))
+    {
+        if (error != nullptr)
+            *error = std::string("the ") + what + " " + ShownText(path, false, kShownPathLength) + ": " + reason;
         return false;
     }
     return true;
 }
 } // namespace
 
-bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* out, std::string* error)
+static_assert(sizeof(InputScriptEntry) <= 40, "an entry stays small: a script may hold a million");
+
+bool ParseInputScript(const std::string& text, InputScript* out, std::string* error)
 {
-    std::vector<InputScriptEntry> entries;
+    InputScript script;
+    std::vector<InputScriptEntry>& entries = script.entries;
+    std::unordered_map<std::string, uint32_t> keyIndex;
     bool down[kInputScriptFingers] = {};
     double last = 0.0;
     int lineNumber = 0;
@@ -116,15 +106,14 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
             *error = "line " + std::to_string(lineNumber) + ": " + reason;
         return false;
     };
-    for (const auto& [number, words] : LinesOfWords(text))
-    {
+    const bool parsed = ForEachLineOfWords(text, [&](int number, const std::vector<std::string>& words) {
         lineNumber = number;
         InputScriptEntry entry;
         entry.line = lineNumber;
         if (!ParseNumber(words[0], &entry.time) || entry.time < 0.0)
-            return fail("the time must be a number of seconds of 0 or more: " + words[0]);
+            return fail("the time must be a number of seconds of 0 or more: " + ShownText(words[0]));
         if (entry.time < last)
-            return fail("the time goes back: " + words[0]);
+            return fail("the time goes back: " + ShownText(words[0]));
         if (words.size() < 2)
             return fail("an action (begin, move, end, wait or key) must follow the time");
         const std::string& action = words[1];
@@ -140,16 +129,19 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
         else if (action == "key")
             entry.action = InputScriptEntry::kKey, expected = 4;
         else
-            return fail("unknown action " + action);
+            return fail("unknown action " + ShownText(action));
         if (entry.action == InputScriptEntry::kKey)
         {
             if (words.size() != 4 || (words[3] != "down" && words[3] != "up"))
                 return fail("key wants a key name and down or up: <name> down|up");
-            entry.key = words[2];
+            auto name = keyIndex.try_emplace(words[2], uint32_t(script.keyNames.size())).first;
+            if (name->second == script.keyNames.size())
+                script.keyNames.push_back(words[2]);
+            entry.key = name->second;
             entry.pressed = words[3] == "down";
             last = entry.time;
             entries.push_back(entry);
-            continue;
+            return true;
         }
         if (words.size() != expected)
             return fail(action + (expected == 5 ? " wants a finger and a point: <finger> <x> <y>"
@@ -160,8 +152,8 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
             double finger = 0.0;
             if (!ParseNumber(words[2], &finger) || finger != std::floor(finger) || finger < 0.0 ||
                 finger >= kInputScriptFingers)
-                return fail("a finger is a whole number from 0 to 9: " + words[2]);
-            entry.finger = int(finger);
+                return fail("a finger is a whole number from 0 to 9: " + ShownText(words[2]));
+            entry.finger = uint8_t(finger);
             if (entry.action == InputScriptEntry::kBegin && down[entry.finger])
                 return fail("finger " + words[2] + " is already down");
             if (entry.action != InputScriptEntry::kBegin && !down[entry.finger])
@@ -169,23 +161,28 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
             down[entry.finger] = entry.action != InputScriptEntry::kEnd;
         }
         if (expected == 5 && (!ParseNumber(words[3], &entry.x) || !ParseNumber(words[4], &entry.y)))
-            return fail("a point is two numbers of screen points: " + words[3] + " " + words[4]);
+            return fail("a point is two numbers of screen points: " + ShownText(words[3]) + " " + ShownText(words[4]));
         last = entry.time;
         entries.push_back(entry);
-    }
-    *out = std::move(entries);
+        return true;
+    });
+    if (!parsed)
+        return false;
+    // The entries stay for the whole run: no room is kept beyond them.
+    entries.shrink_to_fit();
+    *out = std::move(script);
     return true;
 }
 
-bool ReadInputScript(const std::string& path, std::vector<InputScriptEntry>* out, std::string* error)
+bool ReadInputScript(const std::string& path, InputScript* out, std::string* error)
 {
-    return ReadAndParse(path, "input script", &ParseInputScript, out, error);
+    return ReadAndParse(path, "input script", kMaxInputScriptSize, &ParseInputScript, out, error);
 }
 
 bool ParseFrameTimes(const std::string& text, std::vector<double>* out, std::string* error)
 {
     std::vector<double> times;
-    for (const auto& [number, words] : LinesOfWords(text))
+    const bool parsed = ForEachLineOfWords(text, [&](int number, const std::vector<std::string>& words) {
         for (const std::string& word : words)
         {
             double seconds = 0.0;
@@ -193,11 +190,15 @@ bool ParseFrameTimes(const std::string& text, std::vector<double>* out, std::str
             {
                 if (error != nullptr)
                     *error = "line " + std::to_string(number) +
-                             ": a frame time is a number of seconds above 0 and at most 10: " + word;
+                             ": a frame time is a number of seconds above 0 and at most 10: " + ShownText(word);
                 return false;
             }
             times.push_back(seconds);
         }
+        return true;
+    });
+    if (!parsed)
+        return false;
     if (times.empty())
     {
         if (error != nullptr)
@@ -210,6 +211,6 @@ bool ParseFrameTimes(const std::string& text, std::vector<double>* out, std::str
 
 bool ReadFrameTimes(const std::string& path, std::vector<double>* out, std::string* error)
 {
-    return ReadAndParse(path, "frame times", &ParseFrameTimes, out, error);
+    return ReadAndParse(path, "frame times", kMaxFrameTimesSize, &ParseFrameTimes, out, error);
 }
 }

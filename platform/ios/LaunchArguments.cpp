@@ -1,9 +1,11 @@
 #include "platform/ios/LaunchArguments.h"
 #include "platform/ios/DeviceProfile.h"
+#include "platform/ios/ShownText.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <unistd.h>
 
 namespace ios
@@ -43,11 +45,13 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
     // The option's value as a frame count of at least minimum; false when it is not one.
     auto frameCount = [](const std::string& text, long long minimum, long* out) {
         long long frames = 0;
-        if (!ParseWholeNumber(text, 10, minimum, 1000000000, &frames))
+        if (!ParseWholeNumber(text, 10, minimum, kMaximumFrameCount, &frames))
             return false;
         *out = long(frames);
         return true;
     };
+    // The options given so far that take one value (every one but --capture-at).
+    std::set<std::string> given;
     // Whether the words that follow are the values of an engine switch.
     bool engineSwitchValues = false;
     for (int i = 1; i < argc; ++i)
@@ -65,14 +69,16 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
                                 option == "--audio-output" || option == "--frame-times" || option == "--memory-report" ||
                                 option == "--frame-stats";
         if (takesValue && i + 1 >= argc)
-            return fail(option + " needs a value");
+            return fail(ShownText(option) + " needs a value");
+        if (takesValue && option != "--capture-at" && !given.insert(option).second)
+            return fail(option + " is given twice: it takes one value (only --capture-at may repeat)");
         if (option == "--data")
         {
             const std::string data = WithoutTrailingSlashes(argv[++i]);
             const size_t slash = data.rfind('/');
             const std::string last = slash == std::string::npos ? data : data.substr(slash + 1);
             if (last != "Data")
-                return fail("the data folder must be named \"Data\": " + data);
+                return fail("the data folder must be named \"Data\": " + ShownText(data, false, kShownPathLength));
             std::string bundle = slash == std::string::npos ? "." : slash == 0 ? "/" : data.substr(0, slash);
             // The engine works from absolute folders: a relative one is taken
             // from the working folder now.
@@ -80,7 +86,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             {
                 char cwd[4096];
                 if (getcwd(cwd, sizeof(cwd)) == nullptr)
-                    return fail("cannot tell the working folder for " + data);
+                    return fail("cannot tell the working folder for " + ShownText(data, false, kShownPathLength));
                 bundle = bundle == "." ? std::string(cwd) : std::string(cwd) + "/" + bundle;
             }
             result.bundleFolder = bundle;
@@ -107,13 +113,13 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             const size_t x = size.find('x');
             if (x == std::string::npos || !ParsePositive(size.substr(0, x), &result.screenWidth) ||
                 !ParsePositive(size.substr(x + 1), &result.screenHeight))
-                return fail("--screen wants <width>x<height> in points, each above 0 and at most 16384: " + size);
+                return fail("--screen wants <width>x<height> in points, each above 0 and at most 16384: " + ShownText(size));
         }
         else if (option == "--frames")
         {
             const std::string text = argv[++i];
             if (!frameCount(text, 0, &result.frameCount))
-                return fail("--frames wants a frame count of 0 or more: " + text);
+                return fail("--frames wants a frame count from 0 to 1000000000: " + ShownText(text));
         }
         else if (option == "--capture")
         {
@@ -128,7 +134,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             long long frame = 0;
             if (colon == std::string::npos || colon + 1 == text.size() ||
                 !ParseWholeNumber(text.substr(0, colon), 10, 1, 1000000000, &frame))
-                return fail("--capture-at wants <frame>:<file.png>, the frame 1 or more: " + text);
+                return fail("--capture-at wants <frame>:<file.png>, the frame from 1 to 1000000000: " + ShownText(text));
             result.frameCaptures.push_back({long(frame), text.substr(colon + 1)});
         }
         else if (option == "--frame-stats")
@@ -142,7 +148,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             const std::string text = argv[++i];
             long long seed = 0;
             if (!ParseWholeNumber(text, 10, 0, 4294967295LL, &seed))
-                return fail("--seed wants a whole number from 0 to 4294967295: " + text);
+                return fail("--seed wants a whole number from 0 to 4294967295: " + ShownText(text));
             result.hasSeed = true;
             result.seed = uint32_t(seed);
         }
@@ -158,7 +164,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         {
             const std::string text = argv[++i];
             if (!frameCount(text, 1, &result.memoryReportFrames))
-                return fail("--memory-report wants a frame count of 1 or more: " + text);
+                return fail("--memory-report wants a frame count from 1 to 1000000000: " + ShownText(text));
         }
         else if (option == "--frame-times")
         {
@@ -181,10 +187,10 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
                 result.audioWavPath = argv[++i];
             }
             else
-                return fail("--audio-output wants none, device or wav <file>: " + kind);
+                return fail("--audio-output wants none, device or wav <file>: " + ShownText(kind));
         }
         else if (option.rfind("--", 0) == 0)
-            return fail("unknown option " + option);
+            return fail("unknown option " + ShownText(option));
         else if (option[0] == '-')
         {
             result.engineArguments.push_back(option);
@@ -199,7 +205,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             continue;
         }
         else
-            return fail("unexpected argument \"" + option + "\" (engine switches begin with '-')");
+            return fail("unexpected argument \"" + ShownText(option) + "\" (engine switches begin with '-')");
         engineSwitchValues = false;
     }
     if (!result.help && !result.frameTimesPath.empty() && !result.virtualTime)
@@ -218,6 +224,7 @@ const char* PlayerLaunchArgumentsUsage()
            "                        the profile's scale)\n"
            "  --frames <N>          close the application once N frames have run (0: none)\n"
            "  --capture <file.png>  write the last frame presented before the close as a PNG image\n"
+           "                        (the close's own frame when none came before it)\n"
            "  --capture-at <N>:<file.png>\n"
            "                        write the Nth frame as a PNG image and run on (repeatable)\n"
            "  --frame-stats <file>  write each frame's CPU times and allocations there\n"
@@ -281,7 +288,7 @@ int ParseOperands(int argc, const char* const* argv, int minimum, int maximum, c
         else if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
         {
             std::fprintf(stderr, "%s: unknown option %s (a name that begins with '-' goes after \"--\")\nusage: %s %s",
-                         program, argument.c_str(), program, usage);
+                         program, ShownText(argument).c_str(), program, usage);
             return 2;
         }
         else

@@ -12,7 +12,8 @@ namespace ios
 //   --window | --headless
 //   --screen <W>x<H>     main screen size in points (portrait)
 //   --frames <N>         the user closes the application once N frames have run
-//   --capture <file.png> the last frame presented before the close is written there
+//   --capture <file.png> the last frame presented before the close is written
+//                        there (the close's own frame when none came before it)
 //   --capture-at <N>:<file.png>
 //                        the frame presented as the Nth frame is written there
 //                        (repeatable; the application runs on)
@@ -68,7 +69,12 @@ struct PlayerLaunchArguments
     std::vector<std::string> engineArguments;  // the program name first
 };
 
-// False with a reason for an unknown option form, a missing or empty value, a
+// The largest frame count an option takes (--frames, --capture-at,
+// --memory-report).
+inline constexpr long long kMaximumFrameCount = 1000000000;
+
+// False with a reason for an unknown option form, an option that takes one
+// value given twice (--capture-at may repeat), a missing or empty value, a
 // data folder that is not named "Data", a bad size, frame count, seed or
 // audio output, a word that is no option nor an engine switch's value, or
 // frame times without virtual time.

@@ -66,35 +66,62 @@ RunLoop::TimerID RunLoop::PerformAfterDelay(double delay, Task task)
     return PerformAt(m_Clock.Now() + (delay > 0 ? delay : 0.0), std::move(task));
 }
 
+void RunLoop::InsertTimer(TimerID id, double due, Task task)
+{
+    if (!m_SpareTimerNodes.empty())
+    {
+        auto node = std::move(m_SpareTimerNodes.back());
+        m_SpareTimerNodes.pop_back();
+        node.key() = std::make_pair(due, id);
+        node.mapped() = std::move(task);
+        m_Timers.insert(std::move(node));
+    }
+    else
+        m_Timers.emplace(std::make_pair(due, id), std::move(task));
+    if (!m_SpareDueNodes.empty())
+    {
+        auto node = std::move(m_SpareDueNodes.back());
+        m_SpareDueNodes.pop_back();
+        node.key() = id;
+        node.mapped() = due;
+        m_TimerDue.insert(std::move(node));
+    }
+    else
+        m_TimerDue[id] = due;
+}
+
 RunLoop::TimerID RunLoop::PerformAt(double due, Task task)
 {
     TimerID id;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         id = m_NextTimer++;
-        if (!m_SpareTimerNodes.empty())
-        {
-            auto node = std::move(m_SpareTimerNodes.back());
-            m_SpareTimerNodes.pop_back();
-            node.key() = std::make_pair(due, id);
-            node.mapped() = std::move(task);
-            m_Timers.insert(std::move(node));
-        }
-        else
-            m_Timers.emplace(std::make_pair(due, id), std::move(task));
-        if (!m_SpareDueNodes.empty())
-        {
-            auto node = std::move(m_SpareDueNodes.back());
-            m_SpareDueNodes.pop_back();
-            node.key() = id;
-            node.mapped() = due;
-            m_TimerDue.insert(std::move(node));
-        }
-        else
-            m_TimerDue[id] = due;
+        InsertTimer(id, due, std::move(task));
     }
     m_Wake.notify_all();
     return id;
+}
+
+RunLoop::TimerID RunLoop::ReserveTimerIDs(size_t count)
+{
+    if (count == 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const TimerID first = m_NextTimer;
+    m_NextTimer += count;
+    return first;
+}
+
+RunLoop::TimerID RunLoop::PerformAt(TimerID reserved, double due, Task task)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (reserved == 0 || reserved >= m_NextTimer || m_TimerDue.count(reserved) != 0)
+            return 0;
+        InsertTimer(reserved, due, std::move(task));
+    }
+    m_Wake.notify_all();
+    return reserved;
 }
 
 bool RunLoop::Cancel(TimerID id)

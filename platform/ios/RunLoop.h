@@ -50,6 +50,16 @@ public:
     TimerID PerformAfterDelay(double delay, Task task);
     // Runs the task once the clock reaches the given time.
     TimerID PerformAt(double time, Task task);
+    // Sets aside count identifiers in a row and answers the first (0 for a
+    // count of 0). A timer scheduled later with one of them takes the place
+    // among timers of equal time that it would have had if it had been
+    // scheduled now, so a long series of timers can be scheduled one at a
+    // time, each as the one before runs, in the order of scheduling them all.
+    TimerID ReserveTimerIDs(size_t count);
+    // As PerformAt, with an identifier from ReserveTimerIDs, used once.
+    // Answers it, or 0 (nothing scheduled) for an identifier not handed out
+    // yet or one whose timer is scheduled and has not run.
+    TimerID PerformAt(TimerID reserved, double time, Task task);
     bool Cancel(TimerID id);
 
     // Runs every posted task and every timer that is due now, including
@@ -96,6 +106,8 @@ private:
     std::vector<std::map<TimerID, double>::node_type> m_SpareDueNodes;
     // Takes a timer's two nodes out of the maps into the spares; answers its task.
     Task RetireTimer(std::map<std::pair<double, TimerID>, Task>::iterator timer);
+    // Puts the timer into the maps (the lock held).
+    void InsertTimer(TimerID id, double due, Task task);
     TimerID m_NextTimer = 1;
     bool m_Stop = false;
     bool m_Paced = false;

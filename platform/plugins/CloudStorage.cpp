@@ -1,5 +1,6 @@
 #include "platform/plugins/CloudStorage.h"
 #include "platform/ios/FileManager.h"
+#include "platform/ios/ShownText.h"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -50,22 +51,11 @@ int64_t Seconds(fs::file_time_type time)
 
 std::string Join(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
-// The name as a log line may show it: control characters as \xNN.
+// The name as a log line may show it (the one form of every echo): control
+// characters as \xNN, a long name cut with its length.
 std::string Printable(const std::string& name)
 {
-    std::string shown;
-    for (unsigned char c : name)
-    {
-        if (c < 0x20 || c == 0x7F)
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            shown += escaped;
-        }
-        else
-            shown += char(c);
-    }
-    return shown;
+    return ios::ShownText(name, true);
 }
 
 std::string ErrnoText(const char* what, const std::string& path)

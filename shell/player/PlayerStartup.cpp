@@ -38,6 +38,7 @@
 #include "input/Sensors.h"
 #include "input/PlatformEvents.h"
 #include "input/ScreenManager.h"
+#include "platform/ios/ShownText.h"
 #include "input/TouchInput.h"
 #include "shell/player/DataFolderCheck.h"
 #include "playerservices/LevelLoading.h"
@@ -45,8 +46,11 @@
 #include "shell/player/ModuleRegistration.h"
 #include "playerservices/PlayerPause.h"
 #include "shell/player/RegisterAllClasses.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -97,9 +101,19 @@ std::string QuarnInitApplicationNoGraphicsChecked(const char* bundlePath)
 
     // Everything the player loads lives in the data folder: say so when it is
     // missing or empty, before the runtime looks for its metadata there.
+    // A path the system cannot look at (too long, for one) is said for what it
+    // is: the folder may well be there.
+    struct stat status;
+    if (stat(dataFolder.c_str(), &status) != 0 && errno != ENOENT && errno != ENOTDIR)
+    {
+        const int reason = errno;
+        PrintConsole("The Data folder at %s cannot be looked at: %s, quitting player!\n",
+                     ios::ShownText(dataFolder, false, ios::kShownPathLength).c_str(), std::strerror(reason));
+        return "engine intialization failed";
+    }
     if (!DirectoryExists(dataFolder))
     {
-        PrintConsole("No Data folder was found at %s, quitting player!\n", dataFolder.c_str());
+        PrintConsole("No Data folder was found at %s, quitting player!\n", ios::ShownText(dataFolder, false, ios::kShownPathLength).c_str());
         return "engine intialization failed";
     }
     // Empty, or not to be read (its permissions): each said for what it is.

@@ -66,14 +66,14 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithTheReason)
         {ShellQuote(QUARN_MAKE_METADATA_PROGRAM) + " --out", "unknown option --out"},
         {ShellQuote(kRunScript) + " --frames", "--frames needs a frame count"},
         {ShellQuote(kRunScript) + " --window --frames", "--frames needs a frame count"},
-        {ShellQuote(kRunScript) + " --frames abc", "--frames wants a frame count of 0 or more: abc"},
+        {ShellQuote(kRunScript) + " --frames abc", "--frames wants a frame count from 0 to 1000000000: abc"},
         {ShellQuote(kRunScript) + " --seed", "--seed needs a seed"},
         {ShellQuote(kRunScript) + " --seed -1", "--seed wants a whole number of 0 or more: -1"},
         {ShellQuote(kRunScript) + " --input-script", "--input-script needs a file"},
-        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --frames abc", "--frames wants a frame count of 0 or more: abc"},
-        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --frames 5x", "--frames wants a frame count of 0 or more: 5x"},
-        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames abc", "--frames wants a frame count of 0 or more: abc"},
-        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames ' 7'", "--frames wants a frame count of 0 or more:  7"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --frames abc", "--frames wants a frame count from 0 to 1000000000: abc"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --frames 5x", "--frames wants a frame count from 0 to 1000000000: 5x"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames abc", "--frames wants a frame count from 0 to 1000000000: abc"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames ' 7'", "--frames wants a frame count from 0 to 1000000000:  7"},
         {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames", "--frames needs a value"},
         {ShellQuote(QUARN_WINDOW_PROGRAM) + " --bogus", "unknown option --bogus"},
         {dump + " file.assets 12abc", "the base offset is not a byte count: 12abc"},
@@ -97,6 +97,26 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithTheReason)
         {ShellQuote(QUARN_WINDOW_PROGRAM) + " --data-home ''", "quarn-window: --data-home needs a folder"},
         {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames 0 --screenshot shot.png",
          "quarn-window: --screenshot needs at least one frame"},
+        // Counts past the limit say the limit; an option that takes one
+        // value is given once (--capture-at repeats); an echoed word shows
+        // its raw bytes as \xNN.
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --frames 4294967295",
+         "quarn-player: --frames wants a frame count from 0 to 1000000000: 4294967295"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --memory-report 4294967295",
+         "quarn-player: --memory-report wants a frame count from 1 to 1000000000: 4294967295"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --capture-at 4294967295:a.png", "the frame from 1 to 1000000000"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames 4294967295",
+         "quarn-window: --frames wants a frame count from 0 to 1000000000: 4294967295"},
+        {ShellQuote(kRunScript) + " --frames 4294967295", "run.sh: --frames wants a frame count from 0 to 1000000000"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --frames 5 --frames 3", "quarn-player: --frames is given twice"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --capture a.png --capture b.png", "quarn-player: --capture is given twice"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames 5 --frames 3", "quarn-window: --frames is given twice"},
+        {ShellQuote(QUARN_HOSTINFO_PROGRAM) + " --data-home a --data-home b", "quarn-hostinfo: --data-home is given twice"},
+        {ShellQuote(kRunScript) + " --seed 1 --seed 2", "run.sh: --seed is given twice"},
+        {ShellQuote(kRunScript) + " --data-home here", "run.sh: the run's data home is its own"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " \"$(printf '\\055-fr\\377ames')\"", "quarn-player: unknown option --fr\\xFFames\n"},
+        {ShellQuote(QUARN_HOSTINFO_PROGRAM) + " \"$(printf '\\055-\\001')\"", "quarn-hostinfo: unknown option --\\x01\n"},
+        {ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " \"$(printf '\\055\\033[2J')\"", "make-data: unknown option -\\x1B[2J "},
     };
     for (const auto& [commandLine, reason] : cases)
     {
@@ -134,11 +154,11 @@ TEST(CommandLine, ValuesThatCannotServeAreRefusedAtStart)
     };
     const std::vector<Case> cases = {
         {player + " --input-script " + dir, 2,
-         "quarn-player: cannot read the input script " + folder.Path() + ": it is a folder"},
+         "quarn-player: cannot read the input script " + folder.Path() + ": a directory, not a file"},
         {player + " --virtual-time --frame-times " + dir, 2,
-         "quarn-player: cannot read the frame times " + folder.Path() + ": it is a folder"},
+         "quarn-player: cannot read the frame times " + folder.Path() + ": a directory, not a file"},
         {player + " --profile " + dir, 1,
-         "quarn-player: the device host did not start: the profile " + folder.Path() + " is a folder"},
+         "quarn-player: the device host did not start: cannot read the profile " + folder.Path() + ": a directory, not a file"},
         {player + " --profile " + profile("inf.profile", "inf x inf"), 1,
          "quarn-player: the device host did not start: profile: the screen size inf x inf is not a size above 0"},
         {player + " --profile " + profile("tiny.profile", "1e-300 x 1e-300"), 1,
@@ -147,7 +167,7 @@ TEST(CommandLine, ValuesThatCannotServeAreRefusedAtStart)
         {player + " --screen 10000x10000", 1,
          "quarn-player: the device host did not start: the screen of 10000 x 10000 points at scale 2 is 20000 x "
          "20000 pixels; each side must be 1 to 16384"},
-        {hostinfo + " --profile " + dir, 1, "quarn-hostinfo: the profile " + folder.Path() + " is a folder"},
+        {hostinfo + " --profile " + dir, 1, "quarn-hostinfo: cannot read the profile " + folder.Path() + ": a directory, not a file"},
     };
     for (const Case& c : cases)
     {

@@ -4,24 +4,14 @@
 #include "core/device/DeviceIdentity.h"
 #include "core/memory/MemoryLabels.h"
 #include "platform/ios/Host.h"
-#include "platform/ios/LaunchArguments.h"
 #include "platform/ios/SystemInfo.h"
+#include "platform/ios/ToolArguments.h"
 #include "playerservices/CrashReporting.h"
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 namespace
 {
-void Usage(FILE* stream)
-{
-    std::fprintf(stream, "usage: quarn-hostinfo [--profile FILE] [--data-home DIR] [--bundle-root DIR]\n"
-                         "Prints the application's folders, the device and the installed application as the\n"
-                         "device host and the shell's device services answer them.\n"
-                         "Exit status: 0 done; 1 the device host did not start; 2 the command line was refused.\n");
-}
-
 const char* Text(const char* s)
 {
     return s ? s : "(none)";
@@ -54,42 +44,13 @@ const char* ReachabilityName(int reachability)
 
 int main(int argc, char** argv)
 {
+    ios::HostInfoArguments arguments;
+    if (const int status = ios::ParseHostInfoArguments(argc, argv, &arguments); status >= 0)
+        return status;
     ios::HostOptions options;
-    for (int i = 1; i < argc; ++i)
-    {
-        std::string arg = argv[i];
-        std::string problem;
-        if (ios::IsHelpOption(arg))
-        {
-            Usage(stdout);
-            return 0;
-        }
-        if (arg != "--profile" && arg != "--data-home" && arg != "--bundle-root")
-            problem = arg.size() > 1 && arg[0] == '-' ? "unknown option " + arg : "unexpected argument \"" + arg + "\"";
-        else if (i + 1 >= argc)
-            problem = arg + " needs a value";
-        else
-        {
-            const std::string value = argv[++i];
-            struct stat status;
-            if (value.empty())
-                problem = arg + (arg == "--profile" ? " needs a file" : " needs a folder");
-            else if (arg == "--bundle-root" && (stat(value.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)))
-                problem = "--bundle-root " + value + ": no such folder";
-            else if (arg == "--profile")
-                options.profilePath = value;
-            else if (arg == "--data-home")
-                options.dataHome = value;
-            else
-                options.bundleRoot = value;
-        }
-        if (!problem.empty())
-        {
-            std::fprintf(stderr, "quarn-hostinfo: %s\n", problem.c_str());
-            Usage(stderr);
-            return 2;
-        }
-    }
+    options.profilePath = arguments.profilePath;
+    options.dataHome = arguments.dataHome;
+    options.bundleRoot = arguments.bundleRoot;
 
     InitializeMemoryLabelIDs();
     std::string error;

@@ -37,7 +37,9 @@
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
 #include "files/PreloadData.h"
-#include "platform/ios/LaunchArguments.h"
+#include "platform/ios/QuitSignals.h"
+#include "platform/ios/ToolArguments.h"
+#include "platform/ios/ShownText.h"
 #include "platform/runtime/Mrt.h"
 #include "particles/EllipsoidParticleEmitter.h"
 #include "particles/ParticleRenderer.h"
@@ -934,16 +936,21 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         }
         files.resourceManager->SetContainer(container);
     }
+    // A quit signal stops the program between two files: each file is
+    // written whole or not at all.
+    auto go = [] { return ios::ReceivedQuitSignal() == 0; };
+    if (!go())
+        return false;
     if (!game.soundResource.empty() &&
         !WriteBufferToFile(game.soundResource.data(), game.soundResource.size(), AppendPathName(folder, kSoundResourcePath)))
     {
         std::fprintf(stderr, "make-data: could not write %s\n", kSoundResourcePath);
         return false;
     }
-    return files.level.Write(AppendPathName(folder, "level0")) &&
-           files.levelShared.Write(AppendPathName(folder, "sharedassets1.assets")) &&
-           files.main.Write(AppendPathName(folder, "mainData")) &&
-           files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
+    return go() && files.level.Write(AppendPathName(folder, "level0")) && go() &&
+           files.levelShared.Write(AppendPathName(folder, "sharedassets1.assets")) && go() &&
+           files.main.Write(AppendPathName(folder, "mainData")) && go() &&
+           files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) && go() &&
            files.resources.Write(AppendPathName(folder, "quarn default resources"));
 }
 
@@ -959,47 +966,17 @@ bool MakeFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    // --empty-scene, --render-check and --input-check are taken out before the
-    // operands are read (up to "--"); only one of them may be given.
-    std::vector<char*> arguments;
-    const char* chosen = nullptr;
-    bool optionsEnded = false;
-    bool twoChoices = false;
-    for (int i = 0; i < argc; ++i)
-    {
-        const SceneChoice choice = std::strcmp(argv[i], "--empty-scene") == 0    ? SceneChoice::kEmpty
-                                   : std::strcmp(argv[i], "--render-check") == 0 ? SceneChoice::kRenderCheck
-                                   : std::strcmp(argv[i], "--input-check") == 0  ? SceneChoice::kInputCheck
-                                                                                 : SceneChoice::kGame;
-        if (i > 0 && !optionsEnded && choice != SceneChoice::kGame)
-        {
-            twoChoices = twoChoices || (chosen != nullptr && std::strcmp(chosen, argv[i]) != 0);
-            if (chosen == nullptr)
-                chosen = argv[i];
-            s_Scenes = choice;
-            continue;
-        }
-        optionsEnded = optionsEnded || (i > 0 && std::strcmp(argv[i], "--") == 0);
-        arguments.push_back(argv[i]);
-    }
-    const char* const usageText = "[--empty-scene | --render-check | --input-check] <Data folder>\n"
-        "Writes the player's default data (mainData with the boot scene, level0 with the main scene,\n"
-        "sharedassets0.assets, sharedassets1.assets, \"quarn default resources\",\n"
-        "Managed/global-metadata.dat) into the folder, which is made when missing. With --empty-scene\n"
-        "the folder holds one empty scene instead of the game's (a baseline for benchmarks); with\n"
-        "--render-check one scene of drawn objects and cameras (a check that the cameras draw); with\n"
-        "--input-check one scene of a camera and the input bootstrap (a check of the input package).\n";
-    std::vector<std::string> operands;
-    const int usage = ios::ParseOperands(int(arguments.size()), arguments.data(), 1, 1, usageText, &operands);
-    if (usage >= 0)
-        return usage;
-    if (twoChoices)
-    {
-        std::fprintf(stderr, "make-data: --empty-scene, --render-check and --input-check each choose the scenes: give one\n"
-                             "usage: make-data %s", usageText);
-        return 2;
-    }
-    const std::string folder = operands[0];
+    ios::MakeDataArguments arguments;
+    if (const int status = ios::ParseMakeDataArguments(argc, argv, &arguments); status >= 0)
+        return status;
+    s_Scenes = arguments.scenes == "--empty-scene"    ? SceneChoice::kEmpty
+               : arguments.scenes == "--render-check" ? SceneChoice::kRenderCheck
+               : arguments.scenes == "--input-check"  ? SceneChoice::kInputCheck
+                                                      : SceneChoice::kGame;
+    const std::string folder = arguments.folder;
+    // A quit signal (TERM, INT, HUP) stops the writing between two files; a
+    // second one ends the program at once.
+    ios::InstallQuitSignalHandlers();
     const std::string managed = AppendPathName(folder, "Managed");
     if (!MakeFolder(folder) || !MakeFolder(managed))
         return 1;
@@ -1051,6 +1028,13 @@ int main(int argc, char** argv)
     SetRealGfxDevice(nullptr);
     device->DeleteDevice();
     SetConsoleOutputHook(nullptr);
+    // Stopped by a quit signal before the last file: the data is not whole.
+    if (const int signo = ios::ReceivedQuitSignal(); signo != 0 && !ok)
+    {
+        std::fprintf(stderr, "make-data: %s received: stopped before the data in %s was whole\n",
+                     ios::QuitSignalName(signo), ios::ShownText(folder, false, ios::kShownPathLength).c_str());
+        return ios::QuitSignalStatus(signo);
+    }
     if (ok)
         std::printf("make-data: wrote the default data into %s\n", folder.c_str());
     return ok ? 0 : 1;

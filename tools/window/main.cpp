@@ -8,7 +8,8 @@
 #include "platform/ios/FileManager.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
-#include "platform/ios/LaunchArguments.h"
+#include "platform/ios/QuitSignals.h"
+#include "platform/ios/ToolArguments.h"
 #include "platform/ios/WindowBackendX11.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
@@ -20,62 +21,17 @@
 #include <string>
 #include <thread>
 
-namespace
-{
-const char kUsage[] = "usage: quarn-window [--frames N] [--screenshot FILE.png] [--profile FILE] [--data-home DIR]\n"
-                      "Shows the main display in an X11 window (DISPLAY) for N frames (120 when left out; 0: none),\n"
-                      "then with --screenshot writes the window's contents as a PNG image (which needs a frame).\n"
-                      "Exit status: 0 done; 1 no window or no screenshot; 2 the command line was refused.\n";
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    int frames = 120;
-    std::string screenshot;
+    ios::WindowArguments arguments;
+    if (const int status = ios::ParseWindowArguments(argc, argv, &arguments); status >= 0)
+        return status;
+    const int frames = arguments.frames;
+    const std::string screenshot = arguments.screenshot;
     ios::HostOptions options;
+    options.profilePath = arguments.profilePath;
+    options.dataHome = arguments.dataHome;
     std::string error;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string option = argv[i];
-        if (ios::IsHelpOption(option))
-        {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        std::string problem;
-        if (option != "--frames" && option != "--screenshot" && option != "--profile" && option != "--data-home")
-            problem = "unknown option " + option;
-        else if (i + 1 >= argc)
-            problem = option + " needs a value";
-        else
-        {
-            const std::string value = argv[++i];
-            long long count = 0;
-            if (option == "--frames" && ios::ParseWholeNumber(value, 10, 0, 1000000000, &count))
-                frames = int(count);
-            else if (option == "--frames")
-                problem = "--frames wants a frame count of 0 or more: " + value;
-            else if (value.empty())
-                problem = option + (option == "--data-home" ? " needs a folder" : " needs a file");
-            else if (option == "--screenshot")
-                screenshot = value;
-            else if (option == "--profile")
-                options.profilePath = value;
-            else
-                options.dataHome = value;
-        }
-        if (!problem.empty())
-        {
-            std::fprintf(stderr, "quarn-window: %s\n%s", problem.c_str(), kUsage);
-            return 2;
-        }
-    }
-    // A screenshot is of what the window showed: with no frame it would show nothing.
-    if (!screenshot.empty() && frames == 0)
-    {
-        std::fprintf(stderr, "quarn-window: --screenshot needs at least one frame (--frames 0 presents none)\n%s", kUsage);
-        return 2;
-    }
     if (!screenshot.empty() && !ios::CheckOutputFile(screenshot, &error))
     {
         std::fprintf(stderr, "quarn-window: cannot write the screenshot %s: %s\n", screenshot.c_str(), error.c_str());
@@ -115,8 +71,11 @@ int main(int argc, char** argv)
     ui.renderFrame = [] {};
     showGameUI();
 
+    // A quit signal (TERM, INT, HUP) ends the frames as closing the window
+    // does: the screenshot is still written; a second one ends the program.
+    ios::InstallQuitSignalHandlers();
     int presented = 0;
-    for (int frame = 0; frame < frames && !ios::WindowCloseRequested(); ++frame)
+    for (int frame = 0; frame < frames && !ios::WindowCloseRequested() && ios::ReceivedQuitSignal() == 0; ++frame)
     {
         CheckViewBeforeRepaint();
         QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
@@ -132,6 +91,8 @@ int main(int argc, char** argv)
         ios::PumpWindowEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
+    if (const int signo = ios::ReceivedQuitSignal(); signo != 0)
+        std::printf("quarn-window: %s received: no more frames\n", ios::QuitSignalName(signo));
     std::printf("quarn-window: presented %d frames of %u x %u into the window\n", presented,
                 GetMainDisplaySurfaceGLES() != nullptr ? GetMainDisplaySurfaceGLES()->systemWidth : 0u,
                 GetMainDisplaySurfaceGLES() != nullptr ? GetMainDisplaySurfaceGLES()->systemHeight : 0u);

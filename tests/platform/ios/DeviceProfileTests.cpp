@@ -1,5 +1,9 @@
 #include "platform/ios/DeviceProfile.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 TEST(DeviceProfile, DefaultProfileDescribesAPhoneAndItsApplication)
 {
@@ -98,4 +102,31 @@ TEST(DeviceProfile, RefusesAScreenNoDrawableCanHold)
     largest.screenWidth = 1e6;
     EXPECT_FALSE(largest.CheckScreen(&error));
     EXPECT_EQ(error, "the screen of 1e+06 x 0.5 points at scale 2 is 2000000 x 1 pixels; each side must be 1 to 16384");
+}
+
+// The profile file is read through the device layer's bounded read: a file
+// past the bound (a sparse 2 GB one, which takes no room) is refused with its
+// size and the bound before anything is held; a folder is named as one; a
+// key of the file is echoed as log lines show outside text.
+TEST(DeviceProfile, LoadRefusesAFilePastItsBoundOrNotAFile)
+{
+    TempFolder folder;
+    const std::string huge = folder / "huge.profile";
+    std::ofstream(huge) << "device.name = Big\n";
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(2) << 30), 0);
+    ios::DeviceProfile profile;
+    std::string error;
+    EXPECT_FALSE(ios::DeviceProfile::Load(huge, &profile, &error));
+    EXPECT_EQ(error, "cannot read the profile " + huge + ": too large: 2147483648 bytes, more than 1048576");
+    EXPECT_FALSE(ios::DeviceProfile::Load(folder.Path(), &profile, &error));
+    EXPECT_EQ(error, "cannot read the profile " + folder.Path() + ": a directory, not a file");
+
+    const std::string odd = folder / "odd.profile";
+    std::ofstream(odd) << "device.\xff" << std::string(200, 'k') << " = 1\n";
+    EXPECT_FALSE(ios::DeviceProfile::Load(odd, &profile, &error));
+    EXPECT_EQ(error, "profile line 1: unknown key device.\\xFF" + std::string(72, 'k') + "... (208 bytes)");
+    const std::string good = folder / "good.profile";
+    std::ofstream(good) << "device.name = Small\n";
+    ASSERT_TRUE(ios::DeviceProfile::Load(good, &profile, &error)) << error;
+    EXPECT_EQ(profile.name, "Small");
 }

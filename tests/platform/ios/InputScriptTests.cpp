@@ -2,6 +2,7 @@
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -18,11 +19,14 @@ TEST(InputScript, EntriesAreReadInOrderWithCommentsAndBlankLinesSkipped)
                              "1.7 end 0\r\n"
                              "2 end 1\n"
                              "2.5 key escape down\n"
+                             "2.6 key p down\n"
+                             "2.7 key escape up\n"
                              "\t3e1 wait";
-    std::vector<Entry> entries;
+    ios::InputScript script;
+    const std::vector<Entry>& entries = script.entries;
     std::string error;
-    ASSERT_TRUE(ios::ParseInputScript(text, &entries, &error)) << error;
-    ASSERT_EQ(entries.size(), 7u);
+    ASSERT_TRUE(ios::ParseInputScript(text, &script, &error)) << error;
+    ASSERT_EQ(entries.size(), 9u);
     EXPECT_EQ(entries[0].action, Entry::kBegin);
     EXPECT_DOUBLE_EQ(entries[0].time, 1.5);
     EXPECT_EQ(entries[0].finger, 0);
@@ -36,13 +40,18 @@ TEST(InputScript, EntriesAreReadInOrderWithCommentsAndBlankLinesSkipped)
     EXPECT_EQ(entries[3].action, Entry::kEnd);
     EXPECT_EQ(entries[4].action, Entry::kEnd);
     EXPECT_EQ(entries[5].action, Entry::kKey);
-    EXPECT_EQ(entries[5].key, "escape");
+    EXPECT_EQ(script.KeyName(entries[5]), "escape");
     EXPECT_TRUE(entries[5].pressed);
-    EXPECT_EQ(entries[6].action, Entry::kWait);
-    EXPECT_DOUBLE_EQ(entries[6].time, 30.0);
+    EXPECT_EQ(script.KeyName(entries[6]), "p");
+    EXPECT_EQ(script.KeyName(entries[7]), "escape");
+    EXPECT_FALSE(entries[7].pressed);
+    EXPECT_EQ(script.keyNames, (std::vector<std::string>{"escape", "p"})) << "each name is kept once";
+    EXPECT_EQ(entries[8].action, Entry::kWait);
+    EXPECT_DOUBLE_EQ(entries[8].time, 30.0);
 
-    ASSERT_TRUE(ios::ParseInputScript("", &entries, &error));
+    ASSERT_TRUE(ios::ParseInputScript("", &script, &error));
     EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(script.keyNames.empty());
 }
 
 TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber)
@@ -74,29 +83,31 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber)
     };
     for (const Case& c : cases)
     {
-        std::vector<Entry> entries = {Entry()};
+        ios::InputScript script;
+        script.entries = {Entry()};
         std::string error;
-        EXPECT_FALSE(ios::ParseInputScript(c.text, &entries, &error)) << c.text;
+        EXPECT_FALSE(ios::ParseInputScript(c.text, &script, &error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
-        EXPECT_EQ(entries.size(), 1u) << "a refused script leaves the output alone";
+        EXPECT_EQ(script.entries.size(), 1u) << "a refused script leaves the output alone";
     }
 }
 
 TEST(InputScript, ReadingAFileNamesTheFileInItsErrors)
 {
     TempFolder folder;
-    std::vector<Entry> entries;
+    ios::InputScript script;
+    const std::vector<Entry>& entries = script.entries;
     std::string error;
-    EXPECT_FALSE(ios::ReadInputScript(folder / "missing.txt", &entries, &error));
-    EXPECT_EQ(error, "cannot read the input script " + (folder / "missing.txt"));
+    EXPECT_FALSE(ios::ReadInputScript(folder / "missing.txt", &script, &error));
+    EXPECT_EQ(error, "cannot read the input script " + (folder / "missing.txt") + ": missing");
 
     const std::string path = folder / "taps.txt";
     std::ofstream(path) << "0.5 begin 2 3 4\n0.75 end 2\nthen\n";
-    EXPECT_FALSE(ios::ReadInputScript(path, &entries, &error));
+    EXPECT_FALSE(ios::ReadInputScript(path, &script, &error));
     EXPECT_EQ(error, "the input script " + path + ": line 3: the time must be a number of seconds of 0 or more: then");
 
     std::ofstream(path) << "0.5 begin 2 3 4\n0.75 end 2\n";
-    ASSERT_TRUE(ios::ReadInputScript(path, &entries, &error)) << error;
+    ASSERT_TRUE(ios::ReadInputScript(path, &script, &error)) << error;
     EXPECT_EQ(entries.size(), 2u);
 }
 
@@ -136,9 +147,47 @@ TEST(FrameTimes, BadTimesAndEmptyListsAreRefused)
     std::string error;
     std::vector<double> times;
     EXPECT_FALSE(ios::ReadFrameTimes(folder / "missing.txt", &times, &error));
-    EXPECT_EQ(error, "cannot read the frame times " + (folder / "missing.txt"));
+    EXPECT_EQ(error, "cannot read the frame times " + (folder / "missing.txt") + ": missing");
     const std::string path = folder / "times.txt";
     std::ofstream(path) << "0.02\nnone\n";
     EXPECT_FALSE(ios::ReadFrameTimes(path, &times, &error));
     EXPECT_EQ(error, "the frame times " + path + ": line 2: a frame time is a number of seconds above 0 and at most 10: none");
+}
+
+// The command line's files are read through the device layer's bounded read:
+// a file past its bound (a sparse one here, which takes no room) is refused
+// with its size and the bound before anything is held, and what is in the
+// way of a file is named.
+TEST(InputScript, FilesPastTheirBoundOrNotFilesAreRefusedWithTheReason)
+{
+    TempFolder folder;
+    const std::string huge = folder / "huge.txt";
+    std::ofstream(huge) << "0.5 wait\n";
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(2) << 30), 0);
+    ios::InputScript script;
+    std::vector<double> times;
+    std::string error;
+    EXPECT_FALSE(ios::ReadInputScript(huge, &script, &error));
+    EXPECT_EQ(error, "cannot read the input script " + huge + ": too large: 2147483648 bytes, more than 67108864");
+    EXPECT_FALSE(ios::ReadFrameTimes(huge, &times, &error));
+    EXPECT_EQ(error, "cannot read the frame times " + huge + ": too large: 2147483648 bytes, more than 16777216");
+    EXPECT_FALSE(ios::ReadInputScript(folder.Path(), &script, &error));
+    EXPECT_EQ(error, "cannot read the input script " + folder.Path() + ": a directory, not a file");
+    EXPECT_TRUE(script.entries.empty());
+    EXPECT_TRUE(times.empty());
+}
+
+// A refused line echoes its words as a log line may show them: raw bytes as
+// \xNN, and a word of a megabyte cut after 80 bytes with its length.
+TEST(InputScript, RefusedWordsAreEchoedWithRawBytesShownAndCut)
+{
+    ios::InputScript script;
+    std::string error;
+    EXPECT_FALSE(ios::ParseInputScript("0.5 \xff\x1b[2J\n", &script, &error));
+    EXPECT_EQ(error, "line 1: unknown action \\xFF\\x1B[2J");
+    EXPECT_FALSE(ios::ParseInputScript("0.5 wait\n0.6 " + std::string(1 << 20, 'k') + "\n", &script, &error));
+    EXPECT_EQ(error, "line 2: unknown action " + std::string(80, 'k') + "... (1048576 bytes)");
+    std::vector<double> times;
+    EXPECT_FALSE(ios::ParseFrameTimes("0.1 \x80\x80", &times, &error));
+    EXPECT_EQ(error, "line 1: a frame time is a number of seconds above 0 and at most 10: \\x80\\x80");
 }

@@ -186,3 +186,47 @@ TEST(PlayerLaunchArguments, AudioOutputChoosesWhereSoundGoes)
         EXPECT_NE(error.find("--audio-output"), std::string::npos) << error;
     }
 }
+
+// Each refusal says what was wrong in one line: a count past the limit names
+// the limit, an option that takes one value may be given once (only
+// --capture-at repeats), and an echoed word shows its raw bytes as \xNN and
+// is cut after 80 bytes with its length.
+TEST(PlayerLaunchArguments, RefusalsNameTheLimitTheRepeatAndEchoWordsSafely)
+{
+    const std::string longWord = "--" + std::string(5000, 'w');
+    const std::string control = "--fr\xff" "ames\n";
+    struct Case
+    {
+        std::vector<const char*> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--frames", "4294967295"}, "--frames wants a frame count from 0 to 1000000000: 4294967295"},
+        {{"--memory-report", "4294967295"}, "--memory-report wants a frame count from 1 to 1000000000: 4294967295"},
+        {{"--capture-at", "4294967295:a.png"},
+         "--capture-at wants <frame>:<file.png>, the frame from 1 to 1000000000: 4294967295:a.png"},
+        {{"--frames", "5", "--frames", "3"}, "--frames is given twice: it takes one value (only --capture-at may repeat)"},
+        {{"--capture", "a.png", "--capture", "b.png"},
+         "--capture is given twice: it takes one value (only --capture-at may repeat)"},
+        {{"--seed", "1", "--data-home", "h", "--seed", "1"},
+         "--seed is given twice: it takes one value (only --capture-at may repeat)"},
+        {{"--audio-output", "none", "--audio-output", "wav", "a.wav"},
+         "--audio-output is given twice: it takes one value (only --capture-at may repeat)"},
+        {{control.c_str()}, "unknown option --fr\\xFFames\\x0A"},
+        {{"--frames", "\x01\x7f"}, "--frames wants a frame count from 0 to 1000000000: \\x01\\x7F"},
+        {{longWord.c_str()}, "unknown option --" + std::string(78, 'w') + "... (5002 bytes)"},
+    };
+    for (const Case& c : cases)
+    {
+        ios::PlayerLaunchArguments launch;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, &launch, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    ios::PlayerLaunchArguments launch;
+    std::string error;
+    ASSERT_TRUE(Parse({"--frames", "1000000000", "--capture-at", "1:a.png", "--capture-at", "1:b.png"}, &launch, &error))
+        << error;
+    EXPECT_EQ(launch.frameCount, 1000000000);
+    EXPECT_EQ(launch.frameCaptures.size(), 2u);
+}

@@ -68,13 +68,16 @@ int PlatformFuzzOne(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 4) != 0)
     {
-        std::vector<ios::InputScriptEntry> entries;
+        ios::InputScript script;
         std::string error;
-        if (ios::ParseInputScript(text, &entries, &error))
-            for (size_t i = 1; i < entries.size(); ++i)
-                if (entries[i].time < entries[i - 1].time || entries[i].finger < 0 ||
-                    entries[i].finger >= ios::kInputScriptFingers)
+        if (ios::ParseInputScript(text, &script, &error))
+        {
+            const std::vector<ios::InputScriptEntry>& entries = script.entries;
+            for (size_t i = 0; i < entries.size(); ++i)
+                if ((i > 0 && entries[i].time < entries[i - 1].time) || entries[i].finger >= ios::kInputScriptFingers ||
+                    (entries[i].action == ios::InputScriptEntry::kKey && entries[i].key >= script.keyNames.size()))
                     __builtin_trap(); // an accepted script out of order or out of range
+        }
         return 0;
     }
     switch (data[0] & 3)

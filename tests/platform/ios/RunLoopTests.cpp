@@ -71,6 +71,74 @@ TEST(RunLoop, TimersThatReArmThemselvesKeepOrderAndCancelling)
     EXPECT_LT(loop.NextTimerTime(), 0.0) << "nothing left";
 }
 
+// A series of timers scheduled one at a time, each as the one before runs,
+// with identifiers set aside at the start, runs among a timer that re-arms
+// itself as if the whole series had been scheduled at the start: at equal
+// times it goes first, though the re-armed timer was scheduled before it.
+TEST(RunLoop, ReservedIdentifiersKeepTheirPlaceAmongEqualTimes)
+{
+    const std::vector<double> series = {0.75, 1.0, 1.0, 2.0};
+    auto play = [&](bool lazily) {
+        ios::Clock clock(true);
+        ios::RunLoop loop(clock);
+        std::string order;
+        size_t next = 0;
+        std::function<void()> step;
+        const ios::RunLoop::TimerID first = lazily ? loop.ReserveTimerIDs(series.size()) : 0;
+        step = [&] {
+            const size_t i = next++;
+            if (lazily && next < series.size())
+            {
+                EXPECT_EQ(loop.PerformAt(first + next, series[next], [&] { step(); }), first + next);
+            }
+            order += "s" + std::to_string(i);
+        };
+        if (lazily)
+            EXPECT_EQ(loop.PerformAt(first, series[0], [&] { step(); }), first);
+        else
+            for (double time : series)
+                loop.PerformAt(time, [&] { step(); });
+        // Re-arms every half second, as a frame ticker does.
+        std::function<void()> frame;
+        frame = [&] {
+            order += "f";
+            if (clock.Now() < 2.0)
+                loop.PerformAfterDelay(0.5, frame);
+        };
+        loop.PerformAfterDelay(0.5, frame);
+        loop.RunFor(3.0);
+        return order;
+    };
+    EXPECT_EQ(play(false), "fs0s1s2ffs3f");
+    EXPECT_EQ(play(true), play(false));
+}
+
+TEST(RunLoop, AReservedIdentifierIsScheduledOnceAndCanBeCancelled)
+{
+    ios::Clock clock(true);
+    ios::RunLoop loop(clock);
+    EXPECT_EQ(loop.ReserveTimerIDs(0), 0u);
+    const ios::RunLoop::TimerID first = loop.ReserveTimerIDs(2);
+    ASSERT_NE(first, 0u);
+    const ios::RunLoop::TimerID plain = loop.PerformAt(5.0, [] {});
+    EXPECT_EQ(plain, first + 2) << "the plain timers' identifiers follow the block";
+    std::string order;
+    EXPECT_EQ(loop.PerformAt(first + 1, 1.0, [&] { order += "b"; }), first + 1);
+    struct Refused
+    {
+        ios::RunLoop::TimerID id;
+        const char* why;
+    };
+    for (const Refused& refused : {Refused{0, "no identifier"}, Refused{first + 1, "scheduled already"},
+                                   Refused{plain, "a plain timer's, scheduled"}, Refused{plain + 1, "not handed out"}})
+        EXPECT_EQ(loop.PerformAt(refused.id, 1.0, [&] { order += "x"; }), 0u) << refused.why;
+    EXPECT_EQ(loop.PerformAt(first, 1.0, [&] { order += "a"; }), first);
+    EXPECT_TRUE(loop.Cancel(first + 1));
+    EXPECT_EQ(loop.PerformAt(first + 1, 1.0, [&] { order += "c"; }), first + 1) << "its timer is gone";
+    loop.RunFor(2.0);
+    EXPECT_EQ(order, "ac");
+}
+
 TEST(RunLoop, TasksPostedFromOtherThreadsRunOnTheMainThread)
 {
     ios::Clock clock(false);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -403,6 +404,23 @@ TEST_F(PlayerProgram, AMissingOrEmptyDataFolderIsRefusedWithALineThatSaysSo)
     }
 }
 
+// A Data folder the system cannot look at is said for what it is, with the
+// system's reason: a path of 5,000 characters is too long (the folder may
+// well be there), and the echoed path is cut with its length.
+TEST_F(PlayerProgram, ADataPathTooLongToLookAtSaysSo)
+{
+    const std::string data = "/tmp/" + std::string(5000, 'd') + "/Data";
+    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(data) +
+                                      " --data-home " + ShellQuote(m_Root / "home") + " --frames 1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    ExpectInOrder(run.output, {"The Data folder at /tmp/ddd", "... (5010 bytes) cannot be looked at: " +
+                                                                  std::string(std::strerror(ENAMETOOLONG)) +
+                                                                  ", quitting player!\n",
+                               "   engine intialization failed\n"});
+    EXPECT_EQ(run.output.find("No Data folder"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(std::string(1100, 'd')), std::string::npos) << "the echoed path is cut";
+}
+
 TEST_F(PlayerProgram, AFailedCaptureEndsWithStatusOne)
 {
     const ProgramRun run = RunPlayer("--frames 3 --capture " + ShellQuote(m_Root / "no such folder" / "last.png"));
@@ -418,9 +436,93 @@ TEST_F(PlayerProgram, AFailedCaptureEndsWithStatusOne)
     EXPECT_EQ(frames.status, 1) << frames.output;
     ExpectInOrder(frames.output, {"Captured frame 2 to ", "Could not capture frame 3 to ",
                                   "Could not capture frame 9 to " + (m_Root / "nine.png").string() +
-                                      ": the run closed after 3 frames"});
+                                      ": the run closed after 4 frames"});
     EXPECT_TRUE(fs::exists(m_Root / "two.png"));
     EXPECT_FALSE(fs::exists(m_Root / "nine.png"));
+}
+
+// Frames are counted one way: the frame stats of --frames N list N frames,
+// and the Nth of them (the close's own frame, which tells the scripts they
+// are paused) is captured as any other. With --frames 1 no frame comes
+// before the close, so --capture writes the close's frame.
+TEST_F(PlayerProgram, TheLastFrameOfARunCanBeCaptured)
+{
+    FillCapturedFramesOnly();
+    for (int frames : {1, 2, 5})
+    {
+        const std::string name = std::to_string(frames);
+        const fs::path picture = m_Root / (name + ".png");
+        const fs::path stats = m_Root / (name + ".txt");
+        const ProgramRun run = RunPlayer(SmallScreen() + " --frames " + name + " --capture-at " +
+                                         ShellQuote(name + ":" + picture.string()) + " --frame-stats " + ShellQuote(stats));
+        SCOPED_TRACE("--frames " + name + "\n" + run.output);
+        EXPECT_EQ(run.status, 0);
+        ExpectInOrder(run.output, {"-> applicationWillResignActive()", "Captured frame " + name + " to " + picture.string(),
+                                   "-> applicationWillTerminate()"});
+        int width = 0, height = 0;
+        EXPECT_FALSE(ReadPNG(picture, width, height).empty());
+        std::ifstream lines(stats);
+        std::string line;
+        int recorded = 0;
+        while (std::getline(lines, line))
+            recorded += !line.empty() && line[0] != '#';
+        EXPECT_EQ(recorded, frames);
+    }
+    const ProgramRun last = RunPlayer(SmallScreen() + " --frames 1 --capture " + ShellQuote(m_Root / "last.png"));
+    EXPECT_EQ(last.status, 0) << last.output;
+    EXPECT_NE(last.output.find("Captured the last presented frame to "), std::string::npos) << last.output;
+    int width = 0, height = 0;
+    EXPECT_FALSE(ReadPNG(m_Root / "last.png", width, height).empty());
+}
+
+// A quit signal (TERM here) closes the application as the user would: the
+// quit's saves and events run, the frame stats are written whole and no copy
+// is left beside them, and the player ends with the run's status. The
+// session is signalled once it is playing a run (the wait for that is
+// bounded), so the quit has progress to save: the save is a new file, and
+// the one before it its previous copy.
+TEST_F(PlayerProgram, AQuitSignalClosesTheApplicationAndFinishesTheOutputs)
+{
+    DrawNoPixels();
+    const fs::path outputs = m_Root / "outputs";
+    const fs::path home = m_Root / "home";
+    fs::create_directories(outputs);
+    const fs::path log = m_Root / "player.log";
+    const std::string player = PlayerCommand(home, SmallScreen() + " " + playertest::ShortSessionOptions() +
+                                                       " --frames 1000000 --frame-stats " + ShellQuote(outputs / "frames.txt"));
+    const std::string saves = ShellQuote(home / "Documents") + "/*.sav";
+    const ProgramRun run = RunProgram(
+        player + " > " + ShellQuote(log) + " 2>&1 & p=$!; i=0; until grep -q 'Report: state Playing' " + ShellQuote(log) +
+        " || [ $i -ge 1200 ]; do sleep 0.1; i=$((i+1)); done; echo \"save before $(stat -c %i " + saves +
+        ")\"; kill -TERM $p; wait $p; echo \"exit status $?\"; cat " + ShellQuote(log));
+    SCOPED_TRACE(run.output);
+    EXPECT_NE(run.output.find("exit status 0\n"), std::string::npos);
+    ExpectInOrder(run.output, {"Report: state Playing", "-> SIGTERM received: the application is closed",
+                               "-> applicationWillResignActive()", "-> applicationWillTerminate()"});
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(outputs))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"frames.txt"}) << "no copy is left";
+    std::ifstream frames(outputs / "frames.txt");
+    std::string header;
+    std::getline(frames, header);
+    EXPECT_EQ(header, "# frame time main_ns workers_ns driver_ns allocations job_blocks");
+    std::string line;
+    int recorded = 0;
+    while (std::getline(frames, line))
+        ++recorded;
+    EXPECT_GT(recorded, 0);
+    // The quit wrote the save anew (a new file in its place) and kept the
+    // one before it.
+    const std::vector<fs::path> written = playertest::SaveFiles(home / "Documents");
+    ASSERT_EQ(written.size(), 1u);
+    struct stat status;
+    ASSERT_EQ(stat(written[0].c_str(), &status), 0);
+    EXPECT_EQ(run.output.find("save before " + std::to_string(status.st_ino) + "\n"), std::string::npos)
+        << "the quit saved the game";
+    EXPECT_NE(run.output.find("save before "), std::string::npos);
+    EXPECT_EQ(run.output.find("save before \n"), std::string::npos) << "the session had saved before the signal";
+    EXPECT_TRUE(fs::exists(written[0].string() + ".previous"));
 }
 
 // Every output goes to a new copy beside its path that replaces what is
