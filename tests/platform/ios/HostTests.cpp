@@ -1,3 +1,4 @@
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/DeviceProfile.h"
@@ -113,32 +114,6 @@ TEST_F(HostTest, RelativeFoldersAreTakenFromTheWorkingDirectory)
 
 namespace
 {
-// Sets an environment variable (or unsets it, for null) for a scope.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_Name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_Old = old, m_Had = true;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_Had)
-            setenv(m_Name.c_str(), m_Old.c_str(), 1);
-        else
-            unsetenv(m_Name.c_str());
-    }
-
-private:
-    std::string m_Name, m_Old;
-    bool m_Had = false;
-};
-
 std::string g_UserHome;
 std::string UserHome() { return g_UserHome; }
 } // namespace
@@ -605,8 +580,10 @@ TEST(Versions, CompareNumerically)
 
 TEST(Fonts, FamilyResolvesToAFileAndMustMatch)
 {
-    TempFolder cache;  // where the font library may write its cache
-    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    // Where the font library may write its cache, for this test only: the
+    // GL library of later tests writes its own cache there too.
+    TempFolder cache;
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", cache.Path().c_str());
     std::string regular = ios::FindFontFile("DejaVu Sans", false, false);
     EXPECT_NE(regular.find("DejaVuSans.ttf"), std::string::npos) << regular;
     EXPECT_NE(ios::FindFontFile("dejavusans", true, false).find("DejaVuSans-Bold.ttf"), std::string::npos);
