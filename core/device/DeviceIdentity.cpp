@@ -7,6 +7,7 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/SystemInfo.h"
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -17,21 +18,33 @@ namespace
 // test program starts one for each test). The platform is only asked while
 // a host runs, and without one there is no answer: a stopped host's folders
 // may be gone, and nothing is to be made or written there. An answer once
-// kept is never freed: callers may hold it.
+// kept is never freed: callers may hold it. Each answer's block also holds
+// the answer it replaced, so every answer stays reachable from the cache.
 struct CachedText
 {
     std::mutex lock;
     std::atomic<uint64_t> host{0}; // the serial of the host that answered
-    std::atomic<const char*> text{nullptr};
+    std::atomic<const char*> text{nullptr}; // its answer (null: none)
+    const char* newest = nullptr; // the newest answer kept (with the lock)
 };
 
-const char* CopyText(const std::string& s)
+// A kept answer's block: the answer kept before it (null for none), then the
+// text.
+struct KeptText
 {
-    char* copy = static_cast<char*>(QUARN_MALLOC(kMemString, s.size() + 1));
-    if (copy == nullptr)
+    const char* earlier;
+    char text[1];
+};
+
+const char* CopyText(const std::string& s, const char* earlier)
+{
+    void* block = QUARN_MALLOC(kMemString, offsetof(KeptText, text) + s.size() + 1);
+    if (block == nullptr)
         return nullptr;
-    std::memcpy(copy, s.c_str(), s.size() + 1);
-    return copy;
+    KeptText* kept = static_cast<KeptText*>(block);
+    kept->earlier = earlier;
+    std::memcpy(kept->text, s.c_str(), s.size() + 1);
+    return kept->text;
 }
 
 template<class Ask>
@@ -46,7 +59,19 @@ const char* Cached(CachedText& cache, Ask ask)
     if (cache.host.load(std::memory_order_relaxed) != host)
     {
         std::string answer;
-        cache.text.store(ask(&answer) ? CopyText(answer) : nullptr, std::memory_order_release);
+        const char* text = nullptr;
+        if (ask(&answer))
+        {
+            // The same answer as the newest kept one keeps its text.
+            if (cache.newest == nullptr || answer != cache.newest)
+            {
+                if (const char* copy = CopyText(answer, cache.newest))
+                    cache.newest = copy;
+            }
+            // (Without memory for the copy: no answer.)
+            text = cache.newest != nullptr && answer == cache.newest ? cache.newest : nullptr;
+        }
+        cache.text.store(text, std::memory_order_release);
         cache.host.store(host, std::memory_order_release);
     }
     return cache.text.load(std::memory_order_acquire);
