@@ -108,6 +108,7 @@ inline constexpr const char* kSaveFailed = "Saving the store failed: ";
 inline constexpr const char* kLoadFailed = "Loading the store failed: ";
 inline constexpr const char* kSaveHeaderMismatch = "The save file does not belong to the store: ";
 inline constexpr const char* kSaveDamaged = "The save file is damaged: ";
+inline constexpr const char* kSaveRefusalsCounted = " more save files were refused, not named one by one: ";
 inline constexpr const char* kSaveStatsUnreadable = "Save file statistics unreadable: ";
 inline constexpr const char* kSaveHighScoresUnreadable = "Save file high scores unreadable: ";
 inline constexpr const char* kSaveDevicesUnreadable = "Save file device list unreadable: ";
@@ -127,6 +128,9 @@ inline constexpr const char* kSaveCopyRefused = "Refused the save copy ";
 inline constexpr const char* kSaveCopyKeptAs = "; its bytes are kept as ";
 inline constexpr const char* kSaveCopyNotSetAside = "; it could not be set aside: ";
 inline constexpr const char* kNoCopyRead = "no copy of the file was read";
+inline constexpr const char* kSaveKeptInMemory =
+    "its copies were refused and could not be set aside: the progress is kept in memory for this run";
+inline constexpr const char* kNoStoreFolder = "the store has no folder (no persistent data folder)";
 inline constexpr const char* kNoFileStore = "No file store is active; the save files cannot be read or written";
 // Describe (the debug views' line of a store).
 inline constexpr const char* kDescribeCloudOpen = " [cloud ";

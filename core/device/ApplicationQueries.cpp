@@ -3,6 +3,7 @@
 #include "platform/ios/Application.h"
 #include "platform/ios/Bundle.h"
 #include "platform/ios/FileManager.h"
+#include "platform/ios/Host.h"
 #include "platform/ios/PropertyList.h"
 #include "platform/ios/SystemInfo.h"
 #include <atomic>
@@ -10,12 +11,26 @@
 
 namespace
 {
-// Kept once known (the application-information answers).
+// Kept once known (the application-information answers), for the device
+// host that answered (a process has one; a test program one a test).
 std::mutex g_InfoLock;
 std::string g_BundleIdentifier;
 std::string g_ApplicationVersion;
-std::once_flag g_InstallModeOnce;
+uint64_t g_InfoHost = 0;
 int32_t g_InstallMode = 0;
+uint64_t g_InstallModeHost = 0;
+
+// Forgets the answers of an earlier host (with the lock held).
+void ForgetEarlierHost()
+{
+    const uint64_t host = ios::Host::CurrentSerial();
+    if (host != 0 && host != g_InfoHost)
+    {
+        g_InfoHost = host;
+        g_BundleIdentifier.clear();
+        g_ApplicationVersion.clear();
+    }
+}
 std::atomic<int32_t> g_PhysicalMemoryMB{0};
 
 std::string TextOrEmpty(const char* text)
@@ -27,6 +42,7 @@ std::string TextOrEmpty(const char* text)
 std::string GetBundleIdentifier()
 {
     std::lock_guard<std::mutex> lock(g_InfoLock);
+    ForgetEarlierHost();
     if (g_BundleIdentifier.empty())
     {
         if (const ios::Bundle* bundle = ios::Bundle::Main())
@@ -38,6 +54,7 @@ std::string GetBundleIdentifier()
 std::string GetApplicationVersion()
 {
     std::lock_guard<std::mutex> lock(g_InfoLock);
+    ForgetEarlierHost();
     if (g_ApplicationVersion.empty())
     {
         if (const ios::Bundle* bundle = ios::Bundle::Main())
@@ -106,12 +123,13 @@ int32_t InstallModeForProfile(const ios::Value* profile)
 int32_t GetInstallMode()
 {
     // Only computed while the host runs, so an early call does not fix 0.
-    if (ios::Bundle::Main() == nullptr)
+    std::lock_guard<std::mutex> lock(g_InfoLock);
+    const uint64_t host = ios::Host::CurrentSerial();
+    if (ios::Bundle::Main() == nullptr || host == 0 || host == g_InstallModeHost)
         return g_InstallMode;
-    std::call_once(g_InstallModeOnce, [] {
-        ios::Value profile;
-        g_InstallMode = InstallModeForProfile(GetProvisioningProfile(&profile) ? &profile : nullptr);
-    });
+    ios::Value profile;
+    g_InstallMode = InstallModeForProfile(GetProvisioningProfile(&profile) ? &profile : nullptr);
+    g_InstallModeHost = host;
     return g_InstallMode;
 }
 

@@ -7,41 +7,73 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/SystemInfo.h"
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 namespace
 {
-// A text answer computed once. The platform is only asked while the device
-// host runs; an answer once kept is never freed.
+// A text answer computed once for each device host (a process has one; a
+// test program starts one for each test). The platform is only asked while
+// a host runs, and without one there is no answer: a stopped host's folders
+// may be gone, and nothing is to be made or written there. An answer once
+// kept is never freed: callers may hold it. Each answer's block also holds
+// the answer it replaced, so every answer stays reachable from the cache.
 struct CachedText
 {
-    std::once_flag once;
-    std::atomic<const char*> text{nullptr};
+    std::mutex lock;
+    std::atomic<uint64_t> host{0}; // the serial of the host that answered
+    std::atomic<const char*> text{nullptr}; // its answer (null: none)
+    const char* newest = nullptr; // the newest answer kept (with the lock)
 };
 
-const char* CopyText(const std::string& s)
+// A kept answer's block: the answer kept before it (null for none), then the
+// text.
+struct KeptText
 {
-    char* copy = static_cast<char*>(QUARN_MALLOC(kMemString, s.size() + 1));
-    if (copy == nullptr)
+    const char* earlier;
+    char text[1];
+};
+
+const char* CopyText(const std::string& s, const char* earlier)
+{
+    void* block = QUARN_MALLOC(kMemString, offsetof(KeptText, text) + s.size() + 1);
+    if (block == nullptr)
         return nullptr;
-    std::memcpy(copy, s.c_str(), s.size() + 1);
-    return copy;
+    KeptText* kept = static_cast<KeptText*>(block);
+    kept->earlier = earlier;
+    std::memcpy(kept->text, s.c_str(), s.size() + 1);
+    return kept->text;
 }
 
 template<class Ask>
 const char* Cached(CachedText& cache, Ask ask)
 {
-    if (const char* text = cache.text.load(std::memory_order_acquire))
-        return text;
-    if (ios::Host::Current() == nullptr)
+    const uint64_t host = ios::Host::CurrentSerial();
+    if (host == 0)
         return nullptr;
-    std::call_once(cache.once, [&] {
+    if (cache.host.load(std::memory_order_acquire) == host)
+        return cache.text.load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> lock(cache.lock);
+    if (cache.host.load(std::memory_order_relaxed) != host)
+    {
         std::string answer;
+        const char* text = nullptr;
         if (ask(&answer))
-            cache.text.store(CopyText(answer), std::memory_order_release);
-    });
+        {
+            // The same answer as the newest kept one keeps its text.
+            if (cache.newest == nullptr || answer != cache.newest)
+            {
+                if (const char* copy = CopyText(answer, cache.newest))
+                    cache.newest = copy;
+            }
+            // (Without memory for the copy: no answer.)
+            text = cache.newest != nullptr && answer == cache.newest ? cache.newest : nullptr;
+        }
+        cache.text.store(text, std::memory_order_release);
+        cache.host.store(host, std::memory_order_release);
+    }
     return cache.text.load(std::memory_order_acquire);
 }
 
@@ -57,9 +89,10 @@ bool FirstSearchPath(ios::SearchPathDirectory directory, std::string* out)
 CachedText g_BundlePath, g_DocumentsPath, g_LibraryPath, g_CachesPath;
 CachedText g_VendorIdentifier, g_SystemName, g_SystemVersion, g_HardwareModel;
 std::atomic<int> g_ProcessorCount{0};
-std::once_flag g_GenerationOnce;
+// The generation, kept for the host whose model it was derived from.
+std::mutex g_GenerationLock;
 std::atomic<unsigned int> g_Generation{0};
-std::atomic<bool> g_GenerationKnown{false};
+std::atomic<uint64_t> g_GenerationHost{0};
 
 const char* const kFallbackFontNames[] = {
     "Hiragino Kaku Gothic ProN", ".Hiragino Kaku Gothic Interface", "Heiti TC", ".Sukhumvit Set UI",
@@ -215,15 +248,19 @@ float ScreenDpiForGeneration(unsigned int generation)
 
 unsigned int LookupDeviceGeneration()
 {
-    if (g_GenerationKnown.load(std::memory_order_acquire))
+    const uint64_t host = ios::Host::CurrentSerial();
+    const uint64_t known = g_GenerationHost.load(std::memory_order_acquire);
+    if (known != 0 && (host == 0 || known == host))
         return g_Generation.load(std::memory_order_relaxed);
     const char* model = ReadHardwareModel();
     if (model == nullptr)
         return 0;  // asked again once the model can be read
-    std::call_once(g_GenerationOnce, [model] {
+    std::lock_guard<std::mutex> lock(g_GenerationLock);
+    if (g_GenerationHost.load(std::memory_order_relaxed) != host)
+    {
         g_Generation.store(DeviceGenerationForModel(model), std::memory_order_relaxed);
-        g_GenerationKnown.store(true, std::memory_order_release);
-    });
+        g_GenerationHost.store(host, std::memory_order_release);
+    }
     return g_Generation.load(std::memory_order_relaxed);
 }
 

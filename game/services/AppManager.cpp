@@ -311,8 +311,11 @@ void AppManager::LoadAll()
         return;
     }
     StoredFileList* files = FileStore::CallListFiles(store, S(L::kSaveFilePattern));
+    // A folder of many refused files is told in a few lines.
+    SaveRefusalTally tally;
     for (int32_t i = 0; files != nullptr && i < ListCount(files); ++i)
         MergeFile(ListAt(files, i));
+    tally.Finish();
 }
 
 void AppManager::MergeFile(StoredFileInfo* file)
@@ -325,7 +328,8 @@ void AppManager::MergeFile(StoredFileInfo* file)
     const int64_t t = file->LastWriteTime;
     if (!ios::IsPlainFileName(name))
     {
-        QuarnEngine::Debug::LogError(S(std::string(L::kUnsafeFileName) + name));
+        if (SaveRefusalTally::Tell(L::kUnsafeFileName))
+            QuarnEngine::Debug::LogError(S(std::string(L::kUnsafeFileName) + name));
         return;
     }
     if (name == ToUtf8(main->Name))

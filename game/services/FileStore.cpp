@@ -357,9 +357,18 @@ void LocalFileStore::Awake()
 void LocalFileStore::set_LocalPath(mrt::String* path)
 {
     localPath = path;
+    // No folder (no persistent data folder, without a device host): nothing
+    // is made, and nothing is read or written (see HasNoFolder).
+    if (HasNoFolder(path))
+        return;
     std::error_code ec;
     fs::create_directories(ToUtf8(path), ec);
     RemoveStrayTemporaryFiles(ToUtf8(path));
+}
+
+bool LocalFileStore::HasNoFolder(mrt::String* folder)
+{
+    return folder == nullptr || folder->length == 0;
 }
 
 void LocalFileStore::set_BackupPath(mrt::String* path)
@@ -378,18 +387,49 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
 {
     const std::string file = ToUtf8(name);
     std::string error;
+    // Without a folder the file would land beside the file system's root.
+    if (HasNoFolder(localPath))
+    {
+        if (IsNewWriteFailure(file, L::kNoStoreFolder))
+            LogFailure({L::kLocalWriteFailed, file, L::kSeparator, L::kNoStoreFolder});
+        return false;
+    }
+    bool backupWritten = false;
     if (hasBackup)
     {
         const std::string backup = Path(backupPath, file);
-        if (WriteReplacing(backup, bytes, &error))
+        if (IsRefusedInPlace(backup))
+        {
+            // Left as it is (see SetAside).
+        }
+        else if (WriteReplacing(backup, bytes, &error))
+        {
             NoteWritten(backup);
+            backupWritten = true;
+        }
         else if (IsNewWriteFailure(backup, error))
             LogFailure({L::kBackupWriteFailed, backup, L::kSeparator, error});
     }
     // Without a backup folder, the previous version is the backup.
     const std::string local = Path(localPath, file);
     const std::string previous = local + L::kPreviousCopySuffix;
-    if (WriteReplacing(local, bytes, &error, hasBackup ? nullptr : &previous))
+    // A refused copy that could not be set aside is neither replaced nor
+    // rotated over the older copy: with the local copy refused, the save
+    // goes to the older copy's name (the atomic write keeps that copy whole
+    // until the new one stands), or to the backup folder alone; with both
+    // names refused, the progress stays in memory for this run.
+    std::string target = local;
+    const std::string* rotateTo = hasBackup || IsRefusedInPlace(previous) ? nullptr : &previous;
+    if (IsRefusedInPlace(local))
+    {
+        rotateTo = nullptr;
+        target = hasBackup || IsRefusedInPlace(previous) ? std::string() : previous;
+        if (target.empty() && backupWritten)
+            return true;
+    }
+    if (target.empty())
+        error = L::kSaveKeptInMemory;
+    else if (WriteReplacing(target, bytes, &error, rotateTo))
     {
         NoteWritten(local);
         return true;
@@ -414,8 +454,10 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
     const std::string file = ToUtf8(name);
     std::string error;
     Bytes* bytes = nullptr;
+    if (HasNoFolder(localPath))
+        return nullptr;
     const std::string local = Path(localPath, file);
-    if (Exists(local, &error) && ReadAll(local, &bytes, &error))
+    if (!IsRefusedInPlace(local) && Exists(local, &error) && ReadAll(local, &bytes, &error))
     {
         lastReadPath = S(local);
         return bytes;
@@ -425,7 +467,7 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
     error.clear();
     // The backup: the backup folder's copy, else the previous version.
     const std::string backup = hasBackup ? Path(backupPath, file) : local + L::kPreviousCopySuffix;
-    if (Exists(backup, &error) && ReadAll(backup, &bytes, &error))
+    if (!IsRefusedInPlace(backup) && Exists(backup, &error) && ReadAll(backup, &bytes, &error))
     {
         lastReadPath = S(backup);
         return bytes;
@@ -518,13 +560,26 @@ bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String
     fs::rename(read, aside, ec);
     if (ec)
     {
+        // The copy stays where it is and is passed over from now on.
         *error = S(ec.message());
+        if (refusedInPlace == nullptr)
+            refusedInPlace = NewList<mrt::String>();
+        ListAdd(refusedInPlace, lastReadPath);
+        lastReadPath = nullptr;
         return false;
     }
     ios::SyncFolderOf(aside);
     lastReadPath = nullptr;
     *asidePath = S(aside);
     return true;
+}
+
+bool LocalFileStore::IsRefusedInPlace(const std::string& path)
+{
+    for (int32_t i = 0; refusedInPlace != nullptr && i < ListCount(refusedInPlace); ++i)
+        if (ToUtf8(ListAt(refusedInPlace, i)) == path)
+            return true;
+    return false;
 }
 
 void LocalFileStore::RestoreFromBackup()
@@ -669,6 +724,10 @@ void CloudFolderFileStore::set_CloudPath(mrt::String* path)
 bool CloudFolderFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t* time, mrt::String** error)
 {
     const std::string path = Path(cloudPath, ToUtf8(name));
+    // A refused copy left in place is not replaced (see SetAside): no write
+    // and no failure, so the copy is not deleted either.
+    if (IsRefusedInPlace(path))
+        return false;
     std::string message;
     if (!WriteReplacing(path, bytes, &message))
     {
@@ -685,7 +744,7 @@ Bytes* CloudFolderFileStore::ReadCloud(mrt::String* name, int64_t* time, mrt::St
     std::string message;
     Bytes* bytes = nullptr;
     *time = 0;
-    if (!Exists(path, &message))
+    if (IsRefusedInPlace(path) || !Exists(path, &message))
     {
         if (!message.empty())
             *error = S(message);
@@ -809,9 +868,12 @@ void CloudDocumentFileStore::Awake()
     // The plugin's own messages reach the engine's log.
     cloud.SetLogSink([](const std::string& message) { LogError({message}); });
     Bindings().push_back({this, &cloud, id});
-    const std::string subfolder = L::kCloudSubfolder;
-    set_LocalPath(S(ToUtf8(QuarnEngine::Application::get_persistentDataPath()) + "/" + subfolder));
-    set_BackupPath(S(ToUtf8(QuarnEngine::Application::get_temporaryCachePath()) + "/" + subfolder));
+    // The subfolders of the application's folders; none without them.
+    const auto subfolder = [](mrt::String* folder) {
+        return HasNoFolder(folder) ? S("") : S(ToUtf8(folder) + "/" + L::kCloudSubfolder);
+    };
+    set_LocalPath(subfolder(QuarnEngine::Application::get_persistentDataPath()));
+    set_BackupPath(subfolder(QuarnEngine::Application::get_temporaryCachePath()));
     set_CloudPath(S(cloud.DocumentFolder()));
     cloudAvailable = cloud.IsAvailable();
 }
@@ -835,6 +897,8 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
     const std::string file = ToUtf8(name);
     const std::string path = Path(cloudPath, file);
     plugins::CloudStorage& cloud = PluginOf(this);
+    if (IsRefusedInPlace(path))
+        return false;
     std::string message;
     if (Exists(path, &message))
     {
@@ -851,6 +915,11 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
         const std::string folder = !cloud.LocalFolder().empty()
                                        ? cloud.LocalFolder()
                                        : ToUtf8(QuarnEngine::Application::get_persistentDataPath());
+        if (folder.empty())
+        {
+            *error = S(L::kNoStoreFolder);
+            return false;
+        }
         if (!WriteReplacing(folder + "/" + file, bytes, &message))
         {
             *error = S(message);
@@ -969,6 +1038,7 @@ MRT_CLASS(LocalFileStore, FileStore, GameLiterals::kImage, "", "LocalFileStore")
     c.Field("backupPath", &LocalFileStore::backupPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("hasBackup", &LocalFileStore::hasBackup, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("lastReadPath", &LocalFileStore::lastReadPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("refusedInPlace", &LocalFileStore::refusedInPlace, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&LocalFileStore::Awake>("Awake", kOverride);
     c.Method<&LocalFileStore::get_LocalPath>("get_LocalPath", kOverride);
     c.Method<&LocalFileStore::set_LocalPath>("set_LocalPath", kOverride);

@@ -61,7 +61,10 @@ struct FileStore : QuarnEngine::MonoBehaviour
     // Moves the copy of the file that the last read of it returned aside, in
     // its folder, under a name outside the store pattern (replacing an older
     // one), so that the next read returns the next copy. Answers the path of
-    // the moved copy and its new path, or false with the reason.
+    // the moved copy and its new path, or false with the reason. A copy that
+    // cannot be moved stays where it is (its path is still answered), and the
+    // store passes it over for the rest of the run: reads return the next
+    // copy, and writes never rotate it over an older copy.
     static bool CallSetAside(FileStore* store, mrt::String* name, mrt::String** path, mrt::String** asidePath,
                              mrt::String** error);
 };
@@ -74,6 +77,8 @@ struct LocalFileStore : FileStore
     // The path of the copy that the last read returned (none after a read
     // that found nothing).
     mrt::String* lastReadPath;
+    // The refused copies that could not be set aside (see SetAside).
+    mrt::corlib::List<mrt::String*>* refusedInPlace;
 
     void Awake();
     mrt::String* get_LocalPath() { return localPath; }
@@ -94,6 +99,11 @@ struct LocalFileStore : FileStore
     // The local steps the syncing stores build on (not virtual).
     bool WriteLocal(mrt::String* name, Bytes* bytes);
     Bytes* ReadLocal(mrt::String* name);
+
+    // Whether a store folder is unset (empty: no application folder).
+    static bool HasNoFolder(mrt::String* folder);
+    // Whether the copy at the path was refused and left in place.
+    bool IsRefusedInPlace(const std::string& path);
 
     static StoredFileList* MakeFileInfos(mrt::ArrayOf<mrt::String*>* paths);
     // Deletes the store files of a folder (names matching the pattern only).

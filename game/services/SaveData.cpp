@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace Game
 {
@@ -888,8 +889,9 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
         return nullptr;
     }
     mrt::String* file = Join({ToUtf8(name), GameLiterals::kSaveExtension});
-    // Each pass sets one copy aside, so the copies run out; the bound only
-    // guards against a store that keeps answering the same copy.
+    // Each pass sets one copy aside (or has the store pass it over), so the
+    // copies run out; the bound only guards against a store that keeps
+    // answering the same copy.
     bool setAside = false;
     for (int pass = 0; pass < 16; ++pass)
     {
@@ -917,11 +919,16 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
         mrt::String* error = nullptr;
         if (!FileStore::CallSetAside(store, file, &path, &aside, &error))
         {
-            // The copy stays where it is: the next save replaces it.
             LogError({GameLiterals::kSaveCopyRefused, path != nullptr ? ToUtf8(path) : ToUtf8(file),
                       GameLiterals::kSeparator, reason, GameLiterals::kSaveCopyNotSetAside,
                       error != nullptr ? ToUtf8(error) : std::string()});
-            return nullptr;
+            // A copy that stays where it is is passed over by the store from
+            // now on (and never written over the older copy), so the next
+            // read returns the older copy; without a copy named, there is
+            // nothing more to read.
+            if (path == nullptr)
+                return nullptr;
+            continue;
         }
         LogError({GameLiterals::kSaveCopyRefused, ToUtf8(path), GameLiterals::kSeparator, reason,
                   GameLiterals::kSaveCopyKeptAs, ToUtf8(aside)});
@@ -930,11 +937,68 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
     return nullptr;
 }
 
+namespace
+{
+// The running tally's counts by kind (SaveRefusalTally); none runs when null.
+std::map<std::string, int64_t>* g_RefusalCounts = nullptr;
+// The lines given in full for each kind.
+constexpr int64_t kRefusalsTold = 3;
+
+// The kind of a refusal reason: its fixed leading text.
+std::string RefusalKind(const std::string& reason)
+{
+    for (const char* kind : {GameLiterals::kSaveHeaderMismatch, GameLiterals::kSaveDamaged})
+        if (reason.rfind(kind, 0) == 0)
+            return kind;
+    return reason;
+}
+} // namespace
+
+SaveRefusalTally::SaveRefusalTally()
+{
+    m_Owns = g_RefusalCounts == nullptr;
+    if (m_Owns)
+        g_RefusalCounts = new std::map<std::string, int64_t>();
+}
+
+SaveRefusalTally::~SaveRefusalTally()
+{
+    if (!m_Owns)
+        return;
+    delete g_RefusalCounts;
+    g_RefusalCounts = nullptr;
+}
+
+void SaveRefusalTally::Finish()
+{
+    if (!m_Owns || g_RefusalCounts == nullptr)
+        return;
+    m_Owns = false;
+    std::map<std::string, int64_t> counts;
+    counts.swap(*g_RefusalCounts);
+    delete g_RefusalCounts;
+    g_RefusalCounts = nullptr;
+    for (const auto& [kind, count] : counts)
+    {
+        if (count <= kRefusalsTold)
+            continue;
+        std::string what = kind;
+        while (!what.empty() && (what.back() == ' ' || what.back() == ':'))
+            what.pop_back();
+        LogError({std::to_string(count - kRefusalsTold), GameLiterals::kSaveRefusalsCounted, what});
+    }
+}
+
+bool SaveRefusalTally::Tell(const std::string& kind)
+{
+    return g_RefusalCounts == nullptr || ++(*g_RefusalCounts)[kind] <= kRefusalsTold;
+}
+
 SaveData* SaveData::Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag)
 {
     std::string reason;
     SaveData* store = ParseOrExplain(name, bytes, time, flag, &reason);
-    if (store == nullptr)
+    if (store == nullptr && SaveRefusalTally::Tell(RefusalKind(reason)))
         LogError({reason});
     return store;
 }

@@ -5,6 +5,7 @@
 // the store's scrambled binary file.
 #include "game/services/SaveStream.h"
 #include "platform/runtime/MrtDictionary.h"
+#include <string>
 
 namespace Game
 {
@@ -184,8 +185,9 @@ struct SaveData : mrt::Object
                                     std::string* reason);
     // Loads this device's own store, preferring the local copy. A copy that
     // is found but refused is moved aside by the file store (its bytes kept
-    // under a name no save touches), logged in one error line, and the next
-    // copy is read (backup, then cloud), until one is whole or none is left.
+    // under a name no save touches; one that cannot be moved is left in
+    // place and passed over), logged in one error line, and the next copy is
+    // read (backup, then cloud), until one is whole or none is left.
     static SaveData* LoadOwn(mrt::String* name);
     int64_t WriteBody(SaveWriter& writer);
     // Reads fields 2 to 10; false when the file is damaged (a count that the
@@ -198,4 +200,26 @@ struct SaveData : mrt::Object
 using SaveClockFn = int64_t (*)();
 int64_t SaveNow();
 void SetSaveClock(SaveClockFn clock);
+// While one lives (a load that reads every stored file of a folder), the
+// refusal lines of stored files (SaveData::Parse, refused names) are given
+// in full for the first few of each kind; the others are counted, and Finish
+// gives one line a kind with the count. A folder of thousands of junk files
+// so costs a few lines, not thousands. One at a time.
+class SaveRefusalTally
+{
+public:
+    SaveRefusalTally();
+    ~SaveRefusalTally();
+    SaveRefusalTally(const SaveRefusalTally&) = delete;
+    SaveRefusalTally& operator=(const SaveRefusalTally&) = delete;
+    // Gives the counts' lines and ends the tally.
+    void Finish();
+    // Whether a refusal line of the kind (its fixed leading text) is to be
+    // given now: always without a tally, else for the first few of a kind.
+    static bool Tell(const std::string& kind);
+
+private:
+    bool m_Owns = false; // false when another tally already runs
+};
+
 } // namespace Game

@@ -63,9 +63,14 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
         for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         {
             std::string part = path.substr(0, slash);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            if (mkdir(part.c_str(), 0755) != 0)
             {
-                if (error) *error = part + ": " + SystemErrorText(errno);
+                const int e = errno;
+                // Something other than a folder in the way is named.
+                const std::string kind = e == EEXIST ? NotAFolderReason(part) : std::string();
+                if (e == EEXIST && kind.empty())
+                    continue;
+                if (error) *error = part + ": " + (kind.empty() ? SystemErrorText(e) : kind);
                 return false;
             }
         }
@@ -75,7 +80,8 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
         int e = errno;
         if (e == EEXIST && (intermediate && IsDirectory(path)))
             return true;
-        if (error) *error = path + ": " + SystemErrorText(e);
+        const std::string kind = e == EEXIST ? NotAFolderReason(path) : std::string();
+        if (error) *error = path + ": " + (kind.empty() || kind == "missing" ? SystemErrorText(e) : kind);
         return false;
     }
     return true;
@@ -83,20 +89,30 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
 
 namespace
 {
+// What a status names, for a reason that says what stands where something
+// else was wanted ("a device", "a FIFO").
+const char* KindName(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return "a file";
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return nullptr;
+}
+
 // What stands at a path in place of a regular file, from its status.
 std::string FileKindReason(mode_t mode)
 {
     if (S_ISREG(mode))
         return std::string();
-    if (S_ISDIR(mode))
-        return "a directory, not a file";
-    if (S_ISFIFO(mode))
-        return "a FIFO, not a file";
-    if (S_ISSOCK(mode))
-        return "a socket, not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device, not a file";
-    return "not a regular file";
+    const char* kind = KindName(mode);
+    return kind != nullptr ? std::string(kind) + ", not a file" : "not a regular file";
 }
 
 // Why a path could not be looked at or opened, from the error.
@@ -136,6 +152,20 @@ std::string NotARegularFileReason(const std::string& path, uint64_t* size)
     if (size != nullptr)
         *size = uint64_t(status.st_size);
     return FileKindReason(status.st_mode);
+}
+
+std::string NotAFolderReason(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+    {
+        FileReadOutcome outcome;
+        return UnreachableReason(path, errno, &outcome);
+    }
+    if (S_ISDIR(status.st_mode))
+        return std::string();
+    const char* kind = KindName(status.st_mode);
+    return kind != nullptr ? std::string(kind) + ", not a folder" : "not a folder";
 }
 
 FileReadOutcome ReadRegularFile(const std::string& path, uint64_t maxSize, std::string* contents, std::string* reason,

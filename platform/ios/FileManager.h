@@ -16,7 +16,9 @@ std::vector<std::string> SearchPathForDirectoriesInUserDomain(SearchPathDirector
 
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
-// Creates the folder, with its missing parents when intermediate is set.
+// Creates the folder, with its missing parents when intermediate is set. A
+// failure names the path and what stands there in place of a folder
+// (NotAFolderReason) or the system's reason.
 bool CreateDirectory(const std::string& path, bool intermediate, std::string* error);
 
 // Why path names no regular file: "missing", or what stands in its place ("a
@@ -24,6 +26,11 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
 // ...). Empty when it names one; its size is then in *size. Looks at the
 // path only: nothing is opened, so nothing waits.
 std::string NotARegularFileReason(const std::string& path, uint64_t* size = nullptr);
+
+// Why path names no folder: "missing", or what stands in its place ("a
+// device, not a folder", "a file, not a folder", "a loop of symbolic links",
+// ...). Empty when it names one (a link to a folder counts).
+std::string NotAFolderReason(const std::string& path);
 
 // How a read of a regular file ended.
 enum class FileReadOutcome

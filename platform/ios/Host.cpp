@@ -2,9 +2,15 @@
 #include "platform/ios/FileManager.h"
 #include "platform/ios/URLConnection.h"
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ios
 {
@@ -12,6 +18,8 @@ namespace
 {
 std::mutex g_HostLock;
 std::atomic<Host*> g_Current{nullptr};
+std::atomic<uint64_t> g_CurrentSerial{0};
+uint64_t g_LastSerial = 0;
 
 std::string ExecutableFolder()
 {
@@ -22,22 +30,6 @@ std::string ExecutableFolder()
     std::string path(buf, size_t(n));
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-std::string DefaultDataHome(const std::string& bundleIdentifier)
-{
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        base = std::string(home) + "/.local/share";
-    else
-        base = "/tmp";
-    std::string id = bundleIdentifier.empty() ? "application" : bundleIdentifier;
-    for (char& c : id)
-        if (c == '/')
-            c = '_';
-    return base + "/quarn/" + id;
 }
 
 std::string DefaultsFileName(const std::string& bundleIdentifier)
@@ -70,10 +62,128 @@ std::string BundleIdentifierOf(const DeviceProfile& profile)
     const Value* id = profile.info.Find("CFBundleIdentifier");
     return id ? id->StringValue() : std::string();
 }
+
+// The first link on the way to path (an absolute path) that stands in a
+// shared folder (one that every user may write to, such as /tmp) and that
+// another user made: such a link is never followed, since whoever made it
+// chose where the home's files go. Empty when there is none.
+std::string LinkInASharedFolder(const std::string& path)
+{
+    const uid_t self = geteuid();
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
+    {
+        const std::string part = path.substr(0, slash);
+        struct stat link;
+        if (lstat(part.c_str(), &link) != 0)
+            return std::string(); // missing: the rest is made, not followed
+        if (S_ISLNK(link.st_mode) && link.st_uid != self)
+        {
+            const size_t cut = part.find_last_of('/');
+            const std::string parent = cut == 0 ? "/" : part.substr(0, cut);
+            struct stat folder;
+            if (stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_IWOTH) != 0)
+                return part + ": a symbolic link in the shared folder " + parent +
+                       " that another user made: it is not followed";
+        }
+        if (slash == std::string::npos)
+            return std::string();
+    }
 }
 
-Host::Host(DeviceProfile profile, std::string dataHome, std::string bundleRoot, bool virtualTime)
-    : m_Profile(std::move(profile)), m_DataHome(std::move(dataHome)), m_Clock(virtualTime), m_RunLoop(m_Clock),
+// The lock file of a data home, in its Library folder.
+constexpr const char* kHomeLockFile = "/Library/.data-home-lock";
+
+// Takes the data home's lock: the file is opened (made when missing, never
+// through a link, never waiting on a FIFO) and locked without waiting. The
+// lock goes with the open file: closing it, or the end of the process,
+// releases it. -1 with the reason when the home is in use or the file cannot
+// be locked.
+int LockDataHome(const std::string& dataHome, std::string* error)
+{
+    const std::string path = dataHome + kHomeLockFile;
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0)
+    {
+        const int e = errno;
+        const std::string kind = NotARegularFileReason(path);
+        *error = "cannot lock the data home " + dataHome + ": " + path + ": " +
+                 (e == ELOOP ? std::string("a symbolic link, not a file")
+                             : !kind.empty() && kind != "missing" ? kind : SystemErrorText(e));
+        return -1;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        *error = "cannot lock the data home " + dataHome + ": " + path + ": " + NotARegularFileReason(path);
+        close(fd);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int e = errno;
+        *error = e == EWOULDBLOCK ? "the data home " + dataHome + " is in use by another process"
+                                  : "cannot lock the data home " + dataHome + ": " + SystemErrorText(e);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+}
+
+std::string PasswordDatabaseHome()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    for (;;)
+    {
+        const int e = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (e == ERANGE && buffer.size() < (size_t(1) << 20))
+        {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        break;
+    }
+    if (found == nullptr || found->pw_dir == nullptr)
+        return std::string();
+    return found->pw_dir;
+}
+
+std::string DefaultDataHome(const std::string& bundleIdentifier, std::string* error, std::string (*homeOfUser)())
+{
+    // The folder given, without its trailing slashes ("/" gives "").
+    const auto folder = [](std::string path) {
+        while (!path.empty() && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+        base = folder(xdg);
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        base = folder(home) + "/.local/share";
+    else if (const std::string user = (homeOfUser != nullptr ? homeOfUser : &PasswordDatabaseHome)();
+             !user.empty() && user[0] == '/')
+        base = folder(user) + "/.local/share";
+    else
+    {
+        if (error)
+            *error = "no data home: HOME is not set and the user has no home folder in the password database; give "
+                     "one with --data-home";
+        return std::string();
+    }
+    std::string id = bundleIdentifier.empty() ? "application" : bundleIdentifier;
+    for (char& c : id)
+        if (c == '/')
+            c = '_';
+    return base + "/quarn/" + id;
+}
+
+Host::Host(DeviceProfile profile, std::string dataHome, std::string bundleRoot, bool virtualTime, int homeLock)
+    : m_HomeLock{homeLock}, m_Profile(std::move(profile)), m_DataHome(std::move(dataHome)), m_Clock(virtualTime),
+      m_RunLoop(m_Clock),
       m_Screen(m_Profile), m_Bundle(std::move(bundleRoot), m_Profile.info),
       m_Device(m_Profile, m_DataHome + "/Library/.vendor-identifier", m_Center),
       m_Application(m_Center, m_Device)
@@ -83,6 +193,12 @@ Host::Host(DeviceProfile profile, std::string dataHome, std::string bundleRoot, 
 }
 
 Host::~Host() = default;
+
+Host::HomeLock::~HomeLock()
+{
+    if (fd >= 0)
+        close(fd);
+}
 
 const Screen* Host::ConnectScreen(double width, double height, double scale)
 {
@@ -134,7 +250,12 @@ Host* Host::Start(const HostOptions& options, std::string* error)
     }
     std::string dataHome = !options.dataHome.empty() ? options.dataHome
                          : !profile.dataHome.empty() ? profile.dataHome
-                         : DefaultDataHome(BundleIdentifierOf(profile));
+                         : DefaultDataHome(BundleIdentifierOf(profile), &reason);
+    if (dataHome.empty())
+    {
+        if (error) *error = reason;
+        return nullptr;
+    }
     std::string bundleRoot = !options.bundleRoot.empty() ? options.bundleRoot
                            : !profile.bundleRoot.empty() ? profile.bundleRoot
                            : ExecutableFolder();
@@ -142,6 +263,11 @@ Host* Host::Start(const HostOptions& options, std::string* error)
     bundleRoot = AbsoluteFolder(bundleRoot);
     while (dataHome.size() > 1 && dataHome.back() == '/')
         dataHome.pop_back();
+    if (const std::string link = LinkInASharedFolder(dataHome); !link.empty())
+    {
+        if (error) *error = "cannot make the data home: " + link;
+        return nullptr;
+    }
     for (const std::string& folder : {dataHome, dataHome + "/Documents", dataHome + "/Library",
                                       dataHome + "/Library/Caches", dataHome + "/Library/Preferences", dataHome + "/tmp"})
     {
@@ -151,8 +277,17 @@ Host* Host::Start(const HostOptions& options, std::string* error)
             return nullptr;
         }
     }
-    Host* host = new Host(std::move(profile), std::move(dataHome), std::move(bundleRoot), options.virtualTime);
+    const int homeLock = LockDataHome(dataHome, &reason);
+    if (homeLock < 0)
+    {
+        if (error) *error = reason;
+        return nullptr;
+    }
+    Host* host =
+        new Host(std::move(profile), std::move(dataHome), std::move(bundleRoot), options.virtualTime, homeLock);
+    host->m_Serial = ++g_LastSerial;
     g_Current.store(host);
+    g_CurrentSerial.store(host->m_Serial);
     return host;
 }
 
@@ -160,6 +295,7 @@ void Host::Shutdown()
 {
     std::lock_guard<std::mutex> lock(g_HostLock);
     Host* host = g_Current.exchange(nullptr);
+    g_CurrentSerial.store(0);
     // Transfers post to the host's run loop: they end before it goes.
     StopURLLoading();
     delete host;  // the user defaults write what is pending
@@ -168,5 +304,10 @@ void Host::Shutdown()
 Host* Host::Current()
 {
     return g_Current.load();
+}
+
+uint64_t Host::CurrentSerial()
+{
+    return g_CurrentSerial.load();
 }
 }

@@ -7,6 +7,7 @@
 #include "platform/ios/NotificationCenter.h"
 #include "platform/ios/RunLoop.h"
 #include "platform/ios/UserDefaults.h"
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,18 @@ struct HostOptions
     double screenHeight = 0.0;
 };
 
+// The data home a host takes when neither the options nor the profile give
+// one: $XDG_DATA_HOME/quarn/<bundle id>, else <home>/.local/share/quarn/<bundle
+// id>, where the home is $HOME or, without it, the user's entry in the
+// password database (homeOfUser answers it; empty: none). Never a shared
+// folder such as /tmp, where anyone may have put a link first: without a home
+// the answer is empty, with the reason.
+std::string DefaultDataHome(const std::string& bundleIdentifier, std::string* error,
+                            std::string (*homeOfUser)() = nullptr);
+// The home folder of the user running the process in the password database
+// (empty when it has none).
+std::string PasswordDatabaseHome();
+
 // The device host: stands where the device's operating system and its
 // application frameworks would stand. It has a headless back end (no window;
 // input comes from the injection API). One host runs at a time; the
@@ -34,11 +47,18 @@ class Host
 {
 public:
     // Starts the host; fails with a reason when the profile cannot be read,
-    // the data home cannot be made, or a host is already running.
+    // the data home cannot be made or is in use by another process, or a
+    // host is already running. A data home is held by one process at a
+    // time: the host holds an advisory lock on a file in it until it stops
+    // (or its process ends, however it ends).
     static Host* Start(const HostOptions& options, std::string* error);
     // Writes pending user defaults and stops the running host.
     static void Shutdown();
     static Host* Current();
+    // A number of the running host's own, new with every start (0 when no
+    // host runs): what is kept from one host's answers is asked again of the
+    // next one.
+    static uint64_t CurrentSerial();
 
     const DeviceProfile& Profile() const { return m_Profile; }
     Clock& GetClock() { return m_Clock; }
@@ -74,8 +94,15 @@ public:
     Host& operator=(const Host&) = delete;
 
 private:
-    Host(DeviceProfile profile, std::string dataHome, std::string bundleRoot, bool virtualTime);
+    Host(DeviceProfile profile, std::string dataHome, std::string bundleRoot, bool virtualTime, int homeLock);
 
+    // The open lock file of the data home: the first member, so it closes
+    // (which releases the lock) after every other member has written.
+    struct HomeLock
+    {
+        int fd = -1;
+        ~HomeLock();
+    } m_HomeLock;
     DeviceProfile m_Profile;
     std::string m_DataHome;
     Clock m_Clock;
@@ -89,5 +116,6 @@ private:
     InputRouter m_Input;
     std::unique_ptr<UserDefaults> m_Defaults;
     std::optional<uint32_t> m_Reachability;
+    uint64_t m_Serial = 0;
 };
 }

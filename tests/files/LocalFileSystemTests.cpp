@@ -1,3 +1,4 @@
+#include "tests/support/ScopedEnvironment.h"
 #include "FileSystemFixture.h"
 #include "core/log/LogOutput.h"
 #include "files/FileAccessor.h"
@@ -271,10 +272,9 @@ TEST_F(LocalFileSystemTest, IsLockedProbesWithAnAdvisoryLock)
 
 TEST_F(LocalFileSystemTest, UserConfigFolderComesFromHomeAndIsCreatedOnce)
 {
-    const char* saved = getenv("HOME");
-    const std::string savedHome = saved ? saved : "";
     std::filesystem::create_directories(Path("home/.config"));
-    setenv("HOME", Path("home").c_str(), 1);
+    // HOME is put back however the test ends.
+    ScopedEnvironment home("HOME", Path("home").c_str());
 
     g_Console.clear();
     SetConsoleOutputHook(&RecordConsole);
@@ -292,8 +292,6 @@ TEST_F(LocalFileSystemTest, UserConfigFolderComesFromHomeAndIsCreatedOnce)
     EXPECT_EQ(Local().UserConfigFolder(), "");
     unsetenv("HOME");
     EXPECT_EQ(Local().UserConfigFolder(), "");
-    if (saved)
-        setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(LocalFileSystemTest, NoBackupFlagsSetAndRemoveTheBackupExclusionMark)

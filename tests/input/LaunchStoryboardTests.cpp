@@ -1,11 +1,15 @@
 #include "tests/support/ShellHost.h"
 #include "input/TouchInput.h"
 
-// The launch storyboard name is read once per process; this program asks
-// first without a host (nothing kept), then with one.
+// The launch storyboard name is read once per process, from the first host
+// that runs. Without a host: nothing before one ran, else the name kept from
+// it (the tests of this program may run in any order, and more than once).
 TEST(LaunchStoryboard, NameFromTheInfoDictionaryIsKept)
 {
-    EXPECT_EQ(GetLaunchStoryboardName(), nullptr) << "no host: nothing to read yet";
+    if (const char* name = GetLaunchStoryboardName())
+    {
+        EXPECT_STREQ(name, "LaunchScreen") << "kept from the host that ran first";
+    }
 }
 
 class LaunchStoryboardTest : public ShellHostTest

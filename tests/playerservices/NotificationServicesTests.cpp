@@ -118,11 +118,14 @@ TEST(RemoteNotifications, PayloadsAreParsedByTheTable)
 
 TEST(RemoteNotifications, ReceivedPayloadsTokensAndErrorsAreKept)
 {
+    // The records are the process's: counted from what an earlier run of
+    // the test left.
+    const size_t before = GetReceivedRemoteNotificationCount();
     EXPECT_FALSE(AppendRemoteNotification(ios::Value::String("not a dictionary")));
-    EXPECT_EQ(GetReceivedRemoteNotificationCount(), 0u);
+    EXPECT_EQ(GetReceivedRemoteNotificationCount(), before);
     ASSERT_TRUE(AppendRemoteNotification(Dict({{"aps", Dict({{"badge", ios::Value::Real(2.9)}})}})));
-    ASSERT_EQ(GetReceivedRemoteNotificationCount(), 1u);
-    EXPECT_EQ(GetReceivedRemoteNotification(0)->badgeNumber, 2);
+    ASSERT_EQ(GetReceivedRemoteNotificationCount(), before + 1);
+    EXPECT_EQ(GetReceivedRemoteNotification(before)->badgeNumber, 2);
 
     SetRemoteDeviceToken(std::string("\x01\x02\x00\xFF", 4));
     EXPECT_EQ(GetRemoteDeviceToken(), std::string("\x01\x02\x00\xFF", 4));

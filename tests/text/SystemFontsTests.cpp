@@ -1,11 +1,14 @@
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "text/SystemFonts.h"
 #include <gtest/gtest.h>
 
 TEST(SystemFonts, PathByFamilyAndTraits)
 {
-    TempFolder cache;  // where the font library may write its cache
-    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    // Where the font library may write its cache, for this test only: the
+    // GL library of later tests writes its own cache there too.
+    TempFolder cache;
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", cache.Path().c_str());
     std::string regular = GetSystemFontPath("DejaVu Sans", false, false);
     std::string bold = GetSystemFontPath("DejaVu Sans", true, false);
     std::string italic = GetSystemFontPath("DejaVu Sans", false, true);

@@ -43,16 +43,21 @@ TEST(DeviceIdentity, TargetResolution)
 
 TEST(DeviceIdentity, NothingIsKeptBeforeTheHostRuns)
 {
+    // Without a running host nothing is answered (before the first host and
+    // after one stopped: its folders may be gone); each host answers its own.
     EXPECT_EQ(GetDocumentsPath(), nullptr);
     EXPECT_EQ(ReadHardwareModel(), nullptr);
-    EXPECT_EQ(LookupDeviceGeneration(), 0u);
-    TempFolder folder;
-    ios::HostOptions options;
-    options.dataHome = folder.Path();
-    ASSERT_NE(ios::Host::Start(options, nullptr), nullptr);
-    EXPECT_STREQ(GetDocumentsPath(), (folder.Path() + "/Documents").c_str());
-    EXPECT_EQ(LookupDeviceGeneration(), 21u);
-    ios::Host::Shutdown();
+    for (int run = 0; run < 2; ++run)
+    {
+        TempFolder folder;
+        ios::HostOptions options;
+        options.dataHome = folder.Path();
+        ASSERT_NE(ios::Host::Start(options, nullptr), nullptr);
+        EXPECT_STREQ(GetDocumentsPath(), (folder.Path() + "/Documents").c_str());
+        EXPECT_EQ(LookupDeviceGeneration(), 21u);
+        ios::Host::Shutdown();
+        EXPECT_EQ(GetDocumentsPath(), nullptr) << "not kept after the host";
+    }
 }
 
 using DeviceIdentityTest = ShellHostTest;

@@ -45,8 +45,9 @@ float FromBits(uint32_t bits)
 
 TEST(HalfConversion, TruncatingTableConversion)
 {
-    // Zero-initialised tables are built on first use.
-    static math::HalfConversionTables tables;
+    // Zero-initialised tables are built on first use (fresh ones each run
+    // of the test, so a repeated run sees them built again).
+    math::HalfConversionTables tables{};
     EXPECT_FALSE(tables.built);
 
     struct Case { float value; uint16_t half; };

@@ -439,6 +439,117 @@ TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
     }
 }
 
+// A refused copy that cannot be set aside (something already stands at its
+// set-aside name) stays where it is: the older copy loads, every save goes
+// where it never replaces the older copy with the refused one, and so the
+// next runs start from the older copy's progress again. With every copy
+// refused in place, the store runs in memory and says so once.
+TEST_F(AppManagerTest, ARefusedCopyThatCannotBeSetAsideLeavesTheOlderCopyToTheNextRuns)
+{
+    struct Case
+    {
+        const char* what;
+        bool cloud;          // a cloud folder store, its cloud copy whole
+        bool previousWhole;  // else damaged, and blocked as well
+        int32_t coins;       // of the copy that loads first
+    };
+    const Case cases[] = {
+        {"previous version whole", false, true, 20},
+        {"cloud copy whole, no previous version", true, false, 30},
+        {"previous version refused as well", false, false, 0},
+    };
+    TempFolder home;
+    std::string error;
+    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(home), &error), nullptr) << error;
+    struct HostStop
+    {
+        ~HostStop() { ios::Host::Shutdown(); }
+    } stop;
+    const std::string id = U(DeviceIdentity::GetDeviceId());
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string base = m_Folder / ("refused" + std::to_string(n++));
+        const std::string local = base + "/local/" + id + ".sav";
+        const std::string previous = local + ".previous";
+        const std::string refused = FileBytes(id, 10).substr(0, 25);
+        PutFile(local, refused);
+        fs::create_directories(local + ".damaged");
+        std::string previousBytes;
+        if (c.cloud)
+            PutFile(base + "/cloud/" + id + ".sav", FileBytes(id, c.coins));
+        else if (c.previousWhole)
+            PutFile(previous, previousBytes = FileBytes(id, c.coins));
+        else
+        {
+            PutFile(previous, previousBytes = FileBytes(id, 20).substr(0, 30));
+            fs::create_directories(previous + ".damaged");
+        }
+        int32_t expected = c.coins;
+        for (int run = 0; run < 3; ++run)
+        {
+            SCOPED_TRACE("run " + std::to_string(run));
+            FileStore* store = nullptr;
+            if (c.cloud)
+            {
+                auto* cloud = NewComponent<CloudFolderFileStore>("Files");
+                cloud->set_LocalPath(S(base + "/local"));
+                cloud->set_CloudPath(S(base + "/cloud"));
+                store = cloud;
+            }
+            else
+            {
+                auto* plain = NewComponent<LocalFileStore>("Files");
+                plain->set_LocalPath(S(base + "/local"));
+                store = plain;
+            }
+            ASSERT_EQ(FileStore::get_Instance(), store);
+            AppManager::StaticConstructor();
+            scenetest::ClearLog();
+
+            AppManager::LoadAll();
+            SaveData* main = AppManager::get_MainStore();
+            ASSERT_NE(main, nullptr);
+            EXPECT_EQ(main->Coins, expected) << "the older copy's progress";
+            main->Coins += 5;
+            main->Changes = 1;
+            AppManager::SaveAll();
+
+            EXPECT_EQ(GetFile(local), refused) << "the refused copy stays where it is";
+            EXPECT_TRUE(fs::is_directory(local + ".damaged"));
+            if (!c.cloud && !c.previousWhole)
+            {
+                EXPECT_EQ(GetFile(previous), previousBytes) << "the refused older copy stays too";
+            }
+            std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+            size_t refusedLines = 0, memoryLines = 0;
+            for (const scenetest::LogEntry& entry : log)
+            {
+                if (entry.message.rfind(std::string(GameLiterals::kSaveCopyRefused) + local + ": ", 0) == 0)
+                {
+                    ++refusedLines;
+                    EXPECT_NE(entry.message.find(GameLiterals::kSaveCopyNotSetAside), std::string::npos)
+                        << entry.message;
+                }
+                if (entry.message.find(GameLiterals::kSaveKeptInMemory) != std::string::npos)
+                    ++memoryLines;
+            }
+            EXPECT_EQ(refusedLines, 1u);
+            if (c.coins == 0)
+            {
+                EXPECT_EQ(memoryLines, run == 0 ? 1u : 0u) << "said once a process (this one)";
+                continue; // nothing is written: each run starts empty
+            }
+            EXPECT_EQ(memoryLines, 0u);
+            expected += 5;
+            SaveData* reread = SaveData::Load(S(id), true);
+            ASSERT_NE(reread, nullptr) << "a whole copy, besides the refused one";
+            EXPECT_EQ(reread->Coins, expected);
+        }
+    }
+}
+
 // Another device's file belongs to that device: refused and logged, never
 // moved.
 TEST_F(AppManagerTest, ADamagedFileOfAnotherDeviceIsRefusedAndLeftInPlace)
@@ -453,6 +564,46 @@ TEST_F(AppManagerTest, ADamagedFileOfAnotherDeviceIsRefusedAndLeftInPlace)
     EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveDamaged));
     EXPECT_EQ(GetFile(other), bytes);
     EXPECT_FALSE(fs::exists(other + ".damaged"));
+}
+
+// A folder of many refused files is told in a few lines: the first few of
+// each kind in full, then one line a kind with the count of the others.
+TEST_F(AppManagerTest, ManyRefusedFilesAreToldInAFewLinesAKind)
+{
+    Device("devA");
+    for (int i = 0; i < 20; ++i)
+        PutFile(m_Folder / ("cloud/junk" + std::to_string(i) + ".sav"), "");
+    for (int i = 0; i < 5; ++i)
+        PutFile(m_Folder / ("cloud/cut" + std::to_string(i) + ".sav"),
+                FileBytes("cut" + std::to_string(i), 50).substr(0, 12));
+    scenetest::ClearLog();
+    AppManager::LoadAll();
+    EXPECT_EQ(AppManager::get_LoadedStoreCount(), 0);
+    size_t mismatch = 0, damaged = 0;
+    std::vector<std::string> counted;
+    for (const std::string& line : Messages())
+    {
+        mismatch += line.rfind(GameLiterals::kSaveHeaderMismatch, 0) == 0;
+        damaged += line.rfind(GameLiterals::kSaveDamaged, 0) == 0;
+        if (line.find(GameLiterals::kSaveRefusalsCounted) != std::string::npos)
+            counted.push_back(line);
+    }
+    EXPECT_EQ(mismatch, 3u);
+    EXPECT_EQ(damaged, 3u);
+    ASSERT_EQ(counted.size(), 2u);
+    const std::string what[] = {"The save file does not belong to the store", "The save file is damaged"};
+    const std::string counts[] = {"17", "2"};
+    for (int k = 0; k < 2; ++k)
+    {
+        bool found = false;
+        for (const std::string& line : counted)
+            found = found || line == counts[k] + GameLiterals::kSaveRefusalsCounted + what[k];
+        EXPECT_TRUE(found) << what[k];
+    }
+    // The tally ended with the load: a refusal afterwards is told in full.
+    scenetest::ClearLog();
+    EXPECT_EQ(SaveData::Parse(S("junk0"), mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), 0), 0, false), nullptr);
+    EXPECT_EQ(Messages().size(), 1u);
 }
 } // namespace
 } // namespace servicetest

@@ -242,6 +242,55 @@ TEST_F(FileStoreTest, WithoutABackupFolderThePreviousVersionIsTheBackup)
     EXPECT_EQ(FolderNames(m_Local), (std::vector<std::string>{"a.sav.damaged", "a.sav.previous.damaged"}));
 }
 
+// A copy that cannot be set aside (a folder stands at its set-aside name)
+// stays where it is and is passed over: reads answer the next copy, and
+// writes never rotate it over that copy nor replace it. With or without a
+// backup folder; with every name refused, nothing is written.
+TEST_F(FileStoreTest, ACopyThatCannotBeSetAsideIsLeftInPlaceAndPassedOver)
+{
+    for (bool backup : {false, true})
+    {
+        SCOPED_TRACE(backup ? "a backup folder" : "the previous version");
+        const std::string local = m_Folder / (backup ? "b-local" : "p-local");
+        const std::string backupFolder = m_Folder / "b-backup";
+        LocalFileStore* store = backup ? NewLocalStore(local, backupFolder) : NewLocalStore(local);
+        const std::string older = backup ? backupFolder + "/a.sav" : local + "/a.sav.previous";
+        Put(local + "/a.sav", "refused");
+        Put(older, "older");
+        fs::create_directories(local + "/a.sav.damaged");
+        EXPECT_EQ(Read(store, "a.sav", true), "refused");
+        mrt::String* path = nullptr;
+        mrt::String* aside = nullptr;
+        mrt::String* error = nullptr;
+        EXPECT_FALSE(FileStore::CallSetAside(store, S("a.sav"), &path, &aside, &error));
+        ASSERT_NE(path, nullptr) << "the copy is named";
+        EXPECT_EQ(U(path), local + "/a.sav");
+        EXPECT_EQ(aside, nullptr);
+        EXPECT_NE(U(error), GameLiterals::kNoCopyRead);
+        EXPECT_EQ(Read(store, "a.sav", true), "older");
+
+        int64_t time = 0;
+        bool wroteCloud = false;
+        for (const char* text : {"new one", "new two"})
+        {
+            EXPECT_TRUE(Write(store, "a.sav", text, false, &time, &wroteCloud));
+            EXPECT_EQ(Get(local + "/a.sav"), "refused") << "left where it is";
+            EXPECT_EQ(Get(older), text);
+            EXPECT_EQ(Read(store, "a.sav", true), text);
+        }
+        // The older copy refused in its turn (it cannot be set aside either):
+        // nothing more is written, and the failure is told.
+        fs::create_directories(older + ".damaged");
+        EXPECT_FALSE(FileStore::CallSetAside(store, S("a.sav"), &path, &aside, &error));
+        EXPECT_EQ(Read(store, "a.sav", true), "<null>");
+        scenetest::ClearLog();
+        EXPECT_FALSE(Write(store, "a.sav", "lost", false, &time, &wroteCloud));
+        EXPECT_EQ(Get(local + "/a.sav"), "refused");
+        EXPECT_EQ(Get(older), "new two");
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kLocalWriteFailed));
+    }
+}
+
 TEST_F(FileStoreTest, AFailedLocalWriteIsLoggedAndReported)
 {
     NewComponent<EngineAnalyticsLogger>("Analytics");
@@ -370,6 +419,10 @@ TEST_F(FileStoreTest, DocumentStoreReportsChangedAndDownloadingFiles)
         mrt::DelegateNew(mrt::GetClass<FileDownloadingHandler>(), nullptr,
                          mrt::ClassFindMethod(mrt::GetClass<FileNews>(), "Downloading", 1, 0)));
     auto* store = NewComponent<CloudDocumentFileStore>("Documents");
+    // No host runs: the store has no application folder of its own.
+    EXPECT_EQ(U(store->get_LocalPath()), "");
+    store->set_LocalPath(S(m_Local));
+    store->set_BackupPath(S(m_Backup));
     EXPECT_TRUE(FileStore::CallIsCloudAvailable(store));
     EXPECT_EQ(U(store->get_CloudPath()), m_Cloud);
 

@@ -34,7 +34,10 @@ protected:
     void TearDown() override
     {
         for (const std::string& path : m_Written)
-            std::filesystem::remove(path);
+        {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
         m_FileSystem.reset();
         ios::Host::Shutdown();
         ServicesTest::TearDown();
@@ -114,9 +117,16 @@ TEST_F(LegacyScoreTableTest, NoNameWarnsAndAMissingFileLoadsNothingQuietly)
     EXPECT_EQ(U(table->FilePath), PathOf("legacy_nowhere"));
     EXPECT_TRUE(Messages().empty());
 
-    // Without a persistent data folder (no file system) there is no file to
-    // read: nothing is looked for beside the file system's root.
-    m_FileSystem.reset();
+    // Without a persistent data folder (a file stands where it would be
+    // made) there is no file to read: nothing is looked for beside the file
+    // system's root. The file system stays: another test of the process may
+    // have made it for good.
+    std::string documents = U(QE::Application::get_persistentDataPath());
+    while (!documents.empty() && documents.back() == '/')
+        documents.pop_back();
+    ASSERT_FALSE(documents.empty());
+    std::filesystem::remove_all(documents);
+    std::ofstream(documents, std::ios::binary) << "not a folder";
     ASSERT_TRUE(U(QE::Application::get_persistentDataPath()).empty());
     LegacyScoreTable* nowhere = LegacyScoreTable::New();
     nowhere->Load(S("legacy_some"));

@@ -444,8 +444,18 @@ std::pair<int, std::string> WavResult()
 // whole, with a header that says so; the mix goes on.
 TEST(KitOutput, AWavWriteThatFailsIsToldAndTheFileHoldsWhatItsHeaderSays)
 {
-    const std::string path = ::testing::TempDir() + "kit-full.wav";
-    std::remove(path.c_str());
+    // The file goes with its folder, and the kit's output and clock are put
+    // back, however the test ends.
+    TempFolder folder;
+    const std::string path = folder / "kit-full.wav";
+    struct Restore
+    {
+        ~Restore()
+        {
+            FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
+            FMOD::Host_SetClock(nullptr, nullptr);
+        }
+    } restore;
     VirtualTime() = 0.0;
     FMOD::Host_SetClock(&kittest::ReadVirtualTime, nullptr);
     for (const bool full : {false, true})
@@ -487,7 +497,4 @@ TEST(KitOutput, AWavWriteThatFailsIsToldAndTheFileHoldsWhatItsHeaderSays)
             EXPECT_EQ(wav.size(), 44u + 120000u * 4u);
         }
     }
-    FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
-    FMOD::Host_SetClock(nullptr, nullptr);
-    std::remove(path.c_str());
 }

@@ -1,3 +1,4 @@
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/DeviceProfile.h"
@@ -15,6 +16,8 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -107,6 +110,156 @@ TEST_F(HostTest, RelativeFoldersAreTakenFromTheWorkingDirectory)
     EXPECT_EQ(host->DataHome(), std::string(real) + "/relative/home");
     EXPECT_TRUE(ios::IsDirectory(host->DocumentsFolder()));
     EXPECT_EQ(host->MainBundle().BundlePath(), std::string(real) + "/bundle");
+}
+
+namespace
+{
+std::string g_UserHome;
+std::string UserHome() { return g_UserHome; }
+} // namespace
+
+// Without HOME the data home is under the user's home of the password
+// database, never a shared folder; without that either, there is none and
+// the reason asks for one. XDG_DATA_HOME and HOME still come first.
+TEST(DefaultDataHome, WithoutHomeItIsTheUsersOwnFolderOrNone)
+{
+    ScopedEnvironment xdg("XDG_DATA_HOME", nullptr);
+    ScopedEnvironment home("HOME", nullptr);
+    struct Case
+    {
+        const char* what;
+        const char* xdg;
+        const char* home;
+        const char* user;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the password database's home", nullptr, nullptr, "/users/ada", "/users/ada/.local/share/quarn/com.x.y"},
+        {"its trailing slash", nullptr, nullptr, "/users/ada/", "/users/ada/.local/share/quarn/com.x.y"},
+        {"no entry", nullptr, nullptr, "", ""},
+        {"a relative entry", nullptr, nullptr, "users/ada", ""},
+        {"a relative HOME is no home", nullptr, "relative", "", ""},
+        {"HOME first", nullptr, "/home/bo", "/users/ada", "/home/bo/.local/share/quarn/com.x.y"},
+        {"XDG_DATA_HOME first", "/data", "/home/bo", "/users/ada", "/data/quarn/com.x.y"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScopedEnvironment caseXdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnvironment caseHome("HOME", c.home);
+        g_UserHome = c.user;
+        std::string error;
+        EXPECT_EQ(ios::DefaultDataHome("com.x.y", &error, &UserHome), c.expected);
+        if (std::string(c.expected).empty())
+        {
+            EXPECT_NE(error.find("--data-home"), std::string::npos) << error;
+        }
+    }
+    // The process's own entry, never /tmp.
+    std::string error;
+    const std::string own = ios::DefaultDataHome("com.x.y", &error);
+    const std::string user = ios::PasswordDatabaseHome();
+    if (!user.empty() && user[0] == '/')
+    {
+        EXPECT_EQ(own.rfind(user, 0), 0u) << own;
+    }
+    EXPECT_EQ(own.rfind("/tmp/", 0), std::string::npos) << own;
+}
+
+// What stands in place of a folder of the data home is named: a loop of
+// links, a link to a device, a file. Nothing is made through them.
+TEST(DataHome, WhatStandsInPlaceOfItsFoldersIsNamed)
+{
+    TempFolder root;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a loop of links", [](const std::string& p) { (void)symlink(p.c_str(), p.c_str()); },
+         "a loop of symbolic links"},
+        {"a link to a device", [](const std::string& p) { (void)symlink("/dev/null", p.c_str()); },
+         "a device, not a folder"},
+        {"a file", [](const std::string& p) { std::ofstream(p) << "x"; }, "a file, not a folder"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+        for (const char* folder : {"Documents", "Library"})
+        {
+            SCOPED_TRACE(std::string(c.what) + " for " + folder);
+            const std::string home = root / ("home" + std::to_string(n++));
+            ASSERT_TRUE(ios::CreateDirectory(home, true, nullptr));
+            c.make(home + "/" + folder);
+            ios::HostOptions options;
+            options.dataHome = home;
+            options.bundleRoot = root.Path();
+            options.virtualTime = true;
+            std::string error;
+            ASSERT_EQ(ios::Host::Start(options, &error), nullptr);
+            EXPECT_EQ(error, "cannot make the data home: " + home + "/" + folder + ": " + c.reason);
+            EXPECT_EQ(ios::NotAFolderReason(home + "/" + folder), c.reason);
+        }
+    EXPECT_EQ(ios::NotAFolderReason(root.Path()), "");
+    EXPECT_EQ(ios::NotAFolderReason(root / "none"), "missing");
+}
+
+// In a shared folder (every user may write to it, as to /tmp), a link that
+// another user made is not followed on the way to the data home: nothing is
+// made where it points. A link of the user's own is followed.
+TEST(DataHome, ALinkThatAnotherUserMadeInASharedFolderIsNotFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a link of another user takes root";
+    TempFolder root;
+    const std::string shared = root / "shared";
+    const std::string target = root / "elsewhere";
+    ASSERT_TRUE(ios::CreateDirectory(shared, true, nullptr));
+    ASSERT_TRUE(ios::CreateDirectory(target, true, nullptr));
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(symlink(target.c_str(), (shared + "/quarn").c_str()), 0);
+    ASSERT_EQ(lchown((shared + "/quarn").c_str(), 65534, 65534), 0);
+    ios::HostOptions options;
+    options.dataHome = shared + "/quarn/com.x.y";
+    options.bundleRoot = root.Path();
+    options.virtualTime = true;
+    std::string error;
+    EXPECT_EQ(ios::Host::Start(options, &error), nullptr);
+    EXPECT_EQ(error, "cannot make the data home: " + shared + "/quarn: a symbolic link in the shared folder " +
+                         shared + " that another user made: it is not followed");
+    EXPECT_FALSE(std::filesystem::exists(target + "/com.x.y")) << "nothing made where the link points";
+    // The user's own link is followed.
+    ASSERT_EQ(lchown((shared + "/quarn").c_str(), 0, 0), 0);
+    ASSERT_NE(ios::Host::Start(options, &error), nullptr) << error;
+    ios::Host::Shutdown();
+    EXPECT_TRUE(std::filesystem::is_directory(target + "/com.x.y/Documents"));
+}
+
+// A data home is held by one host at a time, in this process or another:
+// the lock goes with the host and comes back when it stops.
+TEST(DataHome, IsHeldByOneHostAtATime)
+{
+    TempFolder root;
+    ios::HostOptions options;
+    options.dataHome = root / "home";
+    options.bundleRoot = root.Path();
+    options.virtualTime = true;
+    std::string error;
+    ASSERT_NE(ios::Host::Start(options, &error), nullptr) << error;
+    const std::string lockFile = root / "home/Library/.data-home-lock";
+    const int fd = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "held";
+    ios::Host::Shutdown();
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "let go";
+    // Held elsewhere (here through another open of the file): the host does
+    // not start, and says why.
+    EXPECT_EQ(ios::Host::Start(options, &error), nullptr);
+    EXPECT_EQ(error, "the data home " + (root / "home") + " is in use by another process");
+    close(fd);
+    ASSERT_NE(ios::Host::Start(options, &error), nullptr) << error;
+    ios::Host::Shutdown();
 }
 
 TEST_F(HostTest, LifeCycleFollowsTheStateMachineAndPostsNotifications)
@@ -427,8 +580,10 @@ TEST(Versions, CompareNumerically)
 
 TEST(Fonts, FamilyResolvesToAFileAndMustMatch)
 {
-    TempFolder cache;  // where the font library may write its cache
-    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    // Where the font library may write its cache, for this test only: the
+    // GL library of later tests writes its own cache there too.
+    TempFolder cache;
+    ScopedEnvironment cacheHome("XDG_CACHE_HOME", cache.Path().c_str());
     std::string regular = ios::FindFontFile("DejaVu Sans", false, false);
     EXPECT_NE(regular.find("DejaVuSans.ttf"), std::string::npos) << regular;
     EXPECT_NE(ios::FindFontFile("dejavusans", true, false).find("DejaVuSans-Bold.ttf"), std::string::npos);

@@ -31,6 +31,8 @@
 #include <cstring>
 #include <vector>
 #include <spawn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1277,6 +1279,67 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
         if (entry.path().filename().string().find(".tmp") != std::string::npos)
             names.push_back(entry.path().string());
     EXPECT_EQ(names, std::vector<std::string>{}) << "no temporary file stays in the data home";
+}
+
+// A data home is held by one player at a time: a second player on a home in
+// use stops at start with status 1 and one line naming the home, and the
+// first one's session is left alone; a killed player lets the home go by
+// itself.
+TEST_F(PlayerProgram, ASecondPlayerOnAHomeInUseStopsAndAKilledOneLetsItGo)
+{
+    DrawNoPixels();
+    const fs::path home = m_Root / "shared-home";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string command = "exec " + PlayerCommand(home, SmallScreen() + " --virtual-time --frames 1000000");
+    char shell[] = "/bin/sh", dashC[] = "-c";
+    char* argv[] = {shell, dashC, const_cast<char*>(command.c_str()), nullptr};
+    pid_t first = 0;
+    ASSERT_EQ(posix_spawn(&first, "/bin/sh", &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    struct Reaper
+    {
+        pid_t pid;
+        ~Reaper()
+        {
+            if (pid > 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{first};
+    // The first player holds the home once its lock file cannot be locked.
+    const std::string lockFile = (home / "Library" / ".data-home-lock").string();
+    bool held = false;
+    for (int tries = 0; tries < 3000 && !held; ++tries)
+    {
+        const int fd = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+        {
+            held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            close(fd);
+        }
+        if (!held)
+            usleep(10000);
+    }
+    ASSERT_TRUE(held) << "the first player took the home's lock";
+
+    const ProgramRun second = RunPlayerAt("shared-home", SmallScreen() + " --virtual-time --frames 2");
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(std::count(second.output.begin(), second.output.end(), '\n'), 1) << "one line: " << second.output;
+    EXPECT_NE(second.output.find("the data home " + home.string() + " is in use"), std::string::npos)
+        << second.output;
+    EXPECT_EQ(kill(first, 0), 0) << "the first player plays on";
+
+    kill(first, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    reaper.pid = 0;
+    const ProgramRun after = RunPlayerAt("shared-home", SmallScreen() + " --virtual-time --frames 2");
+    EXPECT_EQ(after.status, 0) << after.output;
 }
 
 // A save damaged between two runs: the next run refuses it in one error line,

@@ -74,9 +74,15 @@ std::vector<std::string> ReportsIn(const std::string& folder)
 // way no pending report is left for the next start.
 void SaveCrashReport(const std::string& bytes)
 {
+    // A host of the call's own, stopped again after it: a test program runs
+    // other tests (with hosts of their own) in the same process.
     static TempFolder s_Home;
-    static ios::Host* s_Host = ios::Host::Start(VirtualTimeHostOptions(s_Home), nullptr);
-    Require(s_Host != nullptr);
+    Require(ios::Host::Current() == nullptr);
+    Require(ios::Host::Start(VirtualTimeHostOptions(s_Home), nullptr) != nullptr);
+    struct HostStop
+    {
+        ~HostStop() { ios::Host::Shutdown(); }
+    } stop;
     ios::CrashReporter& reporter = ios::CrashReporter::Shared();
     const std::string live = reporter.LiveReportPath();
     std::filesystem::create_directories(std::filesystem::path(live).parent_path());
