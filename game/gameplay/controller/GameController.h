@@ -355,8 +355,10 @@ struct GameController : QuarnEngine::MonoBehaviour
     void HandleInput();
     // Follows the frame's touches, whether or not anything takes them: a
     // touch that begins less than TapRunGap after the last one ended goes on
-    // with the run of taps, any other begins a new one. A button shown after
-    // a run began takes none of its taps (see MenuButton::TakesTouchesFrom).
+    // with the run of taps, any other begins a new one; while no finger is
+    // down and the gap has passed, the run is the current frame's. A button
+    // shown after a run began takes none of its taps (see
+    // MenuButton::TakesTouchesFrom).
     void FollowTapRun();
     // Tries the interface camera's buttons, then (unless a popup shows) the
     // main camera's; true when a button was grabbed or the touch met one not

@@ -32,7 +32,10 @@ using namespace GameControllerInternal;
 
 void GameController::RegisterTouchButton(MenuButton* button)
 {
-    Checked(button)->shownFrame = touchFrame;
+    // A button registered again while it is in the list was shown all along:
+    // it keeps the frame it came on.
+    if (ListIndexOf(touchButtons, Checked(button)) < 0)
+        button->shownFrame = touchFrame;
     ListAdd(touchButtons, button);
 }
 
@@ -111,6 +114,11 @@ void GameController::FollowTapRun()
         default:
             break;
         }
+    // No finger down and the gap passed: no run goes on, and a touch that
+    // begins now (also one handed to TouchBegan without the frame's touches)
+    // begins its own.
+    if (count == 0 && !(now - lastTouchEnded < TapRunGap))
+        tapRunFrame = touchFrame;
 }
 
 void GameController::HandleInput()

@@ -73,6 +73,9 @@ TEST_F(ActionButtonTest, ATapOnThePlayButtonAtTheTitleStartsARun)
     EXPECT_FLOAT_EQ(play->hitHalfWidth, 2.0f);
     EXPECT_EQ(play->order, -1);
     EXPECT_FALSE(m_ViewSpawner->get_IsActive());
+    // The button is on screen before the finger comes.
+    AudioFrame();
+    AudioFrame();
     Tap(V(100.0f, 100.0f));
     EXPECT_EQ(m_Controller->State, S::kStateRunStart);
     EXPECT_TRUE(m_ViewSpawner->get_IsActive());

@@ -151,6 +151,14 @@ protected:
         TouchRoad::Up(touch);
         m_Down.erase(std::find(m_Down.begin(), m_Down.end(), touch));
     }
+    // Two frames 0.4 s apart: the buttons just made are drawn before the next
+    // touch begins, and the last touch's run of taps is over (a button takes
+    // no touch that may have begun before it was on screen).
+    void Settle()
+    {
+        AudioFrame(0.2);
+        AudioFrame(0.2);
+    }
     int32_t Registered(MenuButton* button) { return ListIndexOf(m_Controller->touchButtons, button); }
     MenuButton* Held(int32_t finger) { return m_Controller->dragSlots->Items()[finger]->get_Target(); }
     // A player prefab of the input-keeping kind for the character.
@@ -175,6 +183,7 @@ TEST_F(TouchInputTest, OnlyTheFirstBeginningTouchOfAFrameGrabsAButton)
     Title();
     TouchProbe* a = Button("a", V(99.0f, 100.0f));
     TouchProbe* b = Button("b", V(101.0f, 100.0f));
+    Settle();
     const uint64_t first = Down(m_Interface, V(99.0f, 100.0f));
     const uint64_t second = Down(m_Interface, V(101.0f, 100.0f));
     AudioFrame();
@@ -218,6 +227,7 @@ TEST_F(TouchInputTest, WhileAPopupShowsOnlyInterfaceButtonsCanBeGrabbed)
             ui = Button("ui", m_Interface->ViewportToWorldPoint(main->WorldToViewportPoint(V(20.0f, 10.0f, 0.0f))) +
                                   V(0.0f, 0.0f, 10.0f));
         popups->IsAutomatic = c.popup;
+        Settle();
         const uint64_t touch = Down(main, V(20.0f, 10.0f));
         AudioFrame();
         const std::string expected = *c.grabbed != 0 ? std::string("down ") + c.grabbed : std::string();
@@ -285,6 +295,7 @@ TEST_F(TouchInputTest, InputBlockersStopTouchesAndTheHeldScreen)
     ReachPlaying();
     TouchProbe* button = Button("button", V(100.0f, 100.0f));
     mrt::String* key = mrt::StringNew("shop");
+    Settle();
     m_Controller->AddInputBlocker(key);
     m_Controller->AddInputBlocker(mrt::StringNew("shop"));
     EXPECT_EQ(ListCount(m_Controller->inputBlockers), 1) << "a key is added once";
@@ -307,6 +318,7 @@ TEST_F(TouchInputTest, ADragMovesTheButtonByTheWorldMovementAtItsDepthSinceTheLa
 {
     Title();
     Button("a", V(99.0f, 100.0f));
+    Settle();
     const uint64_t touch = Down(m_Interface, V(99.0f, 100.0f));
     AudioFrame();
     ExpectNear(g_PointAtDown, V(99.0f, 100.0f, 0.0f));
@@ -366,6 +378,7 @@ TEST_F(TouchInputTest, TheNearestButtonOnTheRayWinsAndTiesDependOnTheProjection)
         TouchProbe* first = Button("first", c.first, kGrabLayer, 1.0f);
         TouchProbe* second = Button("second", c.second, kGrabLayer, 1.0f);
         QE::Camera* camera = c.orthographic ? m_Interface : perspective;
+        Settle();
         ASSERT_TRUE(m_Controller->TryGrab(0, camera, 1 << kGrabLayer, centre));
         EXPECT_EQ(Held(0) != nullptr ? TouchProbe::Name(Held(0)) : std::string("none"), c.winner)
             << "orthographic " << c.orthographic;
@@ -392,6 +405,7 @@ TEST_F(TouchInputTest, FingersBeyondTheSlotsAreIgnored)
 {
     Title();
     TouchProbe* a = Button("a", V(100.0f, 100.0f));
+    Settle();
     const QE::Vector3 p = Pixel(m_Interface, V(100.0f, 100.0f));
     for (int32_t finger : {10, 11, -1})
     {
