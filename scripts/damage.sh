@@ -28,7 +28,8 @@
 # the Data folder and of that data home is made in a temporary folder, the
 # file's copy gets 1 to 4 of its bytes changed (and, for every third seed, is
 # cut at a random offset), and the scripted run is played on it. A run that
-# ends by a signal or does not end in time keeps its damaged file and its log
+# ends by a signal or does not end in time keeps its damaged file (as it was
+# before the run: the player rewrites its saves) and its log
 # in build-damage/<file>/seed-<N>/ and makes the script exit non-zero. A run
 # that ends with any status of its own (0, 1 when the player refused the
 # data, or 3 when it played on data that reported a damaged or missing file)
@@ -194,6 +195,9 @@ run_one() {
   if [[ "$file" == home/* ]]; then target="$work/$file"; else target="$work/Data/$file"; fi
   local what
   what=$(damage "$target" "$seed" "$file")
+  # The player rewrites files of the data home (the saves) as it plays: the
+  # damaged input is kept as it was before the run, so a kept case repeats.
+  cp "$target" "$work/damaged-input"
   local status=0
   (timeout -k 5 "$limit" "$player" --data "$work/Data" --data-home "$work/home" --virtual-time --seed 1 \
     --input-script "$script" --frames "$frames" "${profile[@]}" >"$work/player.log" 2>&1) || status=$?
@@ -206,7 +210,7 @@ run_one() {
     keep="$out/$(slug "$file")/seed-$seed"
     rm -rf "$keep"
     mkdir -p "$keep"
-    cp "$target" "$keep/$(basename "$file")"
+    cp "$work/damaged-input" "$keep/$(basename "$file")"
     cp "$work/player.log" "$keep/player.log"
     echo "$what" >"$keep/damage.txt"
   else

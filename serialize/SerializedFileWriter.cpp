@@ -6,6 +6,7 @@
 #include "serialize/CachedStreamReader.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/ObjectTransfers.h"
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -307,9 +308,16 @@ bool SerializedFileWriter::WriteToFile(const char* path)
     dynamic_array<uint8_t> bytes(kMemSerialization);
     if (!WriteToMemory(bytes))
         return false;
+    errno = 0;
     if (!WriteBufferToFile(bytes.data(), bytes.size(), path))
     {
-        ReportError(LogModeError, __LINE__, "Serialized file writer: could not write '%s'.", path);
+        // The caller may say the system's reason again: the report keeps it.
+        const int error = errno;
+        if (error != 0)
+            ReportError(LogModeError, __LINE__, "Serialized file writer: could not write '%s' (%s).", path, std::strerror(error));
+        else
+            ReportError(LogModeError, __LINE__, "Serialized file writer: could not write '%s'.", path);
+        errno = error;
         return false;
     }
     return true;
