@@ -18,6 +18,8 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -186,6 +188,95 @@ TEST_F(DamagedData, ALevelThatRefersToAFileOutsideTheDataFolderDropsItWithALine)
                              "read, and its references into it are null";
     EXPECT_EQ(Count(run.output, line), 1u) << run.output;
     EXPECT_EQ(run.output.find("refers to the missing file"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_EQ(LastLine(run.output), "quarn-player: the run's data is damaged: the file 'level0' refers to the file "
+                                    "'../sharedassets1.ass' outside the Data folder")
+        << run.output;
+}
+
+// The place of a script component's script reference in level0, found
+// through the dump's listing of its fields (not by offset, so it follows
+// the content): the file offset of the reference's path ID, the path ID it
+// holds, and the path of a game object of the same file. Behaviours store
+// their game object (12 bytes) and enabled flag (4, aligned) first, then the
+// script reference's file ID (4) and path ID (8).
+struct ScriptReference
+{
+    size_t pathIDOffset = std::string::npos;
+    int64_t pathID = 0;
+    int64_t gameObjectPath = 0;
+};
+
+static ScriptReference FindScriptReference(const fs::path& level)
+{
+    ScriptReference found;
+    const ProgramRun dump = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " " + ShellQuote(level.string()));
+    long long dataOffset = -1;
+    std::sscanf(dump.output.c_str() + std::min(dump.output.find("data offset "), dump.output.size()), "data offset %lld",
+                &dataOffset);
+    std::istringstream lines(dump.output);
+    std::string line;
+    long long start = -1;
+    bool behaviour = false;
+    bool inScript = false;
+    while (std::getline(lines, line))
+    {
+        long long path = 0;
+        unsigned int objectStart = 0;
+        int classID = 0;
+        if (std::sscanf(line.c_str(), "  path %lld: class %d", &path, &classID) == 2)
+        {
+            behaviour = classID == 114 && found.pathIDOffset == std::string::npos;
+            inScript = false;
+            const size_t at = line.find(", start ");
+            if (at != std::string::npos && std::sscanf(line.c_str() + at, ", start %u", &objectStart) == 1)
+                start = objectStart;
+            if (classID == 1 && found.gameObjectPath == 0)
+                found.gameObjectPath = path;
+            continue;
+        }
+        if (!behaviour)
+            continue;
+        if (line.find("m_Script (") != std::string::npos)
+            inScript = true;
+        long long pathID = 0;
+        const size_t at = line.find("m_PathID (SInt64) = ");
+        if (inScript && at != std::string::npos && std::sscanf(line.c_str() + at, "m_PathID (SInt64) = %lld", &pathID) == 1 &&
+            pathID != 0 && dataOffset >= 0 && start >= 0)
+        {
+            found.pathIDOffset = size_t(dataOffset + start + 20);
+            found.pathID = pathID;
+            behaviour = false;
+        }
+    }
+    return found;
+}
+
+// A script component's script reference damaged to name a game object of
+// its file (one changed byte did so in the damage campaign) reads as null:
+// the file, the object and the field are named once, the run plays on with
+// no freed object left in the registry, and ends with status 3.
+TEST_F(DamagedData, AReferenceToAnObjectOfAnotherClassReadsAsNullAndIsNamed)
+{
+    const ScriptReference reference = FindScriptReference(m_Data / "level0");
+    ASSERT_NE(reference.pathIDOffset, std::string::npos) << "no script component with a script in level0";
+    ASSERT_NE(reference.gameObjectPath, 0);
+    std::string level = ReadBytes(m_Data / "level0");
+    ASSERT_LT(reference.pathIDOffset + 8, level.size());
+    int64_t stored = 0;
+    std::memcpy(&stored, level.data() + reference.pathIDOffset, 8);
+    ASSERT_EQ(stored, reference.pathID) << "the script reference is not where the listing puts it";
+    // File ID 0: the game object of level0 itself.
+    std::memset(&level[reference.pathIDOffset - 4], 0, 4);
+    std::memcpy(&level[reference.pathIDOffset], &reference.gameObjectPath, 8);
+    WriteBytes(m_Data / "level0", level);
+
+    const ProgramRun run = PlayScriptedRun(900);
+    EXPECT_EQ(run.status, 3) << run.output;
+    const std::string named = "field m_Script, to object " + std::to_string(reference.gameObjectPath) + " (GameObject), not a MonoScript";
+    EXPECT_EQ(Count(run.output, named), 1u) << run.output;
+    EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: the file 'level0' has a reference in object ", 0), 0u)
+        << run.output;
 }
 
 // Something other than a file where a level should be is refused for what it
