@@ -5,6 +5,7 @@
 #include "files/LocalFileSystem.h"
 #include "files/MemoryFileSystem.h"
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -279,8 +280,13 @@ bool WriteBufferToFile(const void* data, uint64_t size, const std::string& path)
         return false;
     uint64_t bytesWritten = 0;
     const bool written = file.Write(size, data, &bytesWritten) && bytesWritten == size;
+    // The failed write's reason stays in errno for the caller to say: the
+    // close that follows clears it.
+    const int writeError = written ? 0 : errno;
     // Buffered bytes reach the file at the close: its failure is a failed write.
     const bool closed = file.Close();
+    if (!written && writeError != 0)
+        errno = writeError;
     return written && closed;
 }
 

@@ -194,89 +194,167 @@ TEST_F(DamagedData, ALevelThatRefersToAFileOutsideTheDataFolderDropsItWithALine)
         << run.output;
 }
 
-// The place of a script component's script reference in level0, found
-// through the dump's listing of its fields (not by offset, so it follows
-// the content): the file offset of the reference's path ID, the path ID it
-// holds, and the path of a game object of the same file. Behaviours store
-// their game object (12 bytes) and enabled flag (4, aligned) first, then the
-// script reference's file ID (4) and path ID (8).
-struct ScriptReference
+// The objects of a serialized file as the dump lists them: each path's
+// class, the file offset of its data, its name, and for a script component
+// its game object and its script's path IDs.
+struct DumpedObject
 {
-    size_t pathIDOffset = std::string::npos;
-    int64_t pathID = 0;
-    int64_t gameObjectPath = 0;
+    int classID = 0;
+    size_t start = 0;
+    std::string name;
+    int64_t gameObject = 0;
+    int64_t script = 0;
 };
 
-static ScriptReference FindScriptReference(const fs::path& level)
+static std::map<int64_t, DumpedObject> DumpObjects(const fs::path& file)
 {
-    ScriptReference found;
-    const ProgramRun dump = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " " + ShellQuote(level.string()));
-    long long dataOffset = -1;
-    std::sscanf(dump.output.c_str() + std::min(dump.output.find("data offset "), dump.output.size()), "data offset %lld",
-                &dataOffset);
+    std::map<int64_t, DumpedObject> objects;
+    const ProgramRun dump = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " " + ShellQuote(file.string()));
     std::istringstream lines(dump.output);
     std::string line;
-    long long start = -1;
-    bool behaviour = false;
-    bool inScript = false;
+    DumpedObject* object = nullptr;
+    std::string reference;
     while (std::getline(lines, line))
     {
         long long path = 0;
-        unsigned int objectStart = 0;
         int classID = 0;
-        if (std::sscanf(line.c_str(), "  path %lld: class %d", &path, &classID) == 2)
+        unsigned long long start = 0;
+        const size_t at = line.find(", start ");
+        if (std::sscanf(line.c_str(), "  path %lld: class %d", &path, &classID) == 2 && at != std::string::npos &&
+            std::sscanf(line.c_str() + at, ", start %llu", &start) == 1)
         {
-            behaviour = classID == 114 && found.pathIDOffset == std::string::npos;
-            inScript = false;
-            const size_t at = line.find(", start ");
-            if (at != std::string::npos && std::sscanf(line.c_str() + at, ", start %u", &objectStart) == 1)
-                start = objectStart;
-            if (classID == 1 && found.gameObjectPath == 0)
-                found.gameObjectPath = path;
+            object = &objects[path];
+            object->classID = classID;
+            object->start = size_t(start);
             continue;
         }
-        if (!behaviour)
+        if (object == nullptr)
             continue;
-        if (line.find("m_Script (") != std::string::npos)
-            inScript = true;
+        // A field of the object's own (four spaces in), or one of its parts.
+        if (line.rfind("    m_Name (string) = \"", 0) == 0)
+            object->name = line.substr(23, line.size() - 24);
+        else if (line.size() > 4 && line.rfind("    ", 0) == 0 && line[4] != ' ')
+            reference = line.substr(4, line.find(' ', 4) - 4);
         long long pathID = 0;
-        const size_t at = line.find("m_PathID (SInt64) = ");
-        if (inScript && at != std::string::npos && std::sscanf(line.c_str() + at, "m_PathID (SInt64) = %lld", &pathID) == 1 &&
-            pathID != 0 && dataOffset >= 0 && start >= 0)
+        if (std::sscanf(line.c_str(), "      m_PathID (SInt64) = %lld", &pathID) == 1)
         {
-            found.pathIDOffset = size_t(dataOffset + start + 20);
-            found.pathID = pathID;
-            behaviour = false;
+            if (reference == "m_GameObject")
+                object->gameObject = pathID;
+            else if (reference == "m_Script")
+                object->script = pathID;
         }
     }
+    return objects;
+}
+
+// The path of the only object of the class with the name; 0 when none or several.
+static int64_t FindNamed(const std::map<int64_t, DumpedObject>& objects, int classID, const std::string& name)
+{
+    int64_t found = 0;
+    for (const auto& [path, object] : objects)
+        if (object.classID == classID && object.name == name)
+        {
+            if (found != 0)
+                return 0;
+            found = path;
+        }
     return found;
 }
 
-// A script component's script reference damaged to name a game object of
-// its file (one changed byte did so in the damage campaign) reads as null:
-// the file, the object and the field are named once, the run plays on with
-// no freed object left in the registry, and ends with status 3.
-TEST_F(DamagedData, AReferenceToAnObjectOfAnotherClassReadsAsNullAndIsNamed)
+// Damaged references, each found through the dump's listing of the fields
+// (not by offset, so it follows the content) and changed as one byte of the
+// damage campaign changed it: a script component's script reference that
+// names a game object, a component reference whose file ID is past the
+// file's externals, and one to an object the file does not hold. Each reads
+// as null with one line that names the file, the object and the field; the
+// run plays on without a freed object in the registry and ends with status 3
+// and a last line that names the file.
+TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
 {
-    const ScriptReference reference = FindScriptReference(m_Data / "level0");
-    ASSERT_NE(reference.pathIDOffset, std::string::npos) << "no script component with a script in level0";
-    ASSERT_NE(reference.gameObjectPath, 0);
-    std::string level = ReadBytes(m_Data / "level0");
-    ASSERT_LT(reference.pathIDOffset + 8, level.size());
-    int64_t stored = 0;
-    std::memcpy(&stored, level.data() + reference.pathIDOffset, 8);
-    ASSERT_EQ(stored, reference.pathID) << "the script reference is not where the listing puts it";
-    // File ID 0: the game object of level0 itself.
-    std::memset(&level[reference.pathIDOffset - 4], 0, 4);
-    std::memcpy(&level[reference.pathIDOffset], &reference.gameObjectPath, 8);
-    WriteBytes(m_Data / "level0", level);
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        std::function<bool(const std::map<int64_t, DumpedObject>&, size_t& at, int32_t& fileID, int64_t& pathID,
+                           std::string& named)>
+            damage;
+    };
+    const std::vector<Case> cases = {
+        {"a script reference to a game object", "level0",
+         [](const std::map<int64_t, DumpedObject>& objects, size_t& at, int32_t& fileID, int64_t& pathID, std::string& named) {
+             // The title panel's menu panel behaviour: its game object (12
+             // bytes) and enabled flag (4, aligned), then its script.
+             const int64_t panel = FindNamed(objects, 1, "Title Panel");
+             const int64_t script = FindNamed(objects, 115, "MenuPanel");
+             pathID = FindNamed(objects, 1, "Title Object Panel");
+             for (const auto& [path, object] : objects)
+                 if (object.classID == 114 && object.gameObject == panel && object.script == script && panel != 0 && script != 0)
+                 {
+                     at = object.start + 16;
+                     named = "has a reference in object " + std::to_string(path) + ", field m_Script, to object " +
+                             std::to_string(pathID) + " (GameObject), not a MonoScript: it reads as null";
+                 }
+             fileID = 0;
+             return pathID != 0;
+         }},
+        {"a component reference past the externals", "level0",
+         [](const std::map<int64_t, DumpedObject>& objects, size_t& at, int32_t& fileID, int64_t& pathID, std::string& named) {
+             // A game object's components: the count (4), then the first's
+             // class (4) and reference.
+             const int64_t slope = FindNamed(objects, 1, "Slope");
+             if (slope == 0)
+                 return false;
+             at = objects.at(slope).start + 8;
+             fileID = 9;
+             pathID = -1;
+             named = "has a reference in object " + std::to_string(slope) +
+                     ", field m_Component, to the file ID 9, past its 3 external files: it reads as null";
+             return true;
+         }},
+        {"a component reference to a missing object", "mainData",
+         [](const std::map<int64_t, DumpedObject>& objects, size_t& at, int32_t& fileID, int64_t& pathID, std::string& named) {
+             const int64_t mover = FindNamed(objects, 1, "Intro Mover");
+             if (mover == 0)
+                 return false;
+             at = objects.at(mover).start + 8;
+             fileID = 0;
+             pathID = 248;
+             named = "has a reference in object " + std::to_string(mover) + ", field m_Component, to object 248, which is not there: it reads as null";
+             return objects.count(pathID) == 0;
+         }},
+    };
+    const fs::path undamaged = m_Root / "undamaged";
+    fs::create_directory(undamaged);
+    for (const char* file : {"level0", "mainData"})
+        fs::copy_file(m_Data / file, undamaged / file);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const char* file : {"level0", "mainData"})
+            fs::copy_file(undamaged / file, m_Data / file, fs::copy_options::overwrite_existing);
+        size_t at = std::string::npos;
+        int32_t fileID = 0;
+        int64_t pathID = 0;
+        std::string named;
+        const std::map<int64_t, DumpedObject> objects = DumpObjects(m_Data / c.file);
+        ASSERT_TRUE(c.damage(objects, at, fileID, pathID, named)) << "the objects are not where they were";
+        std::string bytes = ReadBytes(m_Data / c.file);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_LT(at + 12, bytes.size());
+        int32_t storedFileID = -1;
+        std::memcpy(&storedFileID, bytes.data() + at, 4);
+        ASSERT_EQ(storedFileID, 0) << "the reference is not where the listing puts it";
+        std::memcpy(&bytes[at], &fileID, 4);
+        if (pathID >= 0)
+            std::memcpy(&bytes[at + 4], &pathID, 8);
+        WriteBytes(m_Data / c.file, bytes);
 
-    const ProgramRun run = PlayScriptedRun(900);
-    EXPECT_EQ(run.status, 3) << run.output;
-    const std::string named = "field m_Script, to object " + std::to_string(reference.gameObjectPath) + " (GameObject), not a MonoScript";
-    EXPECT_EQ(Count(run.output, named), 1u) << run.output;
-    EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: the file 'level0' has a reference in object ", 0), 0u)
-        << run.output;
+        const ProgramRun run = PlayScriptedRun(900);
+        EXPECT_EQ(run.status, 3) << run.output;
+        const std::string file = c.file;
+        EXPECT_EQ(Count(run.output, "The file '" + file + "' " + named), 1u) << named << "\n" << run.output;
+        EXPECT_EQ(LastLine(run.output), "quarn-player: the run's data is damaged: the file '" + file + "' " + named) << run.output;
+    }
 }
 
 // Something other than a file where a level should be is refused for what it
