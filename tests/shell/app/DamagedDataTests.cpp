@@ -357,6 +357,67 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
     }
 }
 
+// The game object type's stored tree in level0 damaged so that the data
+// does not follow it: its fields renamed (none matches a field the class
+// reads) and its last field stored as 200 bytes, past each object's end. The
+// read finds nothing out of range; the walk of the stored layout does, and
+// the file is named once and noted as damaged: status 3, the last line
+// naming it. The tree is found by its string buffer, which holds the type's
+// own field names: the 24-byte nodes (version, level, flags, type and name
+// offsets, byte size, index, meta flags) stand before it, their count and
+// the buffer's size before them.
+TEST_F(DamagedData, ALevelWhoseStoredLayoutTheDataDoesNotFollowIsNamed)
+{
+    std::string level = ReadBytes(m_Data / "level0");
+    const size_t layer = FindOnly(level, std::string("\0m_Layer\0", 9));
+    ASSERT_NE(layer, std::string::npos) << "the game object type's field names are not where they were";
+    const size_t name = layer + 1;
+    auto u32 = [&](size_t at) {
+        uint32_t value = 0;
+        std::memcpy(&value, level.data() + at, 4);
+        return value;
+    };
+    size_t nodes = 0;
+    size_t count = 0;
+    for (size_t n = 2; n < 64 && nodes == 0; ++n)
+        for (size_t back = 0; back < 1024 && back <= name && nodes == 0; ++back)
+        {
+            const size_t buffer = name - back;
+            if (buffer < 24 * n + 8)
+                break;
+            const size_t header = buffer - 24 * n - 8;
+            const uint32_t size = u32(header + 4);
+            if (u32(header) != n || buffer + size <= name || size > 4096 || buffer + size > level.size() ||
+                level[buffer + size - 1] != '\0' || level[buffer - 24 * n + 2] != '\0')
+                continue;
+            bool named = false;
+            for (size_t i = 0; i < n; ++i)
+                named = named || u32(buffer - 24 * n + 24 * i + 8) == back;
+            if (named)
+            {
+                nodes = buffer - 24 * n;
+                count = n;
+            }
+        }
+    ASSERT_NE(nodes, 0u) << "no stored tree holds the name m_Layer";
+    const uint32_t renamed = uint32_t(name - (nodes + 24 * count));
+    level[name] = 'x';
+    for (size_t i = 0; i < count; ++i)
+        if (level[nodes + 24 * i + 2] == '\x01')
+            std::memcpy(&level[nodes + 24 * i + 8], &renamed, 4);
+    const int32_t stored = 200;
+    std::memcpy(&level[nodes + 24 * (count - 1) + 12], &stored, 4);
+    WriteBytes(m_Data / "level0", level);
+
+    const ProgramRun run = PlayScriptedRun(300);
+    EXPECT_EQ(run.status, 3) << run.output;
+    const std::string file = (m_Data / "level0").string();
+    EXPECT_EQ(Count(run.output, "The file '" + file + "' is corrupted: the data of object "), 1u) << run.output;
+    EXPECT_EQ(LastLine(run.output), "quarn-player: the run's data is damaged: the file '" + file +
+                                        "' is corrupted: an object's data ends before its stored layout")
+        << run.output;
+}
+
 // Something other than a file where a level should be is refused for what it
 // is, not as missing, and nothing waits on it.
 TEST_F(DamagedData, ALevelThatIsNoFileIsRefusedForWhatItIs)
