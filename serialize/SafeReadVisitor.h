@@ -83,6 +83,8 @@ public:
     void SetNameConversionTable(const NameConversionTable* table) { m_LocalConversion = table; }
 
     uint32_t GetFlags() const { return m_Flags; }
+    // The compound field being read ("" at the root).
+    const char* GetFieldName() const { return m_FieldName; }
     void* GetUserData() const { return m_UserData; }
     void SetUserData(void* userData) { m_UserData = userData; }
     MemLabelIdentifier GetMemoryLabel() const { return m_Label; }

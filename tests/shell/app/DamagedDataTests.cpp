@@ -195,15 +195,15 @@ TEST_F(DamagedData, ALevelThatRefersToAFileOutsideTheDataFolderDropsItWithALine)
 }
 
 // The objects of a serialized file as the dump lists them: each path's
-// class, the file offset of its data, its name, and for a script component
-// its game object and its script's path IDs.
+// class, the file offset and size of its data, its name, and the path IDs
+// of its own reference fields (by field name).
 struct DumpedObject
 {
     int classID = 0;
     size_t start = 0;
+    size_t size = 0;
     std::string name;
-    int64_t gameObject = 0;
-    int64_t script = 0;
+    std::map<std::string, int64_t> references;
 };
 
 static std::map<int64_t, DumpedObject> DumpObjects(const fs::path& file)
@@ -219,13 +219,15 @@ static std::map<int64_t, DumpedObject> DumpObjects(const fs::path& file)
         long long path = 0;
         int classID = 0;
         unsigned long long start = 0;
+        unsigned long long size = 0;
         const size_t at = line.find(", start ");
         if (std::sscanf(line.c_str(), "  path %lld: class %d", &path, &classID) == 2 && at != std::string::npos &&
-            std::sscanf(line.c_str() + at, ", start %llu", &start) == 1)
+            std::sscanf(line.c_str() + at, ", start %llu, size %llu", &start, &size) == 2)
         {
             object = &objects[path];
             object->classID = classID;
             object->start = size_t(start);
+            object->size = size_t(size);
             continue;
         }
         if (object == nullptr)
@@ -237,12 +239,7 @@ static std::map<int64_t, DumpedObject> DumpObjects(const fs::path& file)
             reference = line.substr(4, line.find(' ', 4) - 4);
         long long pathID = 0;
         if (std::sscanf(line.c_str(), "      m_PathID (SInt64) = %lld", &pathID) == 1)
-        {
-            if (reference == "m_GameObject")
-                object->gameObject = pathID;
-            else if (reference == "m_Script")
-                object->script = pathID;
-        }
+            object->references[reference] = pathID;
     }
     return objects;
 }
@@ -275,20 +272,23 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
     {
         const char* what;
         const char* file;
-        std::function<bool(const std::map<int64_t, DumpedObject>&, size_t& at, int32_t& fileID, int64_t& pathID,
-                           std::string& named)>
+        std::function<bool(const std::map<int64_t, DumpedObject>&, const std::string& bytes, size_t& at, int32_t& fileID,
+                           int64_t& pathID, std::string& named)>
             damage;
     };
     const std::vector<Case> cases = {
         {"a script reference to a game object", "level0",
-         [](const std::map<int64_t, DumpedObject>& objects, size_t& at, int32_t& fileID, int64_t& pathID, std::string& named) {
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string&, size_t& at, int32_t& fileID, int64_t& pathID,
+            std::string& named) {
              // The title panel's menu panel behaviour: its game object (12
              // bytes) and enabled flag (4, aligned), then its script.
              const int64_t panel = FindNamed(objects, 1, "Title Panel");
              const int64_t script = FindNamed(objects, 115, "MenuPanel");
              pathID = FindNamed(objects, 1, "Title Object Panel");
              for (const auto& [path, object] : objects)
-                 if (object.classID == 114 && object.gameObject == panel && object.script == script && panel != 0 && script != 0)
+                 if (object.classID == 114 && object.references.count("m_GameObject") != 0 &&
+                     object.references.at("m_GameObject") == panel && object.references.count("m_Script") != 0 &&
+                     object.references.at("m_Script") == script && panel != 0 && script != 0)
                  {
                      at = object.start + 16;
                      named = "has a reference in object " + std::to_string(path) + ", field m_Script, to object " +
@@ -298,7 +298,8 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
              return pathID != 0;
          }},
         {"a component reference past the externals", "level0",
-         [](const std::map<int64_t, DumpedObject>& objects, size_t& at, int32_t& fileID, int64_t& pathID, std::string& named) {
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string&, size_t& at, int32_t& fileID, int64_t& pathID,
+            std::string& named) {
              // A game object's components: the count (4), then the first's
              // class (4) and reference.
              const int64_t slope = FindNamed(objects, 1, "Slope");
@@ -312,7 +313,8 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
              return true;
          }},
         {"a component reference to a missing object", "mainData",
-         [](const std::map<int64_t, DumpedObject>& objects, size_t& at, int32_t& fileID, int64_t& pathID, std::string& named) {
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string&, size_t& at, int32_t& fileID, int64_t& pathID,
+            std::string& named) {
              const int64_t mover = FindNamed(objects, 1, "Intro Mover");
              if (mover == 0)
                  return false;
@@ -321,6 +323,30 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
              pathID = 248;
              named = "has a reference in object " + std::to_string(mover) + ", field m_Component, to object 248, which is not there: it reads as null";
              return objects.count(pathID) == 0;
+         }},
+        {"a script field's reference to a missing object", "mainData",
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string& bytes, size_t& at, int32_t& fileID, int64_t& pathID,
+            std::string& named) {
+             // The intro's behaviour that moves the intro mover: its Mover
+             // field's reference, the only one to that transform in it.
+             const int64_t mover = FindNamed(objects, 1, "Intro Mover");
+             for (const auto& [path, object] : objects)
+                 if (object.classID == 114 && object.references.count("Mover") != 0 && mover != 0)
+                 {
+                     named = "has a reference in object " + std::to_string(path) +
+                             ", field Mover, to object 249, which is not there: it reads as null";
+                     // The reference's bytes: file ID 0 and the path ID.
+                     std::string stored(12, '\0');
+                     const int64_t target = object.references.at("Mover");
+                     std::memcpy(&stored[4], &target, 8);
+                     const size_t in = bytes.find(stored, object.start);
+                     if (in != std::string::npos && in + 12 <= object.start + object.size &&
+                         bytes.find(stored, in + 1) >= object.start + object.size)
+                         at = in;
+                 }
+             fileID = 0;
+             pathID = 249;
+             return at != std::string::npos && objects.count(249) == 0;
          }},
     };
     const fs::path undamaged = m_Root / "undamaged";
@@ -337,8 +363,8 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
         int64_t pathID = 0;
         std::string named;
         const std::map<int64_t, DumpedObject> objects = DumpObjects(m_Data / c.file);
-        ASSERT_TRUE(c.damage(objects, at, fileID, pathID, named)) << "the objects are not where they were";
         std::string bytes = ReadBytes(m_Data / c.file);
+        ASSERT_TRUE(c.damage(objects, bytes, at, fileID, pathID, named)) << "the objects are not where they were";
         ASSERT_NE(at, std::string::npos);
         ASSERT_LT(at + 12, bytes.size());
         int32_t storedFileID = -1;
