@@ -87,7 +87,8 @@ protected:
 // level's reference to the music-player template no longer leads to an
 // object (here its path ID changed, as the damage campaign's bytes did), so
 // the template loads as null. The audio manager says so once, plays without
-// music, and the run goes on to the title and into the run.
+// music, and the run goes on to the title and into the run; the reference
+// is named as damaged data, so the run ends with status 3.
 TEST_F(DamagedData, ALevelWhoseMusicPlayerTemplateIsLostPlaysOnWithoutMusic)
 {
     std::string level = ReadBytes(m_Data / "level0");
@@ -103,7 +104,13 @@ TEST_F(DamagedData, ALevelWhoseMusicPlayerTemplateIsLostPlaysOnWithoutMusic)
     WriteBytes(m_Data / "level0", level);
 
     const ProgramRun run = PlayScriptedRun(900);
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: the file 'level0' has a reference in "
+                                         "object ",
+                                         0),
+              0u)
+        << run.output;
+    EXPECT_NE(LastLine(run.output).find(", field MusicPlayerPrefab, to object "), std::string::npos) << run.output;
     EXPECT_EQ(Count(run.output, "Game audio: the music player template is missing; the music stays off"), 1u)
         << run.output;
     for (const char* reached : {"Report: state Title", "Report: state Playing"})
