@@ -6,6 +6,7 @@
 #include "files/MemoryFileSystem.h"
 #include "platform/ios/FileManager.h"
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -315,8 +316,13 @@ bool WriteReplacing(const void* data, uint64_t size, const std::string& path, ui
         SetFileFlags(path, flagMask, flagValue);
     uint64_t bytesWritten = 0;
     const bool written = size == 0 || (file.Write(size, data, &bytesWritten) && bytesWritten == size);
+    // The failed write's reason stays in errno for the caller to say: the
+    // close that follows clears it.
+    const int writeError = written ? 0 : errno;
     // Buffered bytes reach the file at the close: its failure is a failed write.
     const bool closed = file.Close();
+    if (!written && writeError != 0)
+        errno = writeError;
     if (!(written && closed) && error != nullptr)
         *error = "could not write " + path;
     return written && closed;

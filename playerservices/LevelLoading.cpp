@@ -169,6 +169,10 @@ void PlayerLevelLoaded(int levelIndex, const std::string& levelName, AfterLoadQu
 {
     LoadedLevelState& state = GetLoadedLevelState();
     HideScreenKeyboard();
+    // The unload below must not free what the queue holds; what it destroys
+    // all the same (tied to the old scene by a damaged reference) leaves the
+    // queue before the queue's objects enter the instance-ID map.
+    queue.BeginWatchingReleases();
 
     // Everything the kept objects reference survives with them.
     std::set<int> kept;
@@ -184,21 +188,28 @@ void PlayerLevelLoaded(int levelIndex, const std::string& levelName, AfterLoadQu
         CollectReferencedInstanceIDs(*object, kept);
         ++i;
     }
-    std::vector<Object*> marked;
+    // The incoming scene's game objects already in the map (loaded ahead of
+    // the rest, as a reference was followed) belong to the new scene.
+    for (int bucket = 0; bucket < AfterLoadQueue::kBucketCount; ++bucket)
+        for (const AfterLoadQueue::Entry& entry : queue.GetBucket(bucket))
+            if (entry.classID == ClassID::GameObject && FindObjectInInstanceIDMap(entry.instanceID) == entry.object)
+                kept.insert(entry.instanceID);
+    // By ID: a marked object destroyed with an unloaded hierarchy is freed.
+    std::vector<int> marked;
     for (int id : kept)
     {
         Object* object = FindObjectInInstanceIDMap(id);
         if (object != nullptr && (object->GetHideFlags() & kKeptDuringUnload) == 0)
         {
             object->SetHideFlags(object->GetHideFlags() | kKeptDuringUnload);
-            marked.push_back(object);
+            marked.push_back(id);
         }
     }
     if (IAudio* audio = GetIAudio())
         audio->VideoTexturesBeforeLevelChange();
     UnloadGameScene();
-    for (Object* object : marked)
-        if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object)
+    for (int id : marked)
+        if (Object* object = FindObjectInInstanceIDMap(id))
             object->SetHideFlags(object->GetHideFlags() & ~kKeptDuringUnload);
 
     state.loadedLevelIndex = levelIndex;
@@ -230,6 +241,7 @@ void IntegrateFirstLevel(AfterLoadQueue& queue)
 {
     // The level managers made from code at start-up give way to the ones the
     // first scene brings, so that each class has one manager.
+    queue.BeginWatchingReleases();
     for (int slot = kGlobalManagerCount; slot < kManagerSlotCount; ++slot)
     {
         Object* manager = GetManagerPtrFromTable(slot);

@@ -2,6 +2,7 @@
 #include "core/memory/MemoryPool.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include "scene/ClassRegistry.h"
+#include "scene/ObjectRegistry.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
 #include "serialize/PersistentManager.h"
@@ -154,6 +155,7 @@ void Object::ReleaseInstanceBeforeDelete()
         ReleaseEventEntries();
     }
 
+    NotifyObjectReleased(*this);
     CheckInstanceIDMapChangeOnMainThread();
     InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
     if (map != nullptr && m_InstanceID != 0 && m_InstanceID != kInstanceIDMapEmptyKey &&

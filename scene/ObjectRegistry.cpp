@@ -100,6 +100,26 @@ void NoteInstanceIDMapChange()
     s_InstanceIDMapChanges.store(s_InstanceIDMapChanges.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
+namespace
+{
+ObjectReleaseWatch s_ReleaseWatch = nullptr;
+void* s_ReleaseWatchData = nullptr;
+} // namespace
+
+void SetObjectReleaseWatch(ObjectReleaseWatch watch, void* userData)
+{
+    ObjectCreationLock lock;
+    s_ReleaseWatch = watch;
+    s_ReleaseWatchData = userData;
+}
+
+void NotifyObjectReleased(Object& object)
+{
+    ObjectCreationLock lock;
+    if (s_ReleaseWatch != nullptr)
+        s_ReleaseWatch(object, s_ReleaseWatchData);
+}
+
 void InitializeObjectRegistry(void*)
 {
     if (s_InstanceIDToObject != nullptr)
@@ -178,6 +198,12 @@ void FileAndPathIDToInstanceID(int fileID, int64_t pathID, int& instanceID)
 {
     PersistentManager* manager = GetPersistentManager();
     instanceID = manager != nullptr ? manager->LocalFileAndPathIDToInstanceID(fileID, pathID) : 0;
+}
+
+void FileAndPathIDToInstanceIDOfClass(int fileID, int64_t pathID, int classID, const char* field, int& instanceID)
+{
+    PersistentManager* manager = GetPersistentManager();
+    instanceID = manager != nullptr ? manager->LocalFileAndPathIDToInstanceIDOfClass(fileID, pathID, classID, field) : 0;
 }
 
 Object* LoadPersistentObject(int instanceID)

@@ -97,11 +97,24 @@ public:
 // safe while every insertion and erasure happens on the main thread.
 void CheckInstanceIDMapChangeOnMainThread();
 
+// A watch told of every object whose instance is released for deletion,
+// before the object is freed, for as long as it is set (null removes it;
+// one at a time). Called under the object lock, from whichever thread
+// destroys the object. Holders of objects outside the instance-ID map (the
+// after-load queue of a scene being integrated) forget them through it.
+typedef void (*ObjectReleaseWatch)(Object& object, void* userData);
+void SetObjectReleaseWatch(ObjectReleaseWatch watch, void* userData);
+// Tells the watch, if one is set (the object's release calls it).
+void NotifyObjectReleased(Object& object);
+
 // Translation between instance IDs and their (file ID, path ID) form through
 // the persistent manager. An unknown ID, or no persistent manager, gives (0, 0).
 void InstanceIDToFileAndPathID(int instanceID, int& fileID, int64_t& pathID);
 // Creates the mapping when it is new; loads nothing. 0 without a persistent manager.
 void FileAndPathIDToInstanceID(int fileID, int64_t pathID, int& instanceID);
+// The same for a reference read in the field named, whose target must be of
+// the class: 0 for a reference the file being read cannot satisfy.
+void FileAndPathIDToInstanceIDOfClass(int fileID, int64_t pathID, int classID, const char* field, int& instanceID);
 
 // IDs of 0 or below give null without asking the persistent manager; otherwise
 // the persistent manager loads the object by instance ID.

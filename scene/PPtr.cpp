@@ -49,3 +49,12 @@ int SerializedPPtrToInstanceID(const SerializedPPtr& stored, uint32_t transferFl
     FileAndPathIDToInstanceID(stored.m_FileID, stored.m_PathID, instanceID);
     return instanceID;
 }
+
+int SerializedPPtrToInstanceIDOfClass(const SerializedPPtr& stored, uint32_t transferFlags, int classID, const char* field)
+{
+    if ((transferFlags & kTransferSerializedFile) == 0)
+        return stored.m_FileID;
+    int instanceID = 0;
+    FileAndPathIDToInstanceIDOfClass(stored.m_FileID, stored.m_PathID, classID, field, instanceID);
+    return instanceID;
+}

@@ -95,6 +95,21 @@ const SerializedFileWriteRemap* SetSerializedFileWriteRemap(const SerializedFile
 // The instance ID of a stored form (registering a (file, path) pair with the
 // persistent manager without loading the target).
 int SerializedPPtrToInstanceID(const SerializedPPtr& stored, uint32_t transferFlags);
+// The same for a reference to objects of the class (and its subclasses) read
+// from a file in the field named: a reference the file cannot satisfy (a file
+// ID past its external files, an object the file does not hold, an object of
+// another class) reads as null, and the persistent manager reports it once,
+// naming the file, the object read and the field, as damaged data.
+int SerializedPPtrToInstanceIDOfClass(const SerializedPPtr& stored, uint32_t transferFlags, int classID, const char* field);
+
+// The class ID a reference's target must derive from.
+template<class P>
+struct PPtrTargetClassID;
+template<class T>
+struct PPtrTargetClassID<PPtr<T>>
+{
+    static constexpr int value = T::kClassID;
+};
 
 // Reference remapping: a functor sees each reference's instance ID with the
 // meta flags of its field and answers the ID to keep.

@@ -6,6 +6,7 @@
 #include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
 #include "core/log/LogOutput.h"
+#include "core/threads/ThreadID.h"
 #include "scene/DelayedCallManager.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
@@ -588,7 +589,11 @@ void MonoBehaviour::SetScript(int scriptInstanceID, ScriptingObjectPtr existingO
         return;
     }
     m_ScriptInstanceID = scriptInstanceID;
-    Object* resolved = PPtr<Object>(scriptInstanceID).Dereference();
+    // A behaviour read on the loading thread binds its script there: the
+    // dereference that loads (and enters the instance-ID map) is the main
+    // thread's; the loading thread takes the persistent manager's look-up.
+    Object* resolved = CurrentThreadIsMainThread() ? PPtr<Object>(scriptInstanceID).Dereference()
+                                                   : InstanceIDToObjectForRemap(scriptInstanceID, true);
     MonoScript* script = resolved != nullptr && resolved->IsDerivedFromClassID(ClassID::MonoScript)
                              ? static_cast<MonoScript*>(resolved)
                              : nullptr;

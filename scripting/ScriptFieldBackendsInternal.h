@@ -12,6 +12,7 @@
 // row), object references as a 32-bit and a 64-bit word, nested objects as
 // their fields inline, arrays and lists as a 32-bit count and the elements.
 #include "core/memory/LabelledAllocator.h"
+#include "scene/ClassIDs.h"
 #include "scene/PPtr.h"
 #include "scripting/ScriptFieldArrays.h"
 #include "scripting/ScriptFieldSerialization.h"
@@ -107,8 +108,11 @@ uint32_t ReadElementCount(StreamReadVisitorT<kSwap>& reader, size_t minimumSize)
     return count;
 }
 
+// A reference of the script field named: one the file cannot satisfy (a file
+// ID past its externals, an object the file does not hold) reads as null and
+// is reported as damaged data.
 template<bool kSwap>
-void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID)
+void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID, const char* field)
 {
     int32_t fileID = 0;
     int64_t pathID = 0;
@@ -117,7 +121,7 @@ void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID)
     SerializedPPtr stored;
     stored.m_FileID = fileID;
     stored.m_PathID = pathID;
-    instanceID = SerializedPPtrToInstanceID(stored, reader.GetFlags());
+    instanceID = SerializedPPtrToInstanceIDOfClass(stored, reader.GetFlags(), ClassID::Object, field);
 }
 
 void WriteReference(StreamWriteVisitor& writer, int instanceID);

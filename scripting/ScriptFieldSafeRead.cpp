@@ -2,6 +2,7 @@
 // by name among the children of the stored node and read at its stored position;
 // stored fields of another type are converted where a conversion exists, absent
 // ones keep their values.
+#include "scene/ClassIDs.h"
 #include "scripting/ScriptFieldBackendsInternal.h"
 #include "scripting/ScriptFieldArrays.h"
 #include "scripting/ScriptFieldSerialization.h"
@@ -117,7 +118,16 @@ struct SafeReference
         SerializedPPtr stored;
         stored.m_FileID = fileID;
         stored.m_PathID = pathID;
-        instanceID = SerializedPPtrToInstanceID(stored, t.GetFlags());
+        // The field read is the enclosing one: a reference the file cannot
+        // satisfy reads as null and is reported with it.
+        instanceID = SerializedPPtrToInstanceIDOfClass(stored, t.GetFlags(), ClassID::Object, FieldNameOf(t));
+    }
+    template<class V> static const char* FieldNameOf(V& t)
+    {
+        if constexpr (requires { t.GetFieldName(); })
+            return t.GetFieldName();
+        else
+            return nullptr;
     }
 };
 static_assert(sizeof(SafeBounds) == 24 && sizeof(SafeMatrix) == 64 && sizeof(SafeRect) == 16, "engine value layouts");

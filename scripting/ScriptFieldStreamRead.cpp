@@ -44,7 +44,7 @@ void ReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTransferS
 {
     StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
     int instanceID = 0;
-    ReadReference(reader, instanceID);
+    ReadReference(reader, instanceID, data.fieldName);
     if (state.base != nullptr)
         *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
             ScriptFieldReferenceToObject(instanceID, int(reader.GetFlags()), data.valueClass);
@@ -108,7 +108,7 @@ void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTransferS
     for (uint32_t i = 0; i < count; ++i)
     {
         int id = 0;
-        ReadReference(reader, id);
+        ReadReference(reader, id, data.fieldName);
         ids[i] = id;
     }
     if (!SizeManagedArray(ref, data.valueClass, count))

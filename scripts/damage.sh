@@ -23,12 +23,15 @@
 # the save files are named after the device, which every campaign's first run
 # makes anew.
 # First the undamaged data is played once, with a fresh data home: that run
-# must reach "Report: state Playing", and its data home is the one the data
-# home files are damaged in. Then, for each file and each of its N seeds, a copy of
-# the Data folder and of that data home is made in a temporary folder, the
+# must reach "Report: state Playing". The data home files are damaged in the
+# home of a launch that ended at the title before the script's first touch,
+# on which the script plays through (checked: it reaches Playing there).
+# Then, for each file and each of its N seeds, a copy of the Data folder and
+# of that data home is made in a temporary folder, the
 # file's copy gets 1 to 4 of its bytes changed (and, for every third seed, is
 # cut at a random offset), and the scripted run is played on it. A run that
-# ends by a signal or does not end in time keeps its damaged file and its log
+# ends by a signal or does not end in time keeps its damaged file (as it was
+# before the run: the player rewrites its saves) and its log
 # in build-damage/<file>/seed-<N>/ and makes the script exit non-zero. A run
 # that ends with any status of its own (0, 1 when the player refused the
 # data, or 3 when it played on data that reported a damaged or missing file)
@@ -41,7 +44,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,43p' "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=20
 first=1
@@ -89,16 +92,43 @@ script=tools/make-data/default-input.txt
 out=build-damage
 mkdir -p "$out"
 
-# The undamaged run: it must play, and it makes the data home.
+# The undamaged run on a fresh data home: it must play. The data home whose
+# files are damaged is made by a launch that ends at the title, a second
+# before the script's first touch: a later launch after a whole session
+# brings a gift popup that the script does not tap away (it never reaches
+# the run), while on this home the script plays through. A run of the script
+# on a copy of it must reach "Report: state Playing" too.
 base="$out/undamaged"
 if [ "$list" -eq 0 ]; then
   rm -rf "$base"
   mkdir -p "$base"
+  played() { # <log> <status>: whether the run played
+    [ "$2" -eq 0 ] && grep -q "Report: state Playing" "$1"
+  }
+  status=0
+  timeout -k 5 "$limit" "$player" --data "$data" --data-home "$base/fresh-home" --virtual-time --seed 1 \
+    --input-script "$script" --frames "$frames" "${profile[@]}" >"$base/player.log" 2>&1 || status=$?
+  if ! played "$base/player.log" "$status"; then
+    echo "damage.sh: the undamaged data did not play (status $status, no \"Report: state Playing\"); see $base/player.log" >&2
+    exit 1
+  fi
+  first_touch=$(awk '$1 !~ /^#/ && NF >= 2 && $2 == "begin" { print int($1); exit }' "$script")
+  home_frames=$(((${first_touch:-8} - 1) * 60))
+  [ "$home_frames" -ge 120 ] || home_frames=120
   status=0
   timeout -k 5 "$limit" "$player" --data "$data" --data-home "$base/home" --virtual-time --seed 1 \
-    --input-script "$script" --frames "$frames" "${profile[@]}" >"$base/player.log" 2>&1 || status=$?
-  if [ "$status" -ne 0 ] || ! grep -q "Report: state Playing" "$base/player.log"; then
-    echo "damage.sh: the undamaged data did not play (status $status, no \"Report: state Playing\"); see $base/player.log" >&2
+    --frames "$home_frames" "${profile[@]}" >"$base/home.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || [ ! -d "$base/home/Documents" ]; then
+    echo "damage.sh: the launch that makes the data home failed (status $status); see $base/home.log" >&2
+    exit 1
+  fi
+  cp -r "$base/home" "$base/check-home"
+  status=0
+  timeout -k 5 "$limit" "$player" --data "$data" --data-home "$base/check-home" --virtual-time --seed 1 \
+    --input-script "$script" --frames "$frames" "${profile[@]}" >"$base/check.log" 2>&1 || status=$?
+  rm -rf "$base/check-home"
+  if ! played "$base/check.log" "$status"; then
+    echo "damage.sh: the script does not play on the data home it damages (status $status, no \"Report: state Playing\"); see $base/check.log" >&2
     exit 1
   fi
 fi
@@ -194,11 +224,16 @@ run_one() {
   if [[ "$file" == home/* ]]; then target="$work/$file"; else target="$work/Data/$file"; fi
   local what
   what=$(damage "$target" "$seed" "$file")
+  # The player rewrites files of the data home (the saves) as it plays: the
+  # damaged input is kept as it was before the run, so a kept case repeats.
+  cp "$target" "$work/damaged-input"
   local status=0
   (timeout -k 5 "$limit" "$player" --data "$work/Data" --data-home "$work/home" --virtual-time --seed 1 \
     --input-script "$script" --frames "$frames" "${profile[@]}" >"$work/player.log" 2>&1) || status=$?
   local outcome detail verdict
   verdict=$(scripts/damage-outcome.sh "$status" "$work/player.log" "$limit")
+  # Whether the damaged run still came to the run itself (told in the summary).
+  if grep -q "Report: state Playing" "$work/player.log"; then echo "$file|$seed" >>"$out/playing.txt"; fi
   outcome="${verdict%%|*}"
   detail="${verdict#*|}"
   if [ "$outcome" = signal ] || [ "$outcome" = hang ] || [ "$outcome" = stuck ]; then
@@ -206,7 +241,7 @@ run_one() {
     keep="$out/$(slug "$file")/seed-$seed"
     rm -rf "$keep"
     mkdir -p "$keep"
-    cp "$target" "$keep/$(basename "$file")"
+    cp "$work/damaged-input" "$keep/$(basename "$file")"
     cp "$work/player.log" "$keep/player.log"
     echo "$what" >"$keep/damage.txt"
   else
@@ -219,6 +254,7 @@ run_one() {
 results="$out/results.txt"
 : >"$results"
 : >"$out/errors.txt"
+: >"$out/playing.txt"
 running=0
 for file in "${files[@]}"; do
   for ((seed = first; seed < first + runs; ++seed)); do
@@ -236,7 +272,8 @@ wait || true
 failed=0
 for file in "${files[@]}"; do
   count() { awk -F'|' -v f="$file" -v o="$1" '$1 == f && $3 == o' "$results" | wc -l; }
-  echo "$file: $runs runs, $(count ok) played, $(count stuck) stuck, $(count refused) refused, $(count signal) crashed, $(count hang) hung"
+  playing=$(awk -F'|' -v f="$file" '$1 == f' "$out/playing.txt" | wc -l)
+  echo "$file: $runs runs, $(count ok) played, $(count stuck) stuck, $(count refused) refused, $(count signal) crashed, $(count hang) hung; $playing reached Playing"
   while IFS='|' read -r f seed outcome detail; do
     if [ "$f" = "$file" ] && { [ "$outcome" = signal ] || [ "$outcome" = hang ] || [ "$outcome" = stuck ]; }; then
       echo "  seed $seed: $outcome: $detail, kept in $out/$(slug "$file")/seed-$seed"

@@ -74,6 +74,7 @@ fuzzers=(
   "binary_program_file_fuzzer gfx_gles_tests BinaryProgramFileFuzzRegression.*"
   "save_store_files_fuzzer game_services_tests SaveStoreFilesFuzzRegression.*"
   "spline_file_fuzzer game_frontend_tests SplineFileFuzzRegression.*"
+  "serialized_dump_fuzzer tools_tests SerializedDumpFuzzRegression.*"
 )
 
 usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; }

@@ -15,6 +15,12 @@ AfterLoadQueue::AfterLoadQueue(MemLabelIdentifier label)
 {
 }
 
+AfterLoadQueue::~AfterLoadQueue()
+{
+    if (m_Watching)
+        SetObjectReleaseWatch(nullptr, nullptr);
+}
+
 int AfterLoadQueue::BucketOfClass(int classID)
 {
     if (classID == ClassID::Animator)
@@ -65,8 +71,54 @@ void AfterLoadQueue::Add(Object& object)
     m_Inserted = false;
 }
 
+void AfterLoadQueue::BeginWatchingReleases()
+{
+    m_Watched.clear();
+    m_Released.clear();
+    for (const dynamic_array<Entry>& bucket : m_Buckets)
+        for (const Entry& entry : bucket)
+            m_Watched.insert(entry.object);
+    m_Watching = true;
+    SetObjectReleaseWatch(&AfterLoadQueue::ObjectReleased, this);
+}
+
+void AfterLoadQueue::ObjectReleased(Object& object, void* userData)
+{
+    AfterLoadQueue& queue = *static_cast<AfterLoadQueue*>(userData);
+    if (queue.m_Watched.count(&object) != 0)
+        queue.m_Released.insert(&object);
+}
+
+void AfterLoadQueue::EndWatchingReleases()
+{
+    if (!m_Watching)
+        return;
+    SetObjectReleaseWatch(nullptr, nullptr);
+    m_Watching = false;
+    ForgetReleased();
+    m_Watched.clear();
+    m_Released.clear();
+}
+
+void AfterLoadQueue::ForgetReleased()
+{
+    if (m_Released.empty())
+        return;
+    for (dynamic_array<Entry>& bucket : m_Buckets)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < bucket.size(); ++i)
+            if (m_Released.count(bucket[i].object) == 0)
+                bucket[kept++] = bucket[i];
+        bucket.resize_uninitialized(kept);
+    }
+    m_Inserted = false;
+}
+
 void AfterLoadQueue::InsertInstanceIDs()
 {
+    // Objects destroyed while watched are gone: never put them in the map.
+    EndWatchingReleases();
     ObjectCreationLock lock;
     const uint32_t before = GetInstanceIDMapChangeCount();
     InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/memory/DynamicArray.h"
 #include <cstdint>
+#include <unordered_set>
 
 class Object;
 
@@ -21,6 +22,9 @@ public:
     };
 
     explicit AfterLoadQueue(MemLabelIdentifier label);
+    ~AfterLoadQueue();
+    AfterLoadQueue(const AfterLoadQueue&) = delete;
+    AfterLoadQueue& operator=(const AfterLoadQueue&) = delete;
 
     static int BucketOfClass(int classID);
 
@@ -40,11 +44,23 @@ public:
     void ClearBucket(int bucket);
     void Clear();
 
+    // The queue's objects are outside the instance-ID map until
+    // InsertInstanceIDs: one destroyed before then (with a scene that is
+    // unloaded, as a damaged reference tied it to that scene) would be put
+    // back into the map after it was freed. While the watch is on (one queue
+    // at a time, main thread), every queued object that is destroyed leaves
+    // the queue.
+    void BeginWatchingReleases();
+    void EndWatchingReleases();
+
     const dynamic_array<Entry>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
     size_t Size() const;
 
 private:
     void SortByInstanceID(int bucket);
+    static void ObjectReleased(Object& object, void* userData);
+    // Drops the entries of the objects in m_Released.
+    void ForgetReleased();
     // What dereferencing the entry's instance ID gives. Right after
     // InsertInstanceIDs, as long as the instance-ID map has not changed, that
     // is the entry's own object, found without a look-up.
@@ -62,4 +78,8 @@ private:
     // entry's object in the map; unset otherwise (or when entries came later).
     uint32_t m_InsertedAtChange = 0;
     bool m_Inserted = false;
+    // While watching: the queued objects, and those of them destroyed.
+    std::unordered_set<const Object*> m_Watched;
+    std::unordered_set<const Object*> m_Released;
+    bool m_Watching = false;
 };

@@ -181,6 +181,8 @@ void PersistentManager::BuildFileIDMaps(int fileIndex)
             ReportError(LogModeError, 0,
                         "The file '%s' refers to the file '%s' outside the Data folder: it is not read, and its references into it are null",
                         GetPathName(fileIndex).c_str(), external.pathName.c_str());
+            NoteDataFault(GetPathName(fileIndex).c_str(),
+                          ("refers to the file '" + external.pathName + "' outside the Data folder").c_str());
             continue;
         }
         // Every reference into a file that is not there reads as null, far

@@ -157,6 +157,13 @@ public:
     // Reading direction of references: against the file being read, or a given file.
     int LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID);
     int LocalFileAndPathIDToInstanceIDInFile(int fileIndex, int fileID, int64_t pathID);
+    // The reading direction for a reference of the object being read, in
+    // the field named, to an object of the class: a file ID past the file's
+    // external files, an object the target file does not hold, or one of
+    // another class gives 0 and is reported (the file, the object read, the
+    // field) and noted as damaged data. Targets in files not open yet are
+    // not looked at here (the dereference checks them).
+    int LocalFileAndPathIDToInstanceIDOfClass(int fileID, int64_t pathID, int classID, const char* field);
     // Writing direction against the file being written; (0, 0) for an ID
     // without mapping or when no file is being written.
     LocalFileAndPathID InstanceIDToLocalFileAndPathID(int instanceID);
@@ -239,6 +246,8 @@ private:
                   "a loading entry packs next to its key");
 
     FileEntry& GetSerializedFileEntry(int fileIndex);
+    // Reports a reference of the file that reads as null: what it names.
+    void ReportDamagedReference(int fileIndex, const char* field, const std::string& what);
     void CloseEntry(int fileIndex, bool freeDestroyed);
     void BuildFileIDMaps(int fileIndex);
     static void SetFileIDMapValue(FileIDMap& map, int key, int value);
@@ -290,6 +299,8 @@ private:
     // ahead of their turn); guarded by the integration mutex.
     size_t m_UnstartedLoadingEntries = 0;
     int m_ActiveFileIndex;
+    // Damaged references reported so far (the first few are listed).
+    std::atomic<int> m_DamagedReferenceReports{0};
     int m_WritingFileIndex;
     // The file index whose open starts reading the whole file, -1 when none.
     int m_WholeReadAtOpen = -1;

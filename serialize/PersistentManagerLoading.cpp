@@ -14,11 +14,13 @@
 #include "scene/ObjectRegistry.h"
 #include "serialize/AfterLoadQueue.h"
 #include "serialize/CacheReaderBase.h"
+#include "serialize/DataFaults.h"
 #include "serialize/SafeReadVisitor.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoScript.h"
 #include <algorithm>
 #include <climits>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // LoadProgress
@@ -141,6 +143,78 @@ int PersistentManager::LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID
         return LocalFileAndPathIDToInstanceIDInFile(m_ActiveFileIndex, fileID, pathID);
     Mutex::AutoLock lock(m_Mutex);
     return LocalFileAndPathIDToInstanceIDInFile(m_ActiveFileIndex, fileID, pathID);
+}
+
+int PersistentManager::LocalFileAndPathIDToInstanceIDOfClass(int fileID, int64_t pathID, int classID, const char* field)
+{
+    // A thread reading a file whole holds the manager mutex throughout.
+    if (t_FileBeingRead == nullptr)
+        m_Mutex.Lock();
+    int instanceID = 0;
+    const int fileIndex = m_ActiveFileIndex;
+    if (pathID != 0 && fileIndex >= 0 && size_t(fileIndex) < m_Files.size())
+    {
+        const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
+        int global = fileIndex;
+        bool readable = true;
+        if (fileID != 0)
+        {
+            global = FindFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], fileID, -1);
+            // A file ID among the externals without a file index names a
+            // file that is not read, said once as the file opened.
+            if (global == -1)
+            {
+                readable = false;
+                if (reader != nullptr && (fileID < 0 || size_t(fileID) > reader->GetExternalRefCount()))
+                    ReportDamagedReference(fileIndex, field,
+                                           "the file ID " + std::to_string(fileID) + ", past its " +
+                                               std::to_string(reader->GetExternalRefCount()) + " external files");
+            }
+        }
+        // The target's class is known without loading it while its file is
+        // open (the file being read always is).
+        const FileEntry* target = readable ? &m_Files[size_t(global)] : nullptr;
+        if (target != nullptr && target->reader != nullptr && !IsDestroyed(*target, pathID))
+        {
+            const SerializedObjectEntry* entry = target->reader->FindEntry(pathID);
+            const std::string in = fileID == 0 ? std::string() : " in '" + GetPathName(global) + "'";
+            if (entry == nullptr)
+            {
+                readable = false;
+                ReportDamagedReference(fileIndex, field, "object " + std::to_string(pathID) + in + ", which is not there");
+            }
+            else if (classID != ClassID::Object && !IsDerivedFromClassID(target->reader->GetClassIDOfObject(pathID), classID))
+            {
+                readable = false;
+                ReportDamagedReference(fileIndex, field,
+                                       "object " + std::to_string(pathID) + in + " (" +
+                                           ClassNameOfID(target->reader->GetClassIDOfObject(pathID)) + "), not a " +
+                                           ClassNameOfID(classID));
+            }
+        }
+        if (readable)
+            instanceID = m_Remapper.SerializedObjectIdentifierToInstanceID(global, pathID);
+    }
+    if (t_FileBeingRead == nullptr)
+        m_Mutex.Unlock();
+    return instanceID;
+}
+
+void PersistentManager::ReportDamagedReference(int fileIndex, const char* field, const std::string& what)
+{
+    const std::string path = GetPathName(fileIndex);
+    const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
+    const long long object = reader != nullptr ? static_cast<long long>(reader->GetObjectBeingRead()) : 0;
+    const std::string fault = "has a reference in object " + std::to_string(object) + ", field " +
+                              (field != nullptr && field[0] != '\0' ? field : "(unnamed)") + ", to " + what + ": it reads as null";
+    // Each is noted; the first few are listed (a damaged table may hold many).
+    const int kListed = 10;
+    const int reported = m_DamagedReferenceReports.fetch_add(1);
+    if (reported < kListed)
+        ReportError(LogModeError, 0, "The file '%s' %s", path.c_str(), fault.c_str());
+    else if (reported == kListed)
+        ReportError(LogModeError, 0, "Further damaged references are not listed");
+    NoteDataFault(path.c_str(), fault.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "serialize/SafeReadVisitor.h"
+#include <algorithm>
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/InitializeAndCleanup.h"
@@ -235,6 +236,14 @@ int64_t SafeReadVisitor::Walk(const TypeTreeCursor& node, int64_t position)
     if ((node.MetaFlags() & kMetaAlignBytes) != 0 && position < kPositionLimit)
         position = (position + 3) & ~int64_t(3);
     return position;
+}
+
+bool SafeReadVisitor::StoredLayoutFits()
+{
+    if (!m_OldBaseType.IsValid())
+        return true;
+    const int64_t end = Walk(m_OldBaseType, m_BasePosition);
+    return !m_Reader.IsOutOfRange() && end <= AddPosition(m_BasePosition, uint64_t(std::max<int64_t>(m_ByteSize, 0)));
 }
 
 bool SafeReadVisitor::IsNameMatch(const char* storedName, const char* name, const std::string& enclosingType) const

@@ -74,9 +74,17 @@ public:
     // The stored root, where the object's data begins, its stored size.
     void Init(const TypeTreeCursor& oldBaseType, int64_t basePosition, int64_t byteSize, uint32_t flags, MemLabelIdentifier label);
     CachedStreamReader& GetCachedReader() { return m_Reader; }
+    // Whether the object's data holds the whole stored layout: the stored
+    // root walked from the base position (its array counts read) ends within
+    // the stored size. A count that cannot fit is reported as corrupted data.
+    // Moves the reader's cursor: for a visitor of its own, before or instead
+    // of a read.
+    bool StoredLayoutFits();
     void SetNameConversionTable(const NameConversionTable* table) { m_LocalConversion = table; }
 
     uint32_t GetFlags() const { return m_Flags; }
+    // The compound field being read ("" at the root).
+    const char* GetFieldName() const { return m_FieldName; }
     void* GetUserData() const { return m_UserData; }
     void SetUserData(void* userData) { m_UserData = userData; }
     MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
@@ -156,10 +164,16 @@ public:
         const int result = BeginTransfer(name, typeName, &converter, IsStdPair<T>::value || (compound && m_MatchCompoundByName));
         if (result == kAbsent)
             return;
+        // A compound field's name is kept while it is read: a reference read
+        // inside it that names what it cannot is reported with it.
+        const char* outer = m_FieldName;
+        if constexpr (compound)
+            m_FieldName = name;
         if (result > 0)
             TransferData(value);
         else if (converter != nullptr)
             converter(&value, *this);
+        m_FieldName = outer;
         EndTransfer();
     }
 
@@ -291,10 +305,11 @@ private:
         Transfer(pathID, "m_PathID", 0x1);
         stored.m_FileID = fileID;
         stored.m_PathID = pathID;
-        value.SetInstanceID(SerializedPPtrToInstanceID(stored, m_Flags));
+        value.SetInstanceID(SerializedPPtrToInstanceIDOfClass(stored, m_Flags, PPtrTargetClassID<T>::value, m_FieldName));
     }
 
     uint32_t m_Flags = 0;
+    const char* m_FieldName = "";
     void* m_UserData = nullptr;
     MemLabelIdentifier m_Label = 0;
     CachedStreamReader m_Reader;

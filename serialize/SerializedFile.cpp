@@ -1,4 +1,5 @@
 #include "serialize/SerializedFile.h"
+#include "serialize/DataFaults.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "scene/ClassRegistry.h"
@@ -779,6 +780,14 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
     const size_t position = size_t(reader.GetBaseOffset()) + entry->byteStart;
     const size_t size = entry->byteSize;
     CacheReaderBase* source = reader.GetCacheReader();
+    // A reference that cannot be read is reported with the object it is in.
+    struct ObjectBeingRead
+    {
+        SerializedFileReader& reader;
+        const int64_t outer;
+        ObjectBeingRead(SerializedFileReader& r, int64_t pathID) : reader(r), outer(r.GetObjectBeingRead()) { r.SetObjectBeingRead(pathID); }
+        ~ObjectBeingRead() { reader.SetObjectBeingRead(outer); }
+    } objectBeingRead(reader, pathID);
 
     if (type.typeTree != nullptr && type.compareState != 0)
     {
@@ -787,9 +796,35 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         transfer.GetCachedReader().Init(source, position, size);
         object.ResetToDefaults();
         object.VirtualTransferSafeRead(transfer);
+        const bool outOfRange = transfer.GetCachedReader().IsOutOfRange();
         const size_t read = transfer.GetCachedReader().End() - position;
         if (read > size)
             ReportSerializedLayoutMismatch(entry->classID, int(size), int(read));
+        // Fields are matched by name: a stored layout that the data does not
+        // follow (longer than the object's bytes) may match nothing and so
+        // read nothing out of range. The layout is walked on its own; the
+        // file is damaged when it passes the object's end.
+        if (!outOfRange && read <= size && !type.layoutFaultReported)
+        {
+            SafeReadVisitor layout;
+            layout.Init(TypeTreeCursor(*type.typeTree), int64_t(position), int64_t(size), flags, object.GetMemoryLabel());
+            layout.GetCachedReader().Init(source, position, size);
+            const bool fits = layout.StoredLayoutFits();
+            const bool countOutOfRange = layout.GetCachedReader().IsOutOfRange();
+            layout.GetCachedReader().End();
+            if (!fits)
+            {
+                type.layoutFaultReported = true;
+                // A count that could not fit was reported as corrupted data already.
+                if (!countOutOfRange)
+                {
+                    ReportError(LogModeError, 0,
+                                "The file '%s' is corrupted: the data of object %lld (%s) ends before its stored layout",
+                                reader.GetPathName(), static_cast<long long>(pathID), ClassNameOfID(entry->classID));
+                    NoteDataFault(reader.GetPathName(), "is corrupted: an object's data ends before its stored layout");
+                }
+            }
+        }
         treeDiffers = true;
     }
     else if (reader.IsBigEndian())

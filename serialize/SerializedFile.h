@@ -77,6 +77,9 @@ struct SerializedType
     std::unique_ptr<TypeTree> typeTree; // may be absent
     // -1 not compared yet, 0 same layout as the running class, 1 different.
     int32_t compareState = -1;
+    // Set once an object of the type was found whose data does not hold the
+    // stored layout (reported once per type).
+    bool layoutFaultReported = false;
 };
 
 // The resource images of a file: the slots of the companion files whose
@@ -157,6 +160,10 @@ public:
     size_t GetExternalRefCount() const;
     const FileIdentifier& GetExternalRef(size_t index) const;
     const SerializedObjectEntry* FindEntry(int64_t pathID) const;
+    // The path ID of the object being read from this file at the moment
+    // (by ReadSerializedObject), 0 when none.
+    int64_t GetObjectBeingRead() const { return m_ObjectBeingRead; }
+    void SetObjectBeingRead(int64_t pathID) { m_ObjectBeingRead = pathID; }
     CacheReaderBase* GetCacheReader() const { return m_Source; }
 
     // Reads the file's bytes in one request and serves every read from them
@@ -222,6 +229,7 @@ private:
     std::string m_EngineVersion;
     std::string m_UserInformation;
     std::string m_Refusal;
+    int64_t m_ObjectBeingRead = 0;
     uint32_t m_MetadataSize = 0;
     uint32_t m_FileSize = 0;
     uint32_t m_DataOffset = 0;

@@ -6,6 +6,7 @@
 #include "serialize/CachedStreamReader.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/ObjectTransfers.h"
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -310,9 +311,13 @@ bool SerializedFileWriter::WriteToFile(const char* path)
         return false;
     // The file is replaced whole: a failed write leaves the previous one.
     std::string reason;
+    errno = 0;
     if (!WriteBufferToFile(bytes.data(), bytes.size(), path, &reason))
     {
+        // The caller may say the system's reason again: the report keeps it.
+        const int error = errno;
         ReportError(LogModeError, __LINE__, "Serialized file writer: could not write '%s': %s.", path, reason.c_str());
+        errno = error;
         return false;
     }
     return true;

@@ -35,10 +35,23 @@ public:
     void PushMetaFlag(uint32_t) {}
     void PopMetaFlag() {}
 
+    // The field's name is kept while it is read: a reference read inside it
+    // that names what it cannot is reported with it.
     template<class T>
-    void Transfer(T& value, const char*, uint32_t = 0) { TransferData(value); }
+    void Transfer(T& value, const char* name, uint32_t = 0)
+    {
+        if constexpr (kIsBasicValue<T>)
+            TransferData(value);
+        else
+        {
+            const char* outer = m_FieldName;
+            m_FieldName = name;
+            TransferData(value);
+            m_FieldName = outer;
+        }
+    }
     template<class T>
-    void TransferWithTypeName(T& value, const char*, const char*, uint32_t = 0) { TransferData(value); }
+    void TransferWithTypeName(T& value, const char* name, const char*, uint32_t metaFlags = 0) { Transfer(value, name, metaFlags); }
 
     void Align() { m_Reader.Align4(); }
 
@@ -179,7 +192,7 @@ public:
             ReadValue(pathID);
             stored.m_FileID = fileID;
             stored.m_PathID = pathID;
-            value.SetInstanceID(SerializedPPtrToInstanceID(stored, m_Flags));
+            value.SetInstanceID(SerializedPPtrToInstanceIDOfClass(stored, m_Flags, PPtrTargetClassID<T>::value, m_FieldName));
         }
         else
             value.Transfer(*this);
@@ -219,6 +232,7 @@ private:
     void* m_UserData = nullptr;
     MemLabelIdentifier m_Label;
     CachedStreamReader m_Reader;
+    const char* m_FieldName = "";
 };
 
 typedef StreamReadVisitorT<false> StreamReadVisitor;

@@ -37,11 +37,14 @@ std::string HeaderReason(const std::string& path, uint64_t length)
     unsigned char header[kSerializedFileHeaderSize] = {};
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
-        return "cannot be read";
+        return std::string("cannot be read (") + std::strerror(errno) + ")";
     const size_t read = std::fread(header, 1, sizeof(header), file);
+    const int readError = std::ferror(file) != 0 ? errno : 0;
     std::fclose(file);
+    // A short read of a file whose length was just taken: it shrank, or the
+    // device failed.
     if (read != sizeof(header))
-        return "cannot be read";
+        return std::string("cannot be read (") + (readError != 0 ? std::strerror(readError) : "it ended early") + ")";
     const uint32_t metadataSize = BigEndian32(header);
     const uint32_t fileSize = BigEndian32(header + 4);
     const uint32_t version = BigEndian32(header + 8);

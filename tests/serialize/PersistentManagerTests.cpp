@@ -554,6 +554,45 @@ TEST_F(PersistentManagerTest, HandOverByIDQueuesListedObjectsInListOrder)
     }
 }
 
+// A queued object destroyed before the queue's objects enter the instance-ID
+// map (an unload took it with the old scene, as a damaged reference tied it
+// there) leaves the queue: the map never holds the freed object, and the
+// others enter it.
+TEST_F(PersistentManagerTest, AQueuedObjectDestroyedBeforeItsInsertionLeavesTheQueue)
+{
+    SerializedFileWriter writer;
+    for (int i = 0; i < 3; ++i)
+        writer.AddObject(*MakeAsset("asset", i), i + 1);
+    const std::string path = Write(writer, "queued.assets");
+    std::vector<int64_t> localIDs;
+    std::vector<int> instanceIDs;
+    LoadProgress progress;
+    ASSERT_EQ(PM().LoadWholeFileOnWorker(path.c_str(), localIDs, instanceIDs, -1, true, progress), 0);
+    ASSERT_EQ(instanceIDs.size(), 3u);
+    {
+        AfterLoadQueue queue(kMemTempAlloc);
+        PM().MoveLoadedObjectsToQueueByID(instanceIDs.data(), int(instanceIDs.size()), queue);
+        ASSERT_EQ(queue.Size(), 3u);
+        queue.BeginWatchingReleases();
+        Object* destroyed = nullptr;
+        for (int bucket = 0; bucket < AfterLoadQueue::kBucketCount; ++bucket)
+            for (const AfterLoadQueue::Entry& entry : queue.GetBucket(bucket))
+                if (entry.instanceID == instanceIDs[1])
+                    destroyed = entry.object;
+        ASSERT_NE(destroyed, nullptr);
+        DestroySingleObject(destroyed);
+        queue.InsertInstanceIDs();
+        EXPECT_EQ(queue.Size(), 2u);
+        EXPECT_EQ(FindObjectInInstanceIDMap(instanceIDs[1]), nullptr);
+        EXPECT_NE(FindObjectInInstanceIDMap(instanceIDs[0]), nullptr);
+        EXPECT_NE(FindObjectInInstanceIDMap(instanceIDs[2]), nullptr);
+        PM().IntegrateLoadedObjects();
+    }
+    for (int id : instanceIDs)
+        DestroySingleObject(FindObjectInInstanceIDMap(id));
+    PM().UnloadFile(path.c_str());
+}
+
 TEST_F(PersistentManagerTest, PreallocatedRangeThatWouldWrapFallsBackToMappedIDs)
 {
     SerializedFileWriter writer;

@@ -182,6 +182,35 @@ TEST(CommandLine, ValuesThatCannotServeAreRefusedAtStart)
     }
 }
 
+// A Data folder that make-data cannot make or fill is named with the system's
+// reason: a folder under a file, and writes past a file size limit (as on a
+// full disk; the limit's signal ignored, so the write fails with EFBIG).
+TEST(CommandLine, MakeDataSaysWhyItCannotWrite)
+{
+    TempFolder folder;
+    std::ofstream(folder / "file") << "x";
+    struct Case
+    {
+        std::string commandLine;
+        std::vector<std::string> says;
+    };
+    const std::string makeData = ShellQuote(QUARN_MAKE_DATA_PROGRAM);
+    const std::vector<Case> cases = {
+        {makeData + " " + ShellQuote(folder / "file/Data"),
+         {"make-data: cannot make the folder " + (folder / "file/Data") + ": Not a directory\n"}},
+        {"trap '' XFSZ; ulimit -f 64; " + makeData + " " + ShellQuote(folder / "Data"),
+         {"make-data: could not write " + (folder / "Data") + "/", ": File too large\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        const ProgramRun run = RunProgram(c.commandLine);
+        SCOPED_TRACE(c.commandLine + "\n" + run.output);
+        EXPECT_EQ(run.status, 1);
+        for (const std::string& line : c.says)
+            EXPECT_NE(run.output.find(line), std::string::npos) << line;
+    }
+}
+
 TEST(CommandLine, SerializedDumpTellsAFileOfOtherBytesFromASerializedOne)
 {
     TempFolder folder;
@@ -201,8 +230,12 @@ TEST(CommandLine, SerializedDumpTellsAFileOfOtherBytesFromASerializedOne)
     std::ofstream(folder / "noise.bin", std::ios::binary) << noise;
     const char newer[] = {0, 0, 0, 16, 0, 0, 0, 40, 0, 0, 0, 99, 0, 0, 0, 20, 0, 0, 0, 0};
     std::ofstream(folder / "newer.assets", std::ios::binary) << std::string(newer, sizeof(newer)) << std::string(20, '\0');
+    // A web stream's signature reads as sizes: the dump says what it is.
+    std::ofstream(folder / "stream.raw", std::ios::binary) << "QuarnRaw" << std::string(1, '\0') << std::string(64, 'x');
     for (const auto& [file, says] : std::vector<std::pair<std::string, std::string>>{
-             {"noise.bin", "not a serialized file"}, {"newer.assets", "the format version is newer than this reader knows"}})
+             {"noise.bin", "not a serialized file"},
+             {"newer.assets", "the format version is newer than this reader knows"},
+             {"stream.raw", "not a serialized file: it is a web stream (signature QuarnRaw)\n"}})
     {
         const ProgramRun run = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " " + ShellQuote(folder / file));
         EXPECT_EQ(run.status, 1) << run.output;

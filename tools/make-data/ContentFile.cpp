@@ -6,7 +6,9 @@
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptingRuntime.h"
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace
@@ -142,15 +144,25 @@ int64_t FileContents::LocalIDOf(const Object& object) const
     return 0;
 }
 
+void SayCouldNotWrite(const std::string& path, int error)
+{
+    if (error != 0)
+        std::fprintf(stderr, "make-data: could not write %s: %s\n", path.c_str(), std::strerror(error));
+    else
+        std::fprintf(stderr, "make-data: could not write %s\n", path.c_str());
+}
+
 bool FileContents::Write(const std::string& path)
 {
     for (Quarn::GameObject* object : active)
         object->SetStoredActiveFlag(true);
+    errno = 0;
     const bool written = writer.WriteToFile(path.c_str());
+    const int error = errno;
     for (Quarn::GameObject* object : active)
         object->SetStoredActiveFlag(false);
     if (!written)
-        std::fprintf(stderr, "make-data: could not write %s\n", path.c_str());
+        SayCouldNotWrite(path, error);
     return written;
 }
 

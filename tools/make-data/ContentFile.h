@@ -14,6 +14,11 @@
 class MonoBehaviour;
 class MonoScript;
 
+// Says on the error output that the builder could not write the file, with
+// the system's reason when the failed call left one (error, an errno value;
+// 0 when none).
+void SayCouldNotWrite(const std::string& path, int error);
+
 struct FileContents
 {
     FileIdentifier identifier;

@@ -81,6 +81,7 @@
 #include "shell/player/RegisterAllClasses.h"
 #include "render/textures/Texture2D.h"
 #include "text/Font.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -566,19 +567,29 @@ bool WriteRenderCheckGIFile(const std::string& folder, const std::string& extens
     const std::string giFolder = AppendPathName(folder, GetSceneGIFolder("mainData"));
     const std::string name = GetGIFileName(kRenderCheckGIData, extension);
     const std::string path = AppendPathName(giFolder, name);
+    errno = 0;
     if (!CreateDirectoryRecursive(DeleteLastPathNameComponent(path)))
+    {
+        std::fprintf(stderr, "make-data: cannot make the folder %s%s%s\n", DeleteLastPathNameComponent(path).c_str(),
+                     errno != 0 ? ": " : "", errno != 0 ? std::strerror(errno) : "");
         return false;
+    }
     FileAccessor file;
+    errno = 0;
     if (!file.Open(path.c_str(), kFileWrite, 0))
+    {
+        SayCouldNotWrite(path, errno);
         return false;
+    }
     bool ok = false;
     {
         QuarnGeoStream stream(&file);
         ok = writer(stream) && stream.IsOk();
     }
-    file.Close();
+    // Buffered bytes reach the file at the close: its failure is a failed write.
+    ok = file.Close() && ok;
     if (!ok)
-        std::fprintf(stderr, "make-data: could not write %s\n", path.c_str());
+        SayCouldNotWrite(path, errno);
     return ok;
 }
 
@@ -941,10 +952,11 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
     auto go = [] { return ios::ReceivedQuitSignal() == 0; };
     if (!go())
         return false;
+    errno = 0;
     if (!game.soundResource.empty() &&
         !WriteBufferToFile(game.soundResource.data(), game.soundResource.size(), AppendPathName(folder, kSoundResourcePath)))
     {
-        std::fprintf(stderr, "make-data: could not write %s\n", kSoundResourcePath);
+        SayCouldNotWrite(AppendPathName(folder, kSoundResourcePath), errno);
         return false;
     }
     return go() && files.level.Write(AppendPathName(folder, "level0")) && go() &&
@@ -958,7 +970,7 @@ bool MakeFolder(const std::string& path)
 {
     if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
         return true;
-    std::fprintf(stderr, "make-data: cannot make the folder %s\n", path.c_str());
+    std::fprintf(stderr, "make-data: cannot make the folder %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
 }
 
@@ -997,9 +1009,10 @@ int main(int argc, char** argv)
     // The game's classes are built and their fields set through the managed
     // runtime, started on the metadata of this build as the player starts it.
     const std::string metadata = AppendPathName(managed, "global-metadata.dat");
+    errno = 0;
     if (!mrt::WriteMetadataFile(metadata.c_str()))
     {
-        std::fprintf(stderr, "make-data: could not write %s\n", metadata.c_str());
+        SayCouldNotWrite(metadata, errno);
         return 1;
     }
     const char* runtimeArguments[] = {""};

@@ -365,3 +365,25 @@ int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vect
     }
     return undecoded;
 }
+
+bool HeaderSizesFit(const uint8_t* start, size_t count, uint64_t length, uint32_t baseOffset)
+{
+    if (count < 8)
+        return false;
+    auto bigEndian = [&](int at) {
+        return uint32_t(start[at]) << 24 | uint32_t(start[at + 1]) << 16 | uint32_t(start[at + 2]) << 8 | uint32_t(start[at + 3]);
+    };
+    const uint64_t metadataSize = bigEndian(0);
+    const uint64_t fileSize = bigEndian(4);
+    return fileSize >= kSerializedFileHeaderSize && uint64_t(baseOffset) + fileSize <= length && metadataSize < fileSize;
+}
+
+std::string OtherFileKind(const uint8_t* start, size_t count)
+{
+    if (count < 8)
+        return std::string();
+    const std::string signature(reinterpret_cast<const char*>(start), 8);
+    if (signature == "QuarnWeb" || signature == "QuarnRaw")
+        return "a web stream (signature " + signature + ")";
+    return std::string();
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,3 +15,15 @@ class SerializedFileReader;
 // in warnings too. Answers how many objects did not follow their layout: the
 // file is then damaged, which a file without type trees is not.
 int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vector<std::string>& warnings);
+
+// A file with a version this reader does not know may still be a newer
+// serialized file; it is one only when its header's sizes fit the file:
+// random bytes rarely do. The bytes are those at the base offset (at least
+// 8 for a fit), length the whole file's.
+bool HeaderSizesFit(const uint8_t* start, size_t count, uint64_t length, uint32_t baseOffset);
+// The kind of file the bytes at the base offset show instead of a serialized
+// file, when they begin with the signature of another file the player reads
+// ("a web stream (signature QuarnRaw)"); empty otherwise. Such a file's first
+// words are its signature's letters, which a serialized file's reader would
+// take for sizes.
+std::string OtherFileKind(const uint8_t* start, size_t count);

@@ -32,27 +32,24 @@ std::string NotAFileReason(const char* path)
     return reason == "missing" ? "does not exist" : "is " + reason;
 }
 
-// A file with a version this reader does not know may still be a newer
-// serialized file; it is one only when its header's sizes fit the file:
-// random bytes rarely do.
-bool HeaderSizesFit(const char* path, uint32_t baseOffset)
+// The first bytes at the base offset (up to 8) and the file's length; false
+// when the file cannot be read there.
+bool ReadStart(const char* path, uint32_t baseOffset, std::string& start, uint64_t& length)
 {
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
         return false;
-    uint8_t header[8];
-    const bool read = std::fseek(file, long(baseOffset), SEEK_SET) == 0 && std::fread(header, 1, sizeof(header), file) == sizeof(header) &&
-                      std::fseek(file, 0, SEEK_END) == 0;
-    const long length = read ? std::ftell(file) : -1;
+    char bytes[8] = {};
+    bool read = std::fseek(file, long(baseOffset), SEEK_SET) == 0;
+    const size_t count = read ? std::fread(bytes, 1, sizeof(bytes), file) : 0;
+    read = read && std::fseek(file, 0, SEEK_END) == 0;
+    const long end = read ? std::ftell(file) : -1;
     std::fclose(file);
-    if (length < 0)
+    if (end < 0)
         return false;
-    auto bigEndian = [&](int at) {
-        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 | uint32_t(header[at + 3]);
-    };
-    const uint64_t metadataSize = bigEndian(0);
-    const uint64_t fileSize = bigEndian(4);
-    return fileSize >= kSerializedFileHeaderSize && uint64_t(baseOffset) + fileSize <= uint64_t(length) && metadataSize < fileSize;
+    start.assign(bytes, count);
+    length = uint64_t(end);
+    return true;
 }
 } // namespace
 
@@ -113,10 +110,19 @@ int main(int argc, char** argv)
         {
             // The reader's own reason for the refusal; a version this reader
             // does not know is a newer file only when the header's sizes fit.
-            const bool newer = result == kSerializedFileLoadVersionTooNew && HeaderSizesFit(path, uint32_t(baseOffset));
-            std::fprintf(stderr, "serialized-dump: %s: %s: %s\n", path,
-                         newer ? "the format version is newer than this reader knows" : "not a serialized file",
-                         reader->GetRefusalReason().c_str());
+            std::string start;
+            uint64_t length = 0;
+            const bool read = ReadStart(path, uint32_t(baseOffset), start, length);
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(start.data());
+            const bool newer = read && result == kSerializedFileLoadVersionTooNew &&
+                               HeaderSizesFit(bytes, start.size(), length, uint32_t(baseOffset));
+            const std::string other = read && !newer ? OtherFileKind(bytes, start.size()) : std::string();
+            if (!other.empty())
+                std::fprintf(stderr, "serialized-dump: %s: not a serialized file: it is %s\n", path, other.c_str());
+            else
+                std::fprintf(stderr, "serialized-dump: %s: %s: %s\n", path,
+                             newer ? "the format version is newer than this reader knows" : "not a serialized file",
+                             reader->GetRefusalReason().c_str());
             status = 1;
         }
         reader->Release();

@@ -18,6 +18,8 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -85,7 +87,8 @@ protected:
 // level's reference to the music-player template no longer leads to an
 // object (here its path ID changed, as the damage campaign's bytes did), so
 // the template loads as null. The audio manager says so once, plays without
-// music, and the run goes on to the title and into the run.
+// music, and the run goes on to the title and into the run; the reference
+// is named as damaged data, so the run ends with status 3.
 TEST_F(DamagedData, ALevelWhoseMusicPlayerTemplateIsLostPlaysOnWithoutMusic)
 {
     std::string level = ReadBytes(m_Data / "level0");
@@ -101,7 +104,13 @@ TEST_F(DamagedData, ALevelWhoseMusicPlayerTemplateIsLostPlaysOnWithoutMusic)
     WriteBytes(m_Data / "level0", level);
 
     const ProgramRun run = PlayScriptedRun(900);
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: the file 'level0' has a reference in "
+                                         "object ",
+                                         0),
+              0u)
+        << run.output;
+    EXPECT_NE(LastLine(run.output).find(", field MusicPlayerPrefab, to object "), std::string::npos) << run.output;
     EXPECT_EQ(Count(run.output, "Game audio: the music player template is missing; the music stays off"), 1u)
         << run.output;
     for (const char* reached : {"Report: state Title", "Report: state Playing"})
@@ -186,6 +195,260 @@ TEST_F(DamagedData, ALevelThatRefersToAFileOutsideTheDataFolderDropsItWithALine)
                              "read, and its references into it are null";
     EXPECT_EQ(Count(run.output, line), 1u) << run.output;
     EXPECT_EQ(run.output.find("refers to the missing file"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_EQ(LastLine(run.output), "quarn-player: the run's data is damaged: the file 'level0' refers to the file "
+                                    "'../sharedassets1.ass' outside the Data folder")
+        << run.output;
+}
+
+// The objects of a serialized file as the dump lists them: each path's
+// class, the file offset and size of its data, its name, and the path IDs
+// of its own reference fields (by field name).
+struct DumpedObject
+{
+    int classID = 0;
+    size_t start = 0;
+    size_t size = 0;
+    std::string name;
+    std::map<std::string, int64_t> references;
+};
+
+static std::map<int64_t, DumpedObject> DumpObjects(const fs::path& file)
+{
+    std::map<int64_t, DumpedObject> objects;
+    const ProgramRun dump = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " " + ShellQuote(file.string()));
+    std::istringstream lines(dump.output);
+    std::string line;
+    DumpedObject* object = nullptr;
+    std::string reference;
+    while (std::getline(lines, line))
+    {
+        long long path = 0;
+        int classID = 0;
+        unsigned long long start = 0;
+        unsigned long long size = 0;
+        const size_t at = line.find(", start ");
+        if (std::sscanf(line.c_str(), "  path %lld: class %d", &path, &classID) == 2 && at != std::string::npos &&
+            std::sscanf(line.c_str() + at, ", start %llu, size %llu", &start, &size) == 2)
+        {
+            object = &objects[path];
+            object->classID = classID;
+            object->start = size_t(start);
+            object->size = size_t(size);
+            continue;
+        }
+        if (object == nullptr)
+            continue;
+        // A field of the object's own (four spaces in), or one of its parts.
+        if (line.rfind("    m_Name (string) = \"", 0) == 0)
+            object->name = line.substr(23, line.size() - 24);
+        else if (line.size() > 4 && line.rfind("    ", 0) == 0 && line[4] != ' ')
+            reference = line.substr(4, line.find(' ', 4) - 4);
+        long long pathID = 0;
+        if (std::sscanf(line.c_str(), "      m_PathID (SInt64) = %lld", &pathID) == 1)
+            object->references[reference] = pathID;
+    }
+    return objects;
+}
+
+// The path of the only object of the class with the name; 0 when none or several.
+static int64_t FindNamed(const std::map<int64_t, DumpedObject>& objects, int classID, const std::string& name)
+{
+    int64_t found = 0;
+    for (const auto& [path, object] : objects)
+        if (object.classID == classID && object.name == name)
+        {
+            if (found != 0)
+                return 0;
+            found = path;
+        }
+    return found;
+}
+
+// Damaged references, each found through the dump's listing of the fields
+// (not by offset, so it follows the content) and changed as one byte of the
+// damage campaign changed it: a script component's script reference that
+// names a game object, a component reference whose file ID is past the
+// file's externals, and one to an object the file does not hold. Each reads
+// as null with one line that names the file, the object and the field; the
+// run plays on without a freed object in the registry and ends with status 3
+// and a last line that names the file.
+TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        std::function<bool(const std::map<int64_t, DumpedObject>&, const std::string& bytes, size_t& at, int32_t& fileID,
+                           int64_t& pathID, std::string& named)>
+            damage;
+    };
+    const std::vector<Case> cases = {
+        {"a script reference to a game object", "level0",
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string&, size_t& at, int32_t& fileID, int64_t& pathID,
+            std::string& named) {
+             // The title panel's menu panel behaviour: its game object (12
+             // bytes) and enabled flag (4, aligned), then its script.
+             const int64_t panel = FindNamed(objects, 1, "Title Panel");
+             const int64_t script = FindNamed(objects, 115, "MenuPanel");
+             pathID = FindNamed(objects, 1, "Title Object Panel");
+             for (const auto& [path, object] : objects)
+                 if (object.classID == 114 && object.references.count("m_GameObject") != 0 &&
+                     object.references.at("m_GameObject") == panel && object.references.count("m_Script") != 0 &&
+                     object.references.at("m_Script") == script && panel != 0 && script != 0)
+                 {
+                     at = object.start + 16;
+                     named = "has a reference in object " + std::to_string(path) + ", field m_Script, to object " +
+                             std::to_string(pathID) + " (GameObject), not a MonoScript: it reads as null";
+                 }
+             fileID = 0;
+             return pathID != 0;
+         }},
+        {"a component reference past the externals", "level0",
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string&, size_t& at, int32_t& fileID, int64_t& pathID,
+            std::string& named) {
+             // A game object's components: the count (4), then the first's
+             // class (4) and reference.
+             const int64_t slope = FindNamed(objects, 1, "Slope");
+             if (slope == 0)
+                 return false;
+             at = objects.at(slope).start + 8;
+             fileID = 9;
+             pathID = -1;
+             named = "has a reference in object " + std::to_string(slope) +
+                     ", field m_Component, to the file ID 9, past its 3 external files: it reads as null";
+             return true;
+         }},
+        {"a component reference to a missing object", "mainData",
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string&, size_t& at, int32_t& fileID, int64_t& pathID,
+            std::string& named) {
+             const int64_t mover = FindNamed(objects, 1, "Intro Mover");
+             if (mover == 0)
+                 return false;
+             at = objects.at(mover).start + 8;
+             fileID = 0;
+             pathID = 248;
+             named = "has a reference in object " + std::to_string(mover) + ", field m_Component, to object 248, which is not there: it reads as null";
+             return objects.count(pathID) == 0;
+         }},
+        {"a script field's reference to a missing object", "mainData",
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string& bytes, size_t& at, int32_t& fileID, int64_t& pathID,
+            std::string& named) {
+             // The intro's behaviour that moves the intro mover: its Mover
+             // field's reference, the only one to that transform in it.
+             const int64_t mover = FindNamed(objects, 1, "Intro Mover");
+             for (const auto& [path, object] : objects)
+                 if (object.classID == 114 && object.references.count("Mover") != 0 && mover != 0)
+                 {
+                     named = "has a reference in object " + std::to_string(path) +
+                             ", field Mover, to object 249, which is not there: it reads as null";
+                     // The reference's bytes: file ID 0 and the path ID.
+                     std::string stored(12, '\0');
+                     const int64_t target = object.references.at("Mover");
+                     std::memcpy(&stored[4], &target, 8);
+                     const size_t in = bytes.find(stored, object.start);
+                     if (in != std::string::npos && in + 12 <= object.start + object.size &&
+                         bytes.find(stored, in + 1) >= object.start + object.size)
+                         at = in;
+                 }
+             fileID = 0;
+             pathID = 249;
+             return at != std::string::npos && objects.count(249) == 0;
+         }},
+    };
+    const fs::path undamaged = m_Root / "undamaged";
+    fs::create_directory(undamaged);
+    for (const char* file : {"level0", "mainData"})
+        fs::copy_file(m_Data / file, undamaged / file);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const char* file : {"level0", "mainData"})
+            fs::copy_file(undamaged / file, m_Data / file, fs::copy_options::overwrite_existing);
+        size_t at = std::string::npos;
+        int32_t fileID = 0;
+        int64_t pathID = 0;
+        std::string named;
+        const std::map<int64_t, DumpedObject> objects = DumpObjects(m_Data / c.file);
+        std::string bytes = ReadBytes(m_Data / c.file);
+        ASSERT_TRUE(c.damage(objects, bytes, at, fileID, pathID, named)) << "the objects are not where they were";
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_LT(at + 12, bytes.size());
+        int32_t storedFileID = -1;
+        std::memcpy(&storedFileID, bytes.data() + at, 4);
+        ASSERT_EQ(storedFileID, 0) << "the reference is not where the listing puts it";
+        std::memcpy(&bytes[at], &fileID, 4);
+        if (pathID >= 0)
+            std::memcpy(&bytes[at + 4], &pathID, 8);
+        WriteBytes(m_Data / c.file, bytes);
+
+        const ProgramRun run = PlayScriptedRun(900);
+        EXPECT_EQ(run.status, 3) << run.output;
+        const std::string file = c.file;
+        EXPECT_EQ(Count(run.output, "The file '" + file + "' " + named), 1u) << named << "\n" << run.output;
+        EXPECT_EQ(LastLine(run.output), "quarn-player: the run's data is damaged: the file '" + file + "' " + named) << run.output;
+    }
+}
+
+// The game object type's stored tree in level0 damaged so that the data
+// does not follow it: its fields renamed (none matches a field the class
+// reads) and its last field stored as 200 bytes, past each object's end. The
+// read finds nothing out of range; the walk of the stored layout does, and
+// the file is named once and noted as damaged: status 3, the last line
+// naming it. The tree is found by its string buffer, which holds the type's
+// own field names: the 24-byte nodes (version, level, flags, type and name
+// offsets, byte size, index, meta flags) stand before it, their count and
+// the buffer's size before them.
+TEST_F(DamagedData, ALevelWhoseStoredLayoutTheDataDoesNotFollowIsNamed)
+{
+    std::string level = ReadBytes(m_Data / "level0");
+    const size_t layer = FindOnly(level, std::string("\0m_Layer\0", 9));
+    ASSERT_NE(layer, std::string::npos) << "the game object type's field names are not where they were";
+    const size_t name = layer + 1;
+    auto u32 = [&](size_t at) {
+        uint32_t value = 0;
+        std::memcpy(&value, level.data() + at, 4);
+        return value;
+    };
+    size_t nodes = 0;
+    size_t count = 0;
+    for (size_t n = 2; n < 64 && nodes == 0; ++n)
+        for (size_t back = 0; back < 1024 && back <= name && nodes == 0; ++back)
+        {
+            const size_t buffer = name - back;
+            if (buffer < 24 * n + 8)
+                break;
+            const size_t header = buffer - 24 * n - 8;
+            const uint32_t size = u32(header + 4);
+            if (u32(header) != n || buffer + size <= name || size > 4096 || buffer + size > level.size() ||
+                level[buffer + size - 1] != '\0' || level[buffer - 24 * n + 2] != '\0')
+                continue;
+            bool named = false;
+            for (size_t i = 0; i < n; ++i)
+                named = named || u32(buffer - 24 * n + 24 * i + 8) == back;
+            if (named)
+            {
+                nodes = buffer - 24 * n;
+                count = n;
+            }
+        }
+    ASSERT_NE(nodes, 0u) << "no stored tree holds the name m_Layer";
+    const uint32_t renamed = uint32_t(name - (nodes + 24 * count));
+    level[name] = 'x';
+    for (size_t i = 0; i < count; ++i)
+        if (level[nodes + 24 * i + 2] == '\x01')
+            std::memcpy(&level[nodes + 24 * i + 8], &renamed, 4);
+    const int32_t stored = 200;
+    std::memcpy(&level[nodes + 24 * (count - 1) + 12], &stored, 4);
+    WriteBytes(m_Data / "level0", level);
+
+    const ProgramRun run = PlayScriptedRun(300);
+    EXPECT_EQ(run.status, 3) << run.output;
+    const std::string file = (m_Data / "level0").string();
+    EXPECT_EQ(Count(run.output, "The file '" + file + "' is corrupted: the data of object "), 1u) << run.output;
+    EXPECT_EQ(LastLine(run.output), "quarn-player: the run's data is damaged: the file '" + file +
+                                        "' is corrupted: an object's data ends before its stored layout")
+        << run.output;
 }
 
 // Something other than a file where a level should be is refused for what it

@@ -18,7 +18,7 @@ set(shell_app_tests_SCHEDULE
     "* 3 10")
 quarn_test(shell/app "$<LINK_LIBRARY:WHOLE_ARCHIVE,quarn_game>" quarn_engine quarn_ios)
 if(TARGET shell_app_tests)
-  add_dependencies(shell_app_tests quarn-player make-data)
+  add_dependencies(shell_app_tests quarn-player make-data serialized-dump)
   quarn_test_reads_sound_files(shell_app_tests)
   target_include_directories(shell_app_tests PRIVATE ${CMAKE_SOURCE_DIR})
   # The captured frames are read back with libpng.
@@ -27,7 +27,8 @@ if(TARGET shell_app_tests)
   # A run against the analytics service stand-in.
   target_link_libraries(shell_app_tests PRIVATE quarn_cloud_service)
   target_compile_definitions(shell_app_tests PRIVATE QUARN_PLAYER_PROGRAM="$<TARGET_FILE:quarn-player>"
-                             QUARN_MAKE_DATA_PROGRAM="$<TARGET_FILE:make-data>")
+                             QUARN_MAKE_DATA_PROGRAM="$<TARGET_FILE:make-data>"
+                             QUARN_SERIALIZED_DUMP_PROGRAM="$<TARGET_FILE:serialized-dump>")
 endif()
 if(TARGET shell_app_tests)
   target_compile_definitions(shell_app_tests PRIVATE
