@@ -183,13 +183,26 @@ void PreloadManager::Run()
     if (m_Domain != nullptr)
         attached = ScriptingThreadAttach(m_Domain);
     m_Domain = nullptr;
+    // What is loaded here is mostly freed on the main thread: the file data
+    // once an operation is integrated, the pixels handed to the device in the
+    // frames after. mimalloc gives such blocks' pages back only when their
+    // own thread allocates or collects, and this thread then sits waiting:
+    // once it has had no work for a moment after an operation, it collects.
+    bool collectWhenIdle = false;
     for (;;)
     {
-        m_WorkSemaphore.WaitForSignal();
+        if (!collectWhenIdle)
+            m_WorkSemaphore.WaitForSignal();
+        else if (!m_WorkSemaphore.WaitForSignal(kIdleCollectMilliseconds))
+        {
+            GetMemoryManager().CollectThreadFreedMemory();
+            m_WorkSemaphore.WaitForSignal();
+        }
         if (m_Thread.IsQuitSignaled())
             break;
         ProcessNextOperation();
         GetMemoryManager().ThreadFrameMaintenance();
+        collectWhenIdle = true;
     }
     if (attached != nullptr)
         ScriptingThreadDetach(attached);

@@ -100,6 +100,9 @@ private:
     void StartThreadIfNeeded(bool stopping);
     PreloadManagerOperation* PopNextOperation();
     void ProcessNextOperation();
+    // How long the loading thread waits for work after an operation before
+    // it collects the memory other threads freed (see Run).
+    static const int kIdleCollectMilliseconds = 1000;
 
     Thread m_Thread;
     Semaphore m_WorkSemaphore;

@@ -513,6 +513,12 @@ void MemoryManager::ThreadFrameMaintenance()
         m_TempAllocator->FrameMaintenance(false);
 }
 
+void MemoryManager::CollectThreadFreedMemory()
+{
+    if (const MimallocApi* mimalloc = GetMimallocApi())
+        mimalloc->collect(true);
+}
+
 void MemoryManager::SetTempAllocatorSize(size_t size)
 {
     StackAllocator* stack = m_TempAllocator ? m_TempAllocator->GetCurrentAllocator() : nullptr;

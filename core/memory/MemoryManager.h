@@ -61,6 +61,11 @@ public:
     void ThreadCleanup();
     void FrameMaintenance(bool cleanup);
     void ThreadFrameMaintenance();
+    // For a worker thread that goes idle after a burst of work: gives back to
+    // the system the memory of its blocks that other threads have freed since
+    // (mimalloc reclaims those only when the owning thread allocates again).
+    // Not for per-frame paths: it walks the thread's whole heap.
+    void CollectThreadFreedMemory();
     // Resizes the calling thread's (empty) temporary stack block.
     void SetTempAllocatorSize(size_t size);
 

@@ -67,7 +67,7 @@ bool BindLibrary()
     return Bind(library, "mi_malloc", s_Api.malloc) && Bind(library, "mi_malloc_small", s_Api.mallocSmall) &&
            Bind(library, "mi_malloc_aligned", s_Api.mallocAligned) &&
            Bind(library, "mi_malloc_aligned_at", s_Api.mallocAlignedAt) && Bind(library, "mi_free", s_Api.free) &&
-           Bind(library, "mi_is_in_heap_region", s_Api.isInHeapRegion);
+           Bind(library, "mi_is_in_heap_region", s_Api.isInHeapRegion) && Bind(library, "mi_collect", s_Api.collect);
 #endif
 }
 }

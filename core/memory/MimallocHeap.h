@@ -21,6 +21,10 @@ struct MimallocApi
     void* (*mallocAlignedAt)(size_t size, size_t alignment, size_t offset);
     void (*free)(void* ptr);
     bool (*isInHeapRegion)(const void* ptr);
+    // Collects the calling thread's heap: blocks other threads freed into its
+    // pages are taken back, and pages left empty go back to the system.
+    // mimalloc does this by itself only while the thread allocates or frees.
+    void (*collect)(bool force);
 };
 
 // The bound API, or null when the library is not there (or in a sanitizer

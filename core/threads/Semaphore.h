@@ -17,6 +17,9 @@ public:
     void Destroy();
     // Waits without time-out for one signal.
     void WaitForSignal();
+    // Waits at most the given milliseconds for one signal; true when one was
+    // taken (or the semaphore is not created), false on the time-out.
+    bool WaitForSignal(int milliseconds);
     void Signal();
     // Releases and recreates the semaphore: pending signals are dropped.
     void Reset();

@@ -226,6 +226,30 @@ TEST(Semaphore, CountsSignalsAndResetDropsThem)
     late.join();
 }
 
+// The timed wait takes a signal given before or during it, and answers false
+// when none comes in time (no duration is asserted).
+TEST(Semaphore, TimedWaitTakesASignalOrTimesOut)
+{
+    Semaphore semaphore;
+    EXPECT_FALSE(semaphore.WaitForSignal(0)) << "no signal";
+    EXPECT_FALSE(semaphore.WaitForSignal(-5)) << "a negative time is none";
+    EXPECT_FALSE(semaphore.WaitForSignal(2));
+
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.WaitForSignal(0)) << "given before the wait";
+    EXPECT_FALSE(semaphore.WaitForSignal(0)) << "taken once";
+
+    std::thread signaller([&] {
+        Thread::Sleep(0.005);
+        semaphore.Signal();
+    });
+    EXPECT_TRUE(semaphore.WaitForSignal(60000));
+    signaller.join();
+
+    semaphore.Destroy();
+    EXPECT_TRUE(semaphore.WaitForSignal(60000)) << "a destroyed semaphore does not wait";
+}
+
 TEST(Mutex, HandleFunctionsMakeARecursiveLock)
 {
     pthread_mutex_t handle;
