@@ -166,17 +166,28 @@ TEST_F(CrashReportingTest, IdentityRecordUsesTwoByteLengthsForLongTextsAndInstal
     EXPECT_EQ(live, ios::CrashReporter::Shared().LiveReportPath());
     EXPECT_EQ(GetCrashReportsFolder(), DataHome() + "/Library/Caches/CrashReports");
 
-    std::vector<std::string> logged;
-    ios::SetSystemLogHook([&](const std::string& line) { logged.push_back(line); });
-    InstallCrashCallback();
-    InstallCrashCallback();
-    ios::SetSystemLogHook(nullptr);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0], "Crash callback already added!");
+    // The callback is installed once per process: the installing and the
+    // crash callback run in a child of their own, so that no earlier test (or
+    // repeat) of this process has installed it already, and no later one
+    // meets this test's identity.
+    const std::string loggedPath = m_Folder / "logged";
+    int status = RunChild([&] {
+        std::string logged;
+        ios::SetSystemLogHook([&](const std::string& line) { logged += line + "\n"; });
+        InstallCrashCallback();
+        InstallCrashCallback();
+        ios::SetSystemLogHook(nullptr);
+        std::ofstream(loggedPath) << logged;
+        if (!ios::CreateDirectory(live.substr(0, live.rfind('/')), true, nullptr))
+            _exit(2);
+        std::ofstream(live).close();
+        OnCrashCallback(nullptr, nullptr);
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string logged;
+    ASSERT_TRUE(ios::ReadFile(loggedPath, &logged, nullptr));
+    EXPECT_EQ(logged, "Crash callback already added!\n");
 
-    ASSERT_TRUE(ios::CreateDirectory(live.substr(0, live.rfind('/')), true, nullptr));
-    std::ofstream(live).close();
-    OnCrashCallback(nullptr, nullptr);
     std::string bytes;
     ASSERT_TRUE(ios::ReadFile(live, &bytes, nullptr));
     // Outer tag 1000/2 as the varint 8002 = 0xC2 0x3E.

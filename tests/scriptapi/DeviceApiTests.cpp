@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 
 namespace QE = QuarnEngine;
@@ -63,6 +64,45 @@ constexpr uint64_t kKindLocal = 0x8000000000000000ull;
 
 mrt::corlib::DateTime Date(int64_t ticks, uint64_t kind) { return mrt::corlib::DateTime{uint64_t(ticks) | kind}; }
 
+// The display list lives in the managed class's statics for the whole
+// process; tests that replace it (directly or through the engine's frame)
+// put the list and its handlers back as they found them. Held through
+// handles, so the collector keeps them.
+class DisplayStaticsRestorer
+{
+public:
+    DisplayStaticsRestorer()
+    {
+        QE::DisplayStatics* s = Statics();
+        m_Displays = Hold(s->displays);
+        m_Main = Hold(s->_mainDisplay);
+        m_Handlers = Hold(s->onDisplaysUpdated);
+    }
+    ~DisplayStaticsRestorer()
+    {
+        QE::DisplayStatics* s = Statics();
+        s->displays = static_cast<mrt::ArrayOf<Display*>*>(Release(m_Displays));
+        s->_mainDisplay = static_cast<Display*>(Release(m_Main));
+        s->onDisplaysUpdated = static_cast<Display::DisplaysUpdatedDelegate*>(Release(m_Handlers));
+    }
+    DisplayStaticsRestorer(const DisplayStaticsRestorer&) = delete;
+    DisplayStaticsRestorer& operator=(const DisplayStaticsRestorer&) = delete;
+
+private:
+    static QE::DisplayStatics* Statics() { return mrt::StaticFields<QE::DisplayStatics>(mrt::GetClass<Display>()); }
+    static mrt::GCHandle Hold(mrt::Object* o) { return o != nullptr ? mrt::GCHandleNew(o, false) : 0; }
+    static mrt::Object* Release(mrt::GCHandle h)
+    {
+        mrt::Object* o = h != 0 ? mrt::GCHandleGetTarget(h) : nullptr;
+        if (h != 0)
+            mrt::GCHandleFree(h);
+        return o;
+    }
+    mrt::GCHandle m_Displays = 0;
+    mrt::GCHandle m_Main = 0;
+    mrt::GCHandle m_Handlers = 0;
+};
+
 // The scripting API over a running device host (default profile, virtual
 // time) with a tag manager in the manager table.
 class DeviceApiTest : public sat::CoreApiTest
@@ -76,10 +116,12 @@ protected:
         m_Tags->ResetTagsAndLayers();
         m_Tags->RegisterLayer(8, "Snow");
         SetManagerInTable(kTagManagerSlot, m_Tags);
+        m_Displays.emplace();
         scenetest::ClearLog();
     }
     void TearDown() override
     {
+        m_Displays.reset();
         if (ios::Host::Current() != nullptr)
             ios::Host::Shutdown();
         CoreApiTest::TearDown();
@@ -98,6 +140,7 @@ protected:
     TempFolder m_Folder;
     std::string m_Error;
     TagManager* m_Tags = nullptr;
+    std::optional<DisplayStaticsRestorer> m_Displays;
 };
 
 mrt::ArrayOf<mrt::String*>* Names(std::initializer_list<const char*> names)

@@ -5,6 +5,7 @@
 #include "scripting/ScriptingInvocation.h"
 #include "platform/runtime/MrtStackTrace.h"
 #include "scripting/MonoManager.h"
+#include "tests/support/FreshProcess.h"
 
 using namespace stt;
 
@@ -109,17 +110,19 @@ TEST_F(Exceptions, LogScriptingExceptionAddsThePrefixAndHandlesFailedExtraction)
 
 TEST_F(Exceptions, ProjectFolderIsSetOncePerProcess)
 {
-    std::string out;
-    ScriptingPostprocessStackTrace("at Game.A.B() in: AOTRUNTOBEIMPLEMENTED/src/a.cpp:3", out);
-    EXPECT_EQ(out, "Game.A.B() (at /src/a.cpp:3)\n");
-    // A folder stored later stays: the hand-over is not repeated.
-    MonoManager* manager = GetMonoManager();
-    void* args[1] = {mrt::StringNew("/other")};
-    ScriptingExceptionPtr exception = nullptr;
-    mrt::Invoke(manager->GetCommonClasses().setProjectFolder.method, nullptr, args, &exception);
-    ASSERT_EQ(exception, nullptr);
-    ScriptingPostprocessStackTrace("at Game.A.B() in: /other/b.cpp:4", out);
-    EXPECT_EQ(out, "Game.A.B() (at /b.cpp:4)\n");
+    QUARN_EXPECT_IN_A_FRESH_PROCESS({
+        std::string out;
+        ScriptingPostprocessStackTrace("at Game.A.B() in: AOTRUNTOBEIMPLEMENTED/src/a.cpp:3", out);
+        EXPECT_EQ(out, "Game.A.B() (at /src/a.cpp:3)\n");
+        // A folder stored later stays: the hand-over is not repeated.
+        MonoManager* manager = GetMonoManager();
+        void* args[1] = {mrt::StringNew("/other")};
+        ScriptingExceptionPtr exception = nullptr;
+        mrt::Invoke(manager->GetCommonClasses().setProjectFolder.method, nullptr, args, &exception);
+        ASSERT_EQ(exception, nullptr);
+        ScriptingPostprocessStackTrace("at Game.A.B() in: /other/b.cpp:4", out);
+        EXPECT_EQ(out, "Game.A.B() (at /b.cpp:4)\n");
+    });
 }
 
 TEST_F(Exceptions, LogMessagesGetTheScriptStackTraceOnTheMainThreadOnly)

@@ -3,6 +3,7 @@
 #include "core/threads/Mutex.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/InitializeAndCleanup.h"
+#include "platform/runtime/MrtInternal.h"
 #include "scene/ClassRegistry.h"
 #include "scene/ObjectRegistry.h"
 #include "shell/player/RegisterAllClasses.h"
@@ -111,15 +112,41 @@ void StartScripting()
 
 void ScriptingTest::SetUp()
 {
+    // Taken before the start-up when the runtime runs already: a test that
+    // replaced the scripting manager has the next start-up load the
+    // assemblies again.
+    const bool running = mrt::IsInitialized();
+    if (running)
+        SaveUnhandledHandlers();
     StartScripting();
+    if (!running)
+        SaveUnhandledHandlers();
     g_Log.clear();
     SetLogMessageCallback(&CaptureLog, true);
+}
+
+void ScriptingTest::SaveUnhandledHandlers()
+{
+    if (mrt::Domain* domain = mrt::DomainGet())
+    {
+        m_UnhandledHandlers = domain->unhandledHandlers != nullptr ? mrt::GCHandleNew(domain->unhandledHandlers, false) : 0;
+        m_SavedUnhandledHandlers = true;
+    }
 }
 
 void ScriptingTest::TearDown()
 {
     SetLogMessageCallback(nullptr, false);
     SetLogPreprocessCallback(nullptr);
+    if (m_SavedUnhandledHandlers)
+    {
+        if (mrt::Domain* domain = mrt::DomainGet())
+            domain->unhandledHandlers = static_cast<mrt::Delegate*>(mrt::GCHandleGetTarget(m_UnhandledHandlers));
+        if (m_UnhandledHandlers != 0)
+            mrt::GCHandleFree(m_UnhandledHandlers);
+        m_UnhandledHandlers = 0;
+        m_SavedUnhandledHandlers = false;
+    }
 }
 } // namespace stt
 

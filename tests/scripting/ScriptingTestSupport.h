@@ -55,6 +55,15 @@ class ScriptingTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+
+private:
+    void SaveUnhandledHandlers();
+    // The domain's catchers of unhandled exceptions as the test found them:
+    // every load of the assemblies registers the engine's catcher again, so a
+    // test that loads them leaves one more catcher behind unless they are put
+    // back. Held through a handle, so the collector keeps the list.
+    mrt::GCHandle m_UnhandledHandlers = 0;
+    bool m_SavedUnhandledHandlers = false;
 };
 } // namespace stt
 

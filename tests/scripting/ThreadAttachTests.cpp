@@ -2,6 +2,7 @@
 #include "ScriptingTestSupport.h"
 #include "core/log/LogOutput.h"
 #include "scripting/ScriptingThreadAttach.h"
+#include "tests/support/FreshProcess.h"
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -53,50 +54,52 @@ private:
 
 TEST_F(ThreadAttach, ReferenceCountedEntriesAndAFullTable)
 {
-    Worker workers[5];
-    uintptr_t tokens[5] = {};
-    for (int i = 0; i < 4; ++i)
-        workers[i].Run([&, i] { tokens[i] = AttachCurrentThreadToScripting(ScriptingDomainGet()); });
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NE(tokens[i], 0u);
-    workers[4].Run([&] {
-        tokens[4] = AttachCurrentThreadToScripting(ScriptingDomainGet());
-        EXPECT_EQ(ScriptingThreadCurrent(), nullptr);
-        EXPECT_FALSE(DetachCurrentThreadFromScripting());
-    });
-    EXPECT_EQ(tokens[4], 0u);
+    QUARN_EXPECT_IN_A_FRESH_PROCESS({
+        Worker workers[5];
+        uintptr_t tokens[5] = {};
+        for (int i = 0; i < 4; ++i)
+            workers[i].Run([&, i] { tokens[i] = AttachCurrentThreadToScripting(ScriptingDomainGet()); });
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NE(tokens[i], 0u);
+        workers[4].Run([&] {
+            tokens[4] = AttachCurrentThreadToScripting(ScriptingDomainGet());
+            EXPECT_EQ(ScriptingThreadCurrent(), nullptr);
+            EXPECT_FALSE(DetachCurrentThreadFromScripting());
+        });
+        EXPECT_EQ(tokens[4], 0u);
 
-    // The fifth thread's scope says it is not attached; the failure is reported once.
-    g_Log.clear();
-    for (int round = 0; round < 2; ++round)
+        // The fifth thread's scope says it is not attached; the failure is reported once.
+        g_Log.clear();
+        for (int round = 0; round < 2; ++round)
+            workers[4].Run([] {
+                ScopedThreadAttach scope(ScriptingDomainGet());
+                EXPECT_FALSE(scope.IsAttached());
+                EXPECT_EQ(ScriptingThreadCurrent(), nullptr);
+            });
+        ASSERT_EQ(g_Log.size(), 1u);
+        EXPECT_EQ(g_Log[0].type, LogType_Error);
+
+        // Attached twice, detached once: still attached; the second detach frees the entry.
+        workers[0].Run([] {
+            ScriptingThreadPtr before = ScriptingThreadCurrent();
+            ASSERT_NE(before, nullptr);
+            EXPECT_NE(AttachCurrentThreadToScripting(ScriptingDomainGet()), 0u);
+            EXPECT_TRUE(DetachCurrentThreadFromScripting());
+            EXPECT_EQ(ScriptingThreadCurrent(), before);
+            EXPECT_TRUE(DetachCurrentThreadFromScripting());
+            EXPECT_EQ(ScriptingThreadCurrent(), nullptr);
+            EXPECT_FALSE(DetachCurrentThreadFromScripting());
+        });
         workers[4].Run([] {
             ScopedThreadAttach scope(ScriptingDomainGet());
-            EXPECT_FALSE(scope.IsAttached());
-            EXPECT_EQ(ScriptingThreadCurrent(), nullptr);
+            EXPECT_TRUE(scope.IsAttached());
+            EXPECT_NE(ScriptingThreadCurrent(), nullptr);
+            EXPECT_NE(ScriptingStringNew("managed work"), nullptr);
         });
-    ASSERT_EQ(g_Log.size(), 1u);
-    EXPECT_EQ(g_Log[0].type, LogType_Error);
-
-    // Attached twice, detached once: still attached; the second detach frees the entry.
-    workers[0].Run([] {
-        ScriptingThreadPtr before = ScriptingThreadCurrent();
-        ASSERT_NE(before, nullptr);
-        EXPECT_NE(AttachCurrentThreadToScripting(ScriptingDomainGet()), 0u);
-        EXPECT_TRUE(DetachCurrentThreadFromScripting());
-        EXPECT_EQ(ScriptingThreadCurrent(), before);
-        EXPECT_TRUE(DetachCurrentThreadFromScripting());
-        EXPECT_EQ(ScriptingThreadCurrent(), nullptr);
-        EXPECT_FALSE(DetachCurrentThreadFromScripting());
+        workers[4].Run([] { EXPECT_EQ(ScriptingThreadCurrent(), nullptr); });
+        for (int i = 1; i < 4; ++i)
+            workers[i].Run([] { EXPECT_TRUE(DetachCurrentThreadFromScripting()); });
     });
-    workers[4].Run([] {
-        ScopedThreadAttach scope(ScriptingDomainGet());
-        EXPECT_TRUE(scope.IsAttached());
-        EXPECT_NE(ScriptingThreadCurrent(), nullptr);
-        EXPECT_NE(ScriptingStringNew("managed work"), nullptr);
-    });
-    workers[4].Run([] { EXPECT_EQ(ScriptingThreadCurrent(), nullptr); });
-    for (int i = 1; i < 4; ++i)
-        workers[i].Run([] { EXPECT_TRUE(DetachCurrentThreadFromScripting()); });
 }
 
 TEST_F(ThreadAttach, ScopeOnTheMainThreadChangesNothing)

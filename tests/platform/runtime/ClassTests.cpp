@@ -1,5 +1,6 @@
 // Class lookup, fields, methods and dispatch of registered classes.
 #include "RuntimeTestSupport.h"
+#include "tests/support/FreshProcess.h"
 #include <cstring>
 
 using namespace rtt;
@@ -252,31 +253,34 @@ TEST_F(Classes, VirtualAndInterfaceDispatch)
     EXPECT_EQ(dog()->finalizer, nullptr);
 }
 
+// A class's static constructor runs once per process.
 TEST_F(Classes, StaticConstructorRunsOnceAndFailuresRaiseEveryTime)
 {
-    EXPECT_EQ(mrt::GetClass<Animal>()->cctorFinished, 0);
-    AnimalStatics* statics = mrt::StaticFields<AnimalStatics>(mrt::GetClass<Animal>());
-    EXPECT_EQ(statics->counter, 42);
-    mrt::StaticFields<AnimalStatics>(mrt::GetClass<Animal>());
-    EXPECT_EQ(g_AnimalStaticConstructorRuns, 1);
-    EXPECT_NE(mrt::GetClass<Animal>()->cctorFinished, 0);
+    QUARN_EXPECT_IN_A_FRESH_PROCESS({
+        EXPECT_EQ(mrt::GetClass<Animal>()->cctorFinished, 0);
+        AnimalStatics* statics = mrt::StaticFields<AnimalStatics>(mrt::GetClass<Animal>());
+        EXPECT_EQ(statics->counter, 42);
+        mrt::StaticFields<AnimalStatics>(mrt::GetClass<Animal>());
+        EXPECT_EQ(g_AnimalStaticConstructorRuns, 1);
+        EXPECT_NE(mrt::GetClass<Animal>()->cctorFinished, 0);
 
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        try
+        for (int attempt = 0; attempt < 2; ++attempt)
         {
-            mrt::StaticFields<BrokenStatics>(mrt::GetClass<Broken>());
-            ADD_FAILURE() << "no exception";
+            try
+            {
+                mrt::StaticFields<BrokenStatics>(mrt::GetClass<Broken>());
+                ADD_FAILURE() << "no exception";
+            }
+            catch (const mrt::ManagedException& e)
+            {
+                EXPECT_STREQ(e.Get()->klass->name, "TypeInitializationException");
+                EXPECT_EQ(Utf8(e.Get()->message), "The type initializer for 'Zoo.Broken' threw an exception.");
+                ASSERT_NE(e.Get()->innerException, nullptr);
+                EXPECT_EQ(Utf8(e.Get()->innerException->message), "broken initializer");
+            }
         }
-        catch (const mrt::ManagedException& e)
-        {
-            EXPECT_STREQ(e.Get()->klass->name, "TypeInitializationException");
-            EXPECT_EQ(Utf8(e.Get()->message), "The type initializer for 'Zoo.Broken' threw an exception.");
-            ASSERT_NE(e.Get()->innerException, nullptr);
-            EXPECT_EQ(Utf8(e.Get()->innerException->message), "broken initializer");
-        }
-    }
-    EXPECT_EQ(mrt::GetClass<Broken>()->cctorFinished, 0);
+        EXPECT_EQ(mrt::GetClass<Broken>()->cctorFinished, 0);
+    });
 }
 
 TEST_F(Classes, ReflectionTypeObjectsAndCasts)

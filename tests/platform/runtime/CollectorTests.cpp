@@ -47,6 +47,12 @@ TEST_F(Collector, StrongHandlesKeepObjectsAliveAndWeakOnesAreCleared)
 
 TEST_F(Collector, FinalizersRunOnTheMainThreadWhenAsked)
 {
+    // What earlier tests left unreachable is finalised first, and counted from
+    // nothing, so that only this test's objects are pending below.
+    CollectFully();
+    mrt::RunPendingFinalizers();
+    g_TrackedFinalized = 0;
+    g_TrackedFinalizedOffMain = false;
     mrt::GCHandle weak = 0;
     OnTemporaryThread([&] {
         for (int i = 0; i < 20; ++i)

@@ -71,6 +71,20 @@ Object* Find(int instanceID)
     return FindObjectInInstanceIDMap(instanceID);
 }
 
+// Puts the process-wide table of allowed old field names back as it was, so
+// that the names a test registers do not reach later tests (or a repeat).
+class NameConversionRestorer
+{
+public:
+    NameConversionRestorer() : m_Saved(GetNameConversionTable()) {}
+    ~NameConversionRestorer() { GetNameConversionTable() = m_Saved; }
+    NameConversionRestorer(const NameConversionRestorer&) = delete;
+    NameConversionRestorer& operator=(const NameConversionRestorer&) = delete;
+
+private:
+    NameConversionTable m_Saved;
+};
+
 class ScriptFieldSceneTest : public bt::BehaviourTest
 {
 protected:
@@ -318,6 +332,7 @@ TEST_F(ScriptFieldSceneTest, TypeTreeOfABehaviourListsItsScriptFieldsAfterItsOwn
 
 TEST_F(ScriptFieldSceneTest, SafeReadFindsARenamedFieldByTheNamesOfItsScriptClass)
 {
+    NameConversionRestorer restoreNames;
     BuildScene();
     TypeTree tree;
     GenerateTypeTreeForObject(*m_Carrier, tree, 0);

@@ -97,6 +97,11 @@ protected:
         GetPlayerLoopCallbacks().slots[10] = &RecordSlot10;
         GetPlayerLoopCallbacks().slots[32] = &RecordSlot32;
         CreateScreenManager();
+        // A frame an earlier test drew and left to be presented is presented
+        // now: each test starts with no frame waiting.
+        LosableDevice scratch;
+        DeviceScope scope(scratch);
+        PresentFrame();
     }
     void TearDown() override
     {

@@ -25,6 +25,7 @@
 #include "render/textures/BuiltinTextures.h"
 #include "render/textures/Texture2D.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
+#include "tests/support/FreshProcess.h"
 
 namespace
 {
@@ -44,56 +45,59 @@ int FilledSlots(int group)
 
 TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegistrationAndDropsA25thCallback)
 {
-    ModuleCallbackTable& table = GetModuleCallbackTable();
-    ASSERT_EQ(table.done, 0);
-    RunModuleStartupOnce(table);
-    EXPECT_EQ(table.done, 1);
-    // Two canvas registrations, the second UI registration, animation, the
-    // legacy particles, the particle systems, physics, audio and text
-    // rendering; the other modules are not part of this build.
-    for (int group : {kModuleStartupGroup, kModuleSecondStartupGroup, kModuleCleanupGroup})
-        EXPECT_EQ(FilledSlots(group), 9) << group;
-    EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
-    RunModuleStartupOnce(table);
-    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 9) << "the block runs once per process";
-    RunModuleCallbackGroup(kModuleStartupGroup);
-    // The physics, audio and text modules' starts installed their interfaces
-    // (text also its cache maintenance in the player loop); their stops
-    // remove them.
-    EXPECT_NE(GetIAnimation(), nullptr);
-    EXPECT_NE(GetIPhysics(), nullptr);
-    EXPECT_NE(GetIAudio(), nullptr);
-    EXPECT_NE(GetITextRendering(), nullptr);
-    EXPECT_NE(GetIParticleSystem(), nullptr);
-    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], &MaintainTextMeshCache);
-    RunModuleCallbackGroup(kModuleCleanupGroup);
-    EXPECT_EQ(GetIAnimation(), nullptr);
-    EXPECT_EQ(GetIParticleSystem(), nullptr);
-    EXPECT_EQ(GetIPhysics(), nullptr);
-    EXPECT_EQ(GetIAudio(), nullptr);
-    EXPECT_EQ(GetITextRendering(), nullptr);
-    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], nullptr);
-    // The legacy particles' start-up took its player-loop slot and joined the
-    // scene-change clean-up.
-    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot], &LegacyParticlesModule::PlayerLoopStep);
-    EXPECT_EQ(GlobalCallbacks::Get().sceneChangeCleanup.GetSlot(0), &LegacyParticlesModule::AfterSceneLoadStep);
-    GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot] = nullptr;
-    GlobalCallbacks::Get().sceneChangeCleanup.Unregister(&LegacyParticlesModule::AfterSceneLoadStep);
-    // The particle systems' start-up took slots 24 and 25 and the next slot
-    // of the scene-change clean-up.
-    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kParticlesBeginUpdatePlayerLoopSlot], &ParticlesModule::BeginUpdateCallback);
-    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kParticlesEndUpdatePlayerLoopSlot], &ParticlesModule::EndUpdateCallback);
-    EXPECT_EQ(GlobalCallbacks::Get().sceneChangeCleanup.GetSlot(1), &ParticlesModule::AfterSceneLoadCallback);
-    GetPlayerLoopCallbacks().slots[kParticlesBeginUpdatePlayerLoopSlot] = nullptr;
-    GetPlayerLoopCallbacks().slots[kParticlesEndUpdatePlayerLoopSlot] = nullptr;
-    GlobalCallbacks::Get().sceneChangeCleanup.Unregister(&ParticlesModule::AfterSceneLoadCallback);
+    // The module block runs once per process.
+    QUARN_EXPECT_IN_A_FRESH_PROCESS({
+        ModuleCallbackTable& table = GetModuleCallbackTable();
+        ASSERT_EQ(table.done, 0);
+        RunModuleStartupOnce(table);
+        EXPECT_EQ(table.done, 1);
+        // Two canvas registrations, the second UI registration, animation, the
+        // legacy particles, the particle systems, physics, audio and text
+        // rendering; the other modules are not part of this build.
+        for (int group : {kModuleStartupGroup, kModuleSecondStartupGroup, kModuleCleanupGroup})
+            EXPECT_EQ(FilledSlots(group), 9) << group;
+        EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
+        RunModuleStartupOnce(table);
+        EXPECT_EQ(FilledSlots(kModuleStartupGroup), 9) << "the block runs once per process";
+        RunModuleCallbackGroup(kModuleStartupGroup);
+        // The physics, audio and text modules' starts installed their interfaces
+        // (text also its cache maintenance in the player loop); their stops
+        // remove them.
+        EXPECT_NE(GetIAnimation(), nullptr);
+        EXPECT_NE(GetIPhysics(), nullptr);
+        EXPECT_NE(GetIAudio(), nullptr);
+        EXPECT_NE(GetITextRendering(), nullptr);
+        EXPECT_NE(GetIParticleSystem(), nullptr);
+        EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], &MaintainTextMeshCache);
+        RunModuleCallbackGroup(kModuleCleanupGroup);
+        EXPECT_EQ(GetIAnimation(), nullptr);
+        EXPECT_EQ(GetIParticleSystem(), nullptr);
+        EXPECT_EQ(GetIPhysics(), nullptr);
+        EXPECT_EQ(GetIAudio(), nullptr);
+        EXPECT_EQ(GetITextRendering(), nullptr);
+        EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], nullptr);
+        // The legacy particles' start-up took its player-loop slot and joined the
+        // scene-change clean-up.
+        EXPECT_EQ(GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot], &LegacyParticlesModule::PlayerLoopStep);
+        EXPECT_EQ(GlobalCallbacks::Get().sceneChangeCleanup.GetSlot(0), &LegacyParticlesModule::AfterSceneLoadStep);
+        GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot] = nullptr;
+        GlobalCallbacks::Get().sceneChangeCleanup.Unregister(&LegacyParticlesModule::AfterSceneLoadStep);
+        // The particle systems' start-up took slots 24 and 25 and the next slot
+        // of the scene-change clean-up.
+        EXPECT_EQ(GetPlayerLoopCallbacks().slots[kParticlesBeginUpdatePlayerLoopSlot], &ParticlesModule::BeginUpdateCallback);
+        EXPECT_EQ(GetPlayerLoopCallbacks().slots[kParticlesEndUpdatePlayerLoopSlot], &ParticlesModule::EndUpdateCallback);
+        EXPECT_EQ(GlobalCallbacks::Get().sceneChangeCleanup.GetSlot(1), &ParticlesModule::AfterSceneLoadCallback);
+        GetPlayerLoopCallbacks().slots[kParticlesBeginUpdatePlayerLoopSlot] = nullptr;
+        GetPlayerLoopCallbacks().slots[kParticlesEndUpdatePlayerLoopSlot] = nullptr;
+        GlobalCallbacks::Get().sceneChangeCleanup.Unregister(&ParticlesModule::AfterSceneLoadCallback);
 
-    // The second start-up group is never run: fill it up.
-    for (int i = FilledSlots(kModuleSecondStartupGroup); i < kModuleCallbackGroupSize; ++i)
-        EXPECT_TRUE(AddModuleCallback(kModuleSecondStartupGroup, &CountCall));
-    EXPECT_FALSE(AddModuleCallback(kModuleSecondStartupGroup, &CountCall));
-    EXPECT_EQ(FilledSlots(kModuleSecondStartupGroup), kModuleCallbackGroupSize);
-    EXPECT_EQ(g_Calls, 0);
+        // The second start-up group is never run: fill it up.
+        for (int i = FilledSlots(kModuleSecondStartupGroup); i < kModuleCallbackGroupSize; ++i)
+            EXPECT_TRUE(AddModuleCallback(kModuleSecondStartupGroup, &CountCall));
+        EXPECT_FALSE(AddModuleCallback(kModuleSecondStartupGroup, &CountCall));
+        EXPECT_EQ(FilledSlots(kModuleSecondStartupGroup), kModuleCallbackGroupSize);
+        EXPECT_EQ(g_Calls, 0);
+    });
 }
 
 TEST(ModuleInterfaces, SlotsWithoutAModuleAreNullAndSettersRoundTrip)
