@@ -27,6 +27,11 @@ public:
         m_Input = input;
         SetManagerInTable(kInputManagerSlot, input);
         CreateScreenManager();
+        // The device's screen record outlives the screen manager: a size an
+        // earlier frame requested (the display's, say) must not carry in.
+        m_SavedScreen = GetIPhoneScreenRecord();
+        m_ScreenSaved = true;
+        GetIPhoneScreenRecord() = IPhoneScreenRecord();
         UpdateScreenSizeAndOrientation(kScreenPixels, kScreenPixels, kPortrait);
         InitTouches();
         if (ios::Host* host = ios::Host::Current())
@@ -38,6 +43,9 @@ public:
             host->Input().SetTouchResponder(nullptr);
         ShutdownTouches();
         ReleaseScreenManager();
+        if (m_ScreenSaved)
+            GetIPhoneScreenRecord() = m_SavedScreen;
+        m_ScreenSaved = false;
         SetManagerInTable(kInputManagerSlot, nullptr);
         m_Input = nullptr;
     }
@@ -64,5 +72,7 @@ private:
     static double PointY(float y) { return (1.0 - double(y) / kScreenPixels) * ios::Screen::Main()->Height(); }
 
     InputManager* m_Input = nullptr;
+    IPhoneScreenRecord m_SavedScreen;
+    bool m_ScreenSaved = false;
 };
 } // namespace gametest

@@ -97,8 +97,18 @@ TEST_F(TouchTest, TouchesAreLocatedInTheirOwnViewOrInTheMainView)
     QuarnView mainView(320, 480, 2.0);
     ASSERT_EQ(GetScreenManager().GetWidth(), 640);
     ASSERT_EQ(GetScreenManager().GetHeight(), 960);
-    GetQuarnAppUI().quarnView = &mainView;
     ios::View banner(100, 50), panel(100, 50);
+    // The views go with the test, also when an assertion below ends it.
+    struct ViewsInstalled
+    {
+        const ios::View* banner;
+        ~ViewsInstalled()
+        {
+            ClearViewTouchMode(banner);
+            GetQuarnAppUI().quarnView = nullptr;
+        }
+    } installed{&banner};
+    GetQuarnAppUI().quarnView = &mainView;
     SetViewTouchMode(&banner, 1);
 
     const struct
@@ -129,8 +139,6 @@ TEST_F(TouchTest, TouchesAreLocatedInTheirOwnViewOrInTheMainView)
         EXPECT_FLOAT_EQ(touch.rawPositionX, float(cases[i].x));
         EXPECT_FLOAT_EQ(touch.rawPositionY, float(cases[i].y));
     }
-    ClearViewTouchMode(&banner);
-    GetQuarnAppUI().quarnView = nullptr;
 }
 
 TEST_F(TouchTest, SurplusTouchesAreDroppedAndFingerIdsReuseTheLowestFreeSlot)

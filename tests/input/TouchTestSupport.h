@@ -18,6 +18,10 @@ protected:
         m_Input = Produce<InputManager>();
         SetManagerInTable(kInputManagerSlot, m_Input);
         CreateScreenManager();
+        // The device's screen record outlives the screen manager: a size or
+        // orientation another test requested must not carry into this one.
+        m_SavedScreen = GetIPhoneScreenRecord();
+        GetIPhoneScreenRecord() = IPhoneScreenRecord();
         UpdateScreenSizeAndOrientation(640, 960, kPortrait);
         InitTouches();
     }
@@ -25,9 +29,11 @@ protected:
     {
         ShutdownTouches();
         ReleaseScreenManager();
+        GetIPhoneScreenRecord() = m_SavedScreen;
         ManagerTest::TearDown();
     }
 
     InputManager* m_Input = nullptr;
     std::vector<ios::TouchRef> m_All;
+    IPhoneScreenRecord m_SavedScreen;
 };

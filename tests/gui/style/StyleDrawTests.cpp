@@ -7,6 +7,7 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "gui/GUIClip.h"
 #include "gui/GUIState.h"
+#include "render/mesh/MeshVertexFormat.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/Shader.h"
 #include "gfx/device/GpuProgram.h"
@@ -201,6 +202,9 @@ protected:
         s_BuiltinShaders.clear();
         StyleTest::TearDown();
         CleanupShaders();
+        // The vertex declarations the draws made belong to this device: the
+        // next device makes its own.
+        DestroyMeshVertexFormatManager();
         SetGfxDevice(nullptr);
         QuarnDelete(m_Device, kMemGfxDevice);
         GetGraphicsCaps() = m_SavedCaps;

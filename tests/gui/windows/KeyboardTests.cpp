@@ -13,6 +13,7 @@
 #include "scriptapi/gui/GUITextField.h"
 #include "scriptapi/gui/GUIUtility.h"
 #include "scriptapi/gui/TouchScreenKeyboard.h"
+#include "scriptapi/math/GUIStateObjectCache.h"
 #include "scriptapi/gui/GUILayout.h"
 #include "scriptapi/gui/GUILayoutGroup.h"
 #include "scriptapi/gui/GUILayoutItem.h"
@@ -160,6 +161,10 @@ protected:
         m_Style->Constructor();
         m_StyleHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_Style));
         GUI::Statics()->hotTextField = -1;
+        // The control state objects live as long as the process: every
+        // field here starts without one, as at class initialisation, not
+        // with the keyboard an earlier test left in field 7's.
+        QuarnEngine::GUIStateObjectCache::StaticConstructor();
         scenetest::ClearLog();
     }
     void TearDown() override
