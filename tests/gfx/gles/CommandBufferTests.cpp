@@ -110,9 +110,6 @@ protected:
         if (IsSkipped())
             return;
         StartCameraClasses();
-        // Each test is a scene of its own: reports made once per scene are
-        // made again (the set is emptied at the end too).
-        ClearLogOutputOnceSet();
         CreateDevice(2);
         BindSmallTarget(*m_Device, m_Color, m_Depth);
         m_Buffer = RenderingCommandBuffer::Create();
@@ -131,7 +128,6 @@ protected:
             m_Device->DestroyRenderSurface(m_Depth);
         }
         DestroyRenderManager();
-        ClearLogOutputOnceSet();
         EngineObjectsOnGLESTest::TearDown();
     }
 
