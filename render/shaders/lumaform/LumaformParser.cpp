@@ -77,6 +77,9 @@ ParsedShader* LumaformParserDriver(const char* text, size_t length, int renderer
         slot = nullptr;
     }
     s_ParseState.excluded = false;
+    // The line counter belongs to this parse: a message made outside a parse
+    // does not carry the last line of the one before.
+    s_ParseState.line = 1;
 
     QuarnDelete(pool, kMemShader);
     s_ParseState.stringPool = nullptr;

@@ -373,24 +373,29 @@ TEST(GfxDeviceBase, StatisticsSlotsAddToTheirGroups)
 
 namespace
 {
-int gMeshDataDestroyed = 0;
+// Counts its destruction into the test's own counter.
 class CountingMeshData : public SharedMeshData
 {
 public:
-    ~CountingMeshData() override { ++gMeshDataDestroyed; }
+    explicit CountingMeshData(int& destroyed) : m_Destroyed(destroyed) {}
+    ~CountingMeshData() override { ++m_Destroyed; }
+
+private:
+    int& m_Destroyed;
 };
 }  // namespace
 
 TEST(GfxDeviceBase, ReleaseSharedMeshDataDropsOneReference)
 {
     ScopedRecordingDevice device;
-    CountingMeshData* data = QuarnNew<CountingMeshData>(kMemVertexData);
+    int destroyed = 0;
+    CountingMeshData* data = QuarnNew<CountingMeshData>(kMemVertexData, destroyed);
     data->AddRef();
     device->ReleaseSharedMeshData(data);
-    EXPECT_EQ(gMeshDataDestroyed, 0);
+    EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(data->GetRefCount(), 1);
     device->ReleaseSharedMeshData(data);
-    EXPECT_EQ(gMeshDataDestroyed, 1);
+    EXPECT_EQ(destroyed, 1);
     device->ReleaseSharedMeshData(nullptr);
 }
 

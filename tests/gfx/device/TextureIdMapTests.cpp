@@ -88,12 +88,16 @@ TEST(TextureIdMap, ReservedKeysAreRefusedAndSwapExchanges)
 
 TEST(GfxDeviceTextureIds, IdsCountUpAndNativeTexturesMapThroughTheIdMap)
 {
-    // The only test of this program that takes ids from the process-wide counters.
+    // The counters are process-wide and never hand a number out twice: texture
+    // ids start at 11, compute buffer ids at 1, and each call takes the next
+    // number whatever ran before in this process.
     ScopedRecordingDevice device;
-    EXPECT_EQ(device->CreateTextureID().GetID(), 11);
-    EXPECT_EQ(device->CreateTextureID().GetID(), 12);
-    EXPECT_EQ(device->CreateComputeBufferID().GetID(), 1);
-    EXPECT_EQ(device->CreateComputeBufferID().GetID(), 2);
+    const int texture = device->CreateTextureID().GetID();
+    EXPECT_GE(texture, 11);
+    EXPECT_EQ(device->CreateTextureID().GetID(), texture + 1);
+    const int buffer = device->CreateComputeBufferID().GetID();
+    EXPECT_GE(buffer, 1);
+    EXPECT_EQ(device->CreateComputeBufferID().GetID(), buffer + 1);
 
     const TextureID id(500);
     EXPECT_EQ(device->GetNativeTextureID(id), 0u);

@@ -106,6 +106,9 @@ protected:
             SelectRenderingAPI(preferences, 1);
         }
         ASSERT_EQ(QuarnSelectedRenderingAPI(), apiOpenGLES3);
+        // Each test is a scene of its own: what is reported once per scene is
+        // reported again (the set is emptied at the end too).
+        ClearLogOutputOnceSet();
         m_Log = std::make_unique<LogCapture>();
     }
 
@@ -113,6 +116,7 @@ protected:
     {
         DestroyDevice();
         DestroyMainDisplay();
+        ClearLogOutputOnceSet();
         m_Log.reset();
         if (m_HostRunning)
             ios::Host::Shutdown();

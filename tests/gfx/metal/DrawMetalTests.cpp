@@ -557,11 +557,12 @@ TEST_F(MetalFixedFunctionTest, EqualStateCompilesOneProgramPairAndFogAloneANewOn
     fog.color = Vector4f(1, 0, 0, 1);
     m_Device->EnableFog(fog);
     const int compiles = metal->compileCount();
-    const size_t programs = GfxDeviceMetal::GetFixedFunctionProgramCount();
+    // The programs of earlier devices went with them.
+    EXPECT_EQ(GfxDeviceMetal::GetFixedFunctionProgramCount(), 0u);
     Draw();
     Draw();
     EXPECT_EQ(metal->compileCount(), compiles + 1) << "one library for both stages";
-    EXPECT_EQ(GfxDeviceMetal::GetFixedFunctionProgramCount(), programs + 2);
+    EXPECT_EQ(GfxDeviceMetal::GetFixedFunctionProgramCount(), 2u);
     EXPECT_EQ(Count("drawPrimitives"), 2);
     EXPECT_TRUE(Key().flags & kFFKeyHasNormals);
     fog.mode = 3;

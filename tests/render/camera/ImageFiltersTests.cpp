@@ -45,6 +45,9 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
+        // Each test is a scene of its own: reports made once per scene (the
+        // unknown commands of the camera's buffers) are made again.
+        ClearLogOutputOnceSet();
         StartCameraClasses();
         CreateRenderBufferManager();
         m_GameObject = &CreateGameObjectWithComponents("fx", "Transform", "Camera", "MeshFilter", "FlareLayer", nullptr);
@@ -61,6 +64,7 @@ protected:
         DestroyRenderBufferManager();
         DestroyObjectWithChecks(m_GameObject, true);
         DestroyRenderManager();
+        ClearLogOutputOnceSet();
         SceneTest::TearDown();
         g_Log = nullptr;
         m_Log.reset();
@@ -190,23 +194,37 @@ TEST_F(ImageFiltersTest, OpaqueStageWritesSecondTargetWithSceneDepth)
 }
 
 // Without render textures of any size the chains do nothing and say so once
-// for the whole run, whatever frames and cameras follow.
+// per device, whatever frames and cameras follow; a later device that cannot
+// either says so again, once.
 TEST_F(ImageFiltersTest, UnsupportedHardwareIsReportedOnce)
 {
-    GetGraphicsCaps().npotRenderTextures = 0;
+    const std::vector<std::string> once{
+        "can't use image filters (npot-RT are not supported or RT are disabled completely)"};
     Add(&Effect<'A'>);
     ImageFilters other;
     other.AddImageFilter(ImageFilter{nullptr, &Effect<'A'>, false, false});
-    for (int frame = 0; frame < 3; ++frame)
-    {
-        Filters().Prepare(false, false, 1);
-        other.Prepare(true, false, 1);
-        Filters().DoRender(m_Destination, ImageFilters::kStageFinal, false, false, false);
-    }
+    auto threeFrames = [&] {
+        GetGraphicsCaps().npotRenderTextures = 0;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Filters().Prepare(false, false, 1);
+            other.Prepare(true, false, 1);
+            Filters().DoRender(m_Destination, ImageFilters::kStageFinal, false, false, false);
+        }
+    };
+    threeFrames();
     EXPECT_TRUE(g_Steps.empty());
     EXPECT_EQ(Filters().GetFirstTarget(), nullptr);
-    EXPECT_EQ(TakeMessages(*m_Log),
-              std::vector<std::string>{"can't use image filters (npot-RT are not supported or RT are disabled completely)"});
+    EXPECT_EQ(TakeMessages(*m_Log), once);
+    threeFrames();
+    EXPECT_TRUE(TakeMessages(*m_Log).empty());
+    {
+        ScopedTargetDevice next;
+        threeFrames();
+        EXPECT_EQ(TakeMessages(*m_Log), once) << "a new device";
+    }
+    SetGfxDevice(&*m_Device);
+    EXPECT_TRUE(g_Steps.empty());
 }
 
 // The camera's command buffers run around each stage: events 12 and 13

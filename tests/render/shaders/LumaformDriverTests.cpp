@@ -134,6 +134,12 @@ TEST(ShaderErrors, OrderDuplicatesAndClearing)
 
 TEST(ChannelBindings, ValidPairsAreStoredAndInvalidOnesReported)
 {
+    // Outside a parse the messages are at line 1, whatever an earlier parse read.
+    {
+        ShaderErrors parseErrors;
+        const std::string text = "Shader \"A\" {\n\n\n SubShader { Pass { } } }";
+        QuarnDelete(LumaformParserDriver(text.data(), text.size(), kGfxRendererMetal, parseErrors), kMemShader);
+    }
     ShaderErrors errors;
     ChannelBindings bindings;
     EXPECT_TRUE(bindings.Bind(1, 2, true, &errors));    // normal to normal

@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         ExecuteInitializeCallbacks();   // the report-once set among them
+        ClearLogOutputOnceSet();        // reports once per test, not once per process
         CleanupShaderKeywords();
         InitializeShaderKeywords();
         s_Errors = &m_Errors;
@@ -32,6 +33,7 @@ protected:
         SetLogMessageCallback(nullptr, false);
         s_Errors = nullptr;
         CleanupShaderKeywords();
+        ClearLogOutputOnceSet();
     }
     std::vector<std::string> m_Errors;
 };
