@@ -62,15 +62,18 @@ protected:
             writer.AddObject(*object, localID++);
             made.push_back(object);
         }
-        // The graphics settings refer to the file's managers, none of which
-        // is a shader or a collection: references a load keeps and the
-        // warm-up must refuse.
+        // The preloaded collections of the graphics settings refer to the
+        // file's managers, none of which is a collection: collections have
+        // no class of their own, so a load keeps such references and the
+        // warm-up must refuse them. The always-included list names shaders
+        // only; the file holds none, so its entries are null (a reference
+        // there to a manager would be damage, read as null and reported).
         for (Object* object : made)
             if (GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(object))
                 for (Object* other : made)
                 {
                     graphics->GetPreloadedShaders().push_back(PPtr<ShaderVariantCollection>(other->GetInstanceID()));
-                    graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(other->GetInstanceID()));
+                    graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>());
                 }
         const std::string path = m_Folder / name;
         EXPECT_TRUE(writer.WriteToFile(path.c_str()));

@@ -190,6 +190,18 @@ protected:
         SerializedFileWriter writer;
         for (size_t i = 0; i < objects.size(); ++i)
             ASSERT_TRUE(writer.AddObject(*objects[i], int64_t(i + 1)));
+        // Each script has its own stored type, as a build writes them: the
+        // behaviours' fields differ by script.
+        const auto localID = [&](const Object* object) {
+            return int64_t(std::find(objects.begin(), objects.end(), object) - objects.begin()) + 1;
+        };
+        for (size_t i = 0; i < behaviours.size(); ++i)
+        {
+            const uint32_t scriptID[4] = {uint32_t(i + 1), 0, 0, 0};
+            LocalSerializedObjectIdentifier ofScript;
+            ofScript.localIdentifierInFile = localID(scripts[i]);
+            ASSERT_TRUE(writer.SetScriptType(localID(behaviours[i]), -int32_t(i) - 1, scriptID, ofScript));
+        }
         ASSERT_TRUE(writer.WriteToFile(path.c_str()));
         for (Quarn::GameObject* object : {&camera, &mover, &target, &intro, &tweens, &services})
             DestroyNow(*object);
