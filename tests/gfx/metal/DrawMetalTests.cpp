@@ -7,6 +7,7 @@
 #include "tests/gfx/metal/MetalDeviceFixture.h"
 #include "tests/support/FreshProcess.h"
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -578,6 +579,9 @@ TEST_F(MetalFixedFunctionTest, EqualStateCompilesOneProgramPairAndFogAloneANewOn
         const DrawBuffersRange range = Range(0, 0, 0, 3);
         m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr, ChannelAssigns());
         EXPECT_EQ(Count("drawPrimitives"), 3);
+        // The fresh run ends without tearing the fixture down: its folder goes here.
+        std::error_code ec;
+        std::filesystem::remove_all(m_Folder.Path(), ec);
     });
 }
 
