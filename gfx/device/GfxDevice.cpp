@@ -33,7 +33,6 @@ RealGfxDeviceFactory gRealGfxDeviceFactory = nullptr;
 // Texture and compute buffer ids are never reused within the process.
 std::atomic<int32_t> gTextureIdCounter{10};
 std::atomic<int32_t> gComputeBufferIdCounter{0};
-std::atomic<uint32_t> gDeviceSerialCounter{0};
 
 LazyStaticObject<TextureIdMap> gTextureIdMap(kMemGfxDevice, "GfxDevice", "TextureIdMap", kLazyCreateOnFirstUse);
 
@@ -66,8 +65,7 @@ void ReportRecordingNotSupported()
 // Construction and destruction
 
 GfxDevice::GfxDevice()
-    : m_Serial(gDeviceSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1)
-    , m_Renderer(kGfxRendererNone)
+    : m_Renderer(kGfxRendererNone)
     , m_TakesPreparedParameters(false)
     , m_UsesOpenGLClipSpace(false)
     , m_SecondClipFlag(false)

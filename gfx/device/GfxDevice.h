@@ -364,9 +364,6 @@ public:
     const GfxBufferListNode& GetVertexBufferList() const { return *m_VertexBufferList; }
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
-    // A number of its own for every device of the process (never reused, so a
-    // new device at a freed device's address is told apart from it).
-    uint32_t GetSerial() const { return m_Serial; }
     // Whether the device records a display list: pass state is then handed
     // over unresolved (the Record* setters) and resolved on playback.
     bool IsRecording() const { return m_IsRecording; }
@@ -425,7 +422,6 @@ public:
     const ProgramRecord* GetStageProgramRecord(ShaderType stage) const { return m_StagePrograms[stage]; }
 
 protected:
-    const uint32_t m_Serial;
     // Set by the back end at initialisation.
     GfxDeviceRenderer m_Renderer;
     bool m_TakesPreparedParameters;

@@ -15,9 +15,8 @@
 
 namespace
 {
-// The generated programs of every key (null after a failed compile), kept
-// until the device that made them is destroyed, and the constant layouts of
-// the generated stages (kept for the process).
+// The generated programs of every key, kept for the process's life (null
+// after a failed compile), and the constant layouts of the generated stages.
 struct FixedFunctionPrograms
 {
     std::map<FixedFunctionKey, GpuProgramMetal*, FixedFunctionKeyBytesLess> vertex, fragment;
@@ -62,18 +61,6 @@ const FixedFunctionBuiltins& Builtins()
 size_t GfxDeviceMetal::GetFixedFunctionProgramCount()
 {
     return GetPrograms().vertex.size() + GetPrograms().fragment.size();
-}
-
-void GfxDeviceMetal::ReleaseFixedFunctionPrograms()
-{
-    FixedFunctionPrograms& cache = GetPrograms();
-    for (auto* programs : {&cache.vertex, &cache.fragment})
-    {
-        for (auto& entry : *programs)
-            if (entry.second != nullptr)
-                QuarnDelete(entry.second, kMemShader);
-        programs->clear();
-    }
 }
 
 void GfxDeviceMetal::SetStateFlags(bool lighting, bool separateSpecular, int colorMaterial)

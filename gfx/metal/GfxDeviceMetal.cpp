@@ -163,11 +163,6 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device)
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
-    // The generated fixed-function programs go with the device that made
-    // them, as the OpenGL ES device's do.
-    for (int stage = 0; stage < kShaderTypeCount; ++stage)
-        m_Programs[stage] = nullptr, m_Params[stage] = nullptr;
-    ReleaseFixedFunctionPrograms();
     DestroyDynamicVBO();
     DestroyImmediateModeData();
     m_Encoder.reset();

@@ -241,10 +241,8 @@ public:
     FixedFunctionKey BuildFixedFunctionKey(const ChannelAssigns& channels) const;
     const GfxMaterialParams& GetMaterial() const { return m_Material; }
     int GetFixedFunctionStageCount() const { return m_FFStageCount; }
-    // The process-wide caches of generated programs: their size, and their
-    // release (every cached program deleted) when the device is destroyed.
+    // The process-wide caches of generated programs.
     static size_t GetFixedFunctionProgramCount();
-    static void ReleaseFixedFunctionPrograms();
 
     // --- GfxDevice ---
     void InvalidateState() override;

@@ -32,10 +32,7 @@ struct ChainState
     RenderTexture* destination = nullptr;
 };
 ChainState g_Chain;
-// The device (by its serial; 0 for none, -1 before any report) whose lack of
-// support was reported: said once per device, so a later device that cannot
-// run filters says so too.
-int64_t g_ReportedUnsupportedDevice = -1;
+bool g_ReportedUnsupported = false;
 Material* g_BlitCopyMaterial = nullptr;
 
 const int kHideFlagsEngineObject = 61;
@@ -172,10 +169,9 @@ void ImageFilters::Prepare(bool sceneInTexture, bool hdr, int antiAliasing)
         return;
     if (!ImageFiltersSupported())
     {
-        const int64_t device = IsGfxDevice() ? GetGfxDevice().GetSerial() : 0;
-        if (g_ReportedUnsupportedDevice != device)
+        if (!g_ReportedUnsupported)
         {
-            g_ReportedUnsupportedDevice = device;
+            g_ReportedUnsupported = true;
             ReportError(LogModeError, __LINE__,
                         "can't use image filters (npot-RT are not supported or RT are disabled completely)");
         }

@@ -5,7 +5,9 @@
 #include "render/shaders/MaterialPropertyBlock.h"
 #include "render/shaders/lumaform/ParsedShader.h"
 #include "tests/gfx/metal/MetalDeviceFixture.h"
+#include "tests/support/FreshProcess.h"
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -548,33 +550,39 @@ protected:
     }
 };
 
+// The program caches are the process's: the checks run in a fresh run of
+// this program, where no earlier test or repeat has filled them.
 TEST_F(MetalFixedFunctionTest, EqualStateCompilesOneProgramPairAndFogAloneANewOne)
 {
-    mtl::Device* metal = m_Device->GetMetalDevice();
-    GfxFogParams fog;
-    fog.mode = 2;
-    fog.density = 0.125f;
-    fog.color = Vector4f(1, 0, 0, 1);
-    m_Device->EnableFog(fog);
-    const int compiles = metal->compileCount();
-    // The programs of earlier devices went with them.
-    EXPECT_EQ(GfxDeviceMetal::GetFixedFunctionProgramCount(), 0u);
-    Draw();
-    Draw();
-    EXPECT_EQ(metal->compileCount(), compiles + 1) << "one library for both stages";
-    EXPECT_EQ(GfxDeviceMetal::GetFixedFunctionProgramCount(), 2u);
-    EXPECT_EQ(Count("drawPrimitives"), 2);
-    EXPECT_TRUE(Key().flags & kFFKeyHasNormals);
-    fog.mode = 3;
-    m_Device->EnableFog(fog);
-    Draw();
-    EXPECT_EQ(metal->compileCount(), compiles + 2);
+    QUARN_EXPECT_IN_A_FRESH_PROCESS({
+        mtl::Device* metal = m_Device->GetMetalDevice();
+        GfxFogParams fog;
+        fog.mode = 2;
+        fog.density = 0.125f;
+        fog.color = Vector4f(1, 0, 0, 1);
+        m_Device->EnableFog(fog);
+        const int compiles = metal->compileCount();
+        EXPECT_EQ(GfxDeviceMetal::GetFixedFunctionProgramCount(), 0u);
+        Draw();
+        Draw();
+        EXPECT_EQ(metal->compileCount(), compiles + 1) << "one library for both stages";
+        EXPECT_EQ(GfxDeviceMetal::GetFixedFunctionProgramCount(), 2u);
+        EXPECT_EQ(Count("drawPrimitives"), 2);
+        EXPECT_TRUE(Key().flags & kFFKeyHasNormals);
+        fog.mode = 3;
+        m_Device->EnableFog(fog);
+        Draw();
+        EXPECT_EQ(metal->compileCount(), compiles + 2);
 
-    // A draw without a declaration prepares the programs but draws nothing.
-    VertexStreamSource stream = Stream();
-    const DrawBuffersRange range = Range(0, 0, 0, 3);
-    m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr, ChannelAssigns());
-    EXPECT_EQ(Count("drawPrimitives"), 3);
+        // A draw without a declaration prepares the programs but draws nothing.
+        VertexStreamSource stream = Stream();
+        const DrawBuffersRange range = Range(0, 0, 0, 3);
+        m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr, ChannelAssigns());
+        EXPECT_EQ(Count("drawPrimitives"), 3);
+        // The fresh run ends without tearing the fixture down: its folder goes here.
+        std::error_code ec;
+        std::filesystem::remove_all(m_Folder.Path(), ec);
+    });
 }
 
 TEST_F(MetalFixedFunctionTest, LightingOffIgnoresLightsAndMaterial)

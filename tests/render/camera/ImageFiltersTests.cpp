@@ -13,6 +13,7 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/LogCapture.h"
 #include <memory>
 
@@ -194,37 +195,27 @@ TEST_F(ImageFiltersTest, OpaqueStageWritesSecondTargetWithSceneDepth)
 }
 
 // Without render textures of any size the chains do nothing and say so once
-// per device, whatever frames and cameras follow; a later device that cannot
-// either says so again, once.
+// for the whole run, whatever frames and cameras follow. The run is a fresh
+// one of this program, so no earlier test or repeat has said it already.
 TEST_F(ImageFiltersTest, UnsupportedHardwareIsReportedOnce)
 {
-    const std::vector<std::string> once{
-        "can't use image filters (npot-RT are not supported or RT are disabled completely)"};
-    Add(&Effect<'A'>);
-    ImageFilters other;
-    other.AddImageFilter(ImageFilter{nullptr, &Effect<'A'>, false, false});
-    auto threeFrames = [&] {
+    QUARN_EXPECT_IN_A_FRESH_PROCESS({
         GetGraphicsCaps().npotRenderTextures = 0;
+        Add(&Effect<'A'>);
+        ImageFilters other;
+        other.AddImageFilter(ImageFilter{nullptr, &Effect<'A'>, false, false});
         for (int frame = 0; frame < 3; ++frame)
         {
             Filters().Prepare(false, false, 1);
             other.Prepare(true, false, 1);
             Filters().DoRender(m_Destination, ImageFilters::kStageFinal, false, false, false);
         }
-    };
-    threeFrames();
-    EXPECT_TRUE(g_Steps.empty());
-    EXPECT_EQ(Filters().GetFirstTarget(), nullptr);
-    EXPECT_EQ(TakeMessages(*m_Log), once);
-    threeFrames();
-    EXPECT_TRUE(TakeMessages(*m_Log).empty());
-    {
-        ScopedTargetDevice next;
-        threeFrames();
-        EXPECT_EQ(TakeMessages(*m_Log), once) << "a new device";
-    }
-    SetGfxDevice(&*m_Device);
-    EXPECT_TRUE(g_Steps.empty());
+        EXPECT_TRUE(g_Steps.empty());
+        EXPECT_EQ(Filters().GetFirstTarget(), nullptr);
+        EXPECT_EQ(TakeMessages(*m_Log),
+                  std::vector<std::string>{
+                      "can't use image filters (npot-RT are not supported or RT are disabled completely)"});
+    });
 }
 
 // The camera's command buffers run around each stage: events 12 and 13
