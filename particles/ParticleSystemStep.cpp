@@ -120,10 +120,17 @@ void ParticleSystem::PrepareUpdate(bool fixedStep, float dt)
 
 void ParticleSystem::MergeStaging()
 {
-    const size_t n = m_StagingParticles.array_size();
-    if (n == 0)
-        return;
+    // The staged particles join the live ones up to the system's maximum;
+    // the rest are dropped, as any emission beyond the maximum is.
     const size_t old = m_Particles.array_size();
+    const size_t cap = LiveParticleCap();
+    const size_t n = std::min(m_StagingParticles.array_size(), old < cap ? cap - old : 0);
+    if (n == 0)
+    {
+        m_StagingParticles.array_resize(0);
+        return;
+    }
+    m_StagingParticles.array_resize(n);
     m_Particles.array_resize(old + n);
     ParticleBuffer::CopyRange(m_Particles, m_StagingParticles, old, m_Particles.hasRotationAxes, m_Particles.emitAccumulatorCount > 0);
     m_StagingParticles.array_resize(0);

@@ -161,7 +161,12 @@ void ParticleSystem::EmitFromEvent(const SubEmitterEvent& event, bool intoStagin
         time = std::fmod(time, state.lengthInSec);
     ParticleBuffer& buffer = intoStaging ? m_StagingParticles : m_Particles;
     const size_t old = buffer.array_size();
-    const size_t count = std::min(LiveParticleCap(), old + size_t(std::max(event.total, 0)));
+    // Staged particles join the live ones at the next merge: together they
+    // stay within the maximum.
+    size_t cap = LiveParticleCap();
+    if (intoStaging)
+        cap -= std::min(cap, m_Particles.array_size());
+    const size_t count = std::min(cap, old + size_t(std::max(event.total, 0)));
     buffer.array_resize(count);
     const size_t first = std::min(count, old);
     EmissionTiming timing{event.interval, event.phase};

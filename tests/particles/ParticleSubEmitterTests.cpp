@@ -308,6 +308,48 @@ TEST_F(SubEmitterFrameTest, SnapshotsStopTheSubEmittersOwnEmission)
     EXPECT_EQ(child.GetParticleCount(), own);
 }
 
+// Particles emitted into a system from outside its own steps (another
+// system's birth sub-emitter, or its own) never take it past its maximum,
+// frame after frame: the extra ones are dropped.
+TEST_F(SubEmitterFrameTest, EmissionFromOutsideTheUpdateKeepsTheMaximum)
+{
+    constexpr int kMax = 4;
+    for (const bool self : {false, true})
+    {
+        SCOPED_TRACE(self ? "its own birth sub-emitter" : "another system's birth sub-emitter");
+        // Each live parent particle emits 10 particles a frame.
+        ParticleSystem& target = MakeSystem([&](ParticleSystem& s) {
+            s.GetState().playOnAwake = self;
+            s.GetEmissionModule().rate.scalar = 100.0f;
+            s.GetInitialModule().startLifetime.scalar = 5.0f;
+            s.GetInitialModule().maxNumParticles = kMax;
+        });
+        ParticleSystem* parent = &target;
+        if (self)
+            // Filled to its maximum by its own emission first.
+            Frame(target, 0.1f);
+        else
+            parent = &MakeSystem([&](ParticleSystem& s) {
+                s.GetEmissionModule().rate.scalar = 0.0f;
+                s.GetEmissionModule().m_BurstCount = 1;
+                s.GetEmissionModule().burstParticleCount[0] = 2;
+                s.GetInitialModule().startLifetime.scalar = 5.0f;
+            });
+        ASSERT_EQ(target.GetParticleCount(), self ? kMax : 0);
+        parent->GetSubModule().enabled = true;
+        parent->GetSubModule().subEmitterBirth = PPtr<ParticleSystem>(&target);
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            AdvanceFrame(*m_Time, 0.1);
+            Frame(*parent, 0.1f);
+            EXPECT_LE(target.GetParticleCount() + int(target.GetStagingParticles().array_size()), kMax) << "frame " << frame;
+            if (!self)
+                Frame(target, 0.1f);
+            EXPECT_EQ(target.GetParticleCount(), kMax) << "frame " << frame;
+        }
+    }
+}
+
 // A birth sub-emitter with a start delay of 0.5 and a cycle of 1 emits only
 // while its parent particle's age is in [0.5, 1.5); a looping one for the
 // parent's whole life.
