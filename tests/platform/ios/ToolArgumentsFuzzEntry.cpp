@@ -1,4 +1,5 @@
 #include "ToolArgumentsFuzzEntry.h"
+#include "FuzzWords.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/ios/ToolArguments.h"
 #include <algorithm>
@@ -8,26 +9,8 @@
 
 namespace toolargumentsfuzz
 {
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-std::vector<std::string> Words(const std::string& text)
-{
-    std::vector<std::string> words;
-    size_t begin = 0;
-    while (begin <= text.size())
-    {
-        size_t end = text.find('\0', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        words.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return words;
-}
+using fuzzwords::Require;
+using fuzzwords::Words;
 
 size_t CountOf(const std::vector<std::string>& words, const std::string& word)
 {

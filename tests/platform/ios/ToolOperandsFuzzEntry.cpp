@@ -1,4 +1,5 @@
 #include "ToolOperandsFuzzEntry.h"
+#include "FuzzWords.h"
 #include "platform/ios/LaunchArguments.h"
 #include <climits>
 #include <cstdlib>
@@ -7,26 +8,8 @@
 
 namespace tooloperandsfuzz
 {
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-std::vector<std::string> Words(const std::string& text)
-{
-    std::vector<std::string> words;
-    size_t begin = 0;
-    while (begin <= text.size())
-    {
-        size_t end = text.find('\0', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        words.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return words;
-}
+using fuzzwords::Require;
+using fuzzwords::Words;
 
 void ReadOperands(uint8_t bounds, const std::string& text)
 {

@@ -7,6 +7,7 @@
 #include "render/lighting/ObjectLighting.h"
 #include "render/lighting/RenderSettings.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/textures/Texture.h"
 #include "serialize/CacheReaderBase.h"
 #include "serialize/StreamReadVisitor.h"
 #include "serialize/StreamWriteVisitor.h"
