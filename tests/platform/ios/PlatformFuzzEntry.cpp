@@ -1,4 +1,5 @@
 #include "PlatformFuzzEntry.h"
+#include "FuzzWords.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/InputScript.h"
@@ -7,6 +8,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -42,15 +44,8 @@ void ReadPropertyList(const std::string& text)
 void ParseLaunchArguments(const std::string& text)
 {
     std::vector<std::string> pieces = {"player"};
-    size_t begin = 0;
-    while (begin <= text.size())
-    {
-        size_t end = text.find('\0', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        pieces.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
+    for (std::string& word : fuzzwords::Words(text))
+        pieces.push_back(std::move(word));
     std::vector<const char*> argv;
     for (const std::string& piece : pieces)
         argv.push_back(piece.c_str());
