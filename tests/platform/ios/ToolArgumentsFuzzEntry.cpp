@@ -17,6 +17,17 @@ size_t CountOf(const std::vector<std::string>& words, const std::string& word)
     return size_t(std::count(words.begin(), words.end(), word));
 }
 
+// How often the option stands in an option's place: an accepted command line
+// of quarn-hostinfo or quarn-window is all option and value pairs, and a value
+// may itself read like an option ("--profile --profile").
+size_t OptionCount(const std::vector<std::string>& words, const std::string& option)
+{
+    size_t count = 0;
+    for (size_t i = 1; i < words.size(); i += 2)
+        count += words[i] == option ? 1 : 0;
+    return count;
+}
+
 // The value given after the option, when the words hold it once.
 bool Given(const std::vector<std::string>& words, const std::string& option, const std::string& value)
 {
@@ -50,7 +61,7 @@ int ToolArgumentsFuzzOne(const uint8_t* data, size_t size)
         {
             // Each option was given at most once, and what was taken is its value.
             for (const char* option : {"--profile", "--data-home", "--bundle-root"})
-                Require(CountOf(words, option) <= 1);
+                Require(OptionCount(words, option) <= 1);
             Require(arguments.profilePath.empty() || Given(words, "--profile", arguments.profilePath));
             Require(arguments.dataHome.empty() || Given(words, "--data-home", arguments.dataHome));
             Require(arguments.bundleRoot.empty() || Given(words, "--bundle-root", arguments.bundleRoot));
@@ -68,7 +79,9 @@ int ToolArgumentsFuzzOne(const uint8_t* data, size_t size)
             Require(arguments.screenshot.empty() || (arguments.frames > 0 && Given(words, "--screenshot", arguments.screenshot)));
             Require(arguments.profilePath.empty() || Given(words, "--profile", arguments.profilePath));
             Require(arguments.dataHome.empty() || Given(words, "--data-home", arguments.dataHome));
-            Require(arguments.frames == 120 || CountOf(words, "--frames") == 1);
+            for (const char* option : {"--frames", "--screenshot", "--profile", "--data-home"})
+                Require(OptionCount(words, option) <= 1);
+            Require(arguments.frames == 120 || OptionCount(words, "--frames") == 1);
         }
     }
     else
