@@ -1,8 +1,6 @@
 #include "files/FileAccessor.h"
 #include "core/memory/MemoryMacros.h"
 #include "platform/ios/FileManager.h"
-#include <cerrno>
-#include <unistd.h>
 
 FileAccessor::FileAccessor() : m_Open(false)
 {
@@ -77,36 +75,41 @@ bool FileAccessor::Close()
     return handler != nullptr && handler->Close(m_Entry);
 }
 
-bool CopyOpenFileBytes(FileAccessor& source, FileAccessor& destination)
+namespace
 {
-    const uint64_t length = source.Length();
+// Reads the source's length bytes in blocks and hands each to put. A read
+// that delivers nothing before the expected end (the source shrank) fails
+// the copy instead of looping.
+template <class Put>
+bool CopyBlocks(FileAccessor& source, uint64_t length, Put&& put)
+{
     if (length == 0)
         return true;
     const uint64_t bufferSize = length < 65536 ? length : 65536;
     void* buffer = QUARN_MALLOC(kMemFile, bufferSize);
     if (buffer == nullptr)
         return false;
-    uint64_t written = 0;
     bool ok = true;
-    while (written < length)
+    for (uint64_t copied = 0; ok && copied < length;)
     {
         uint64_t bytesRead = 0;
-        // A read that delivers nothing before the expected end (the source
-        // shrank) ends the copy as a failure instead of looping.
-        if (!source.Read(bufferSize, buffer, &bytesRead) || bytesRead == 0)
-        {
-            ok = false;
-            break;
-        }
-        uint64_t bytesWritten = 0;
-        if (!destination.Write(bytesRead, buffer, &bytesWritten) || bytesWritten != bytesRead)
-        {
-            ok = false;
-            break;
-        }
-        written += bytesWritten;
+        ok = source.Read(bufferSize, buffer, &bytesRead) && bytesRead != 0 && put(buffer, bytesRead);
+        copied += bytesRead;
     }
     QUARN_FREE(kMemFile, buffer);
+    return ok;
+}
+} // namespace
+
+bool CopyOpenFileBytes(FileAccessor& source, FileAccessor& destination)
+{
+    const uint64_t length = source.Length();
+    if (length == 0)
+        return true;
+    const bool ok = CopyBlocks(source, length, [&](const void* data, uint64_t size) {
+        uint64_t bytesWritten = 0;
+        return destination.Write(size, data, &bytesWritten) && bytesWritten == size;
+    });
     // The destination is closed on every path; its failure fails the copy.
     const bool closed = destination.Close();
     return ok && closed;
@@ -115,40 +118,9 @@ bool CopyOpenFileBytes(FileAccessor& source, FileAccessor& destination)
 bool CopyOpenFileBytesReplacing(FileAccessor& source, const std::string& path)
 {
     const uint64_t length = source.Length();
-    auto copy = [&](int fd, const std::string&, std::string*)
-    {
-        if (length == 0)
-            return true;
-        const uint64_t bufferSize = length < 65536 ? length : 65536;
-        char* buffer = static_cast<char*>(QUARN_MALLOC(kMemFile, bufferSize));
-        if (buffer == nullptr)
-            return false;
-        uint64_t copied = 0;
-        bool ok = true;
-        while (ok && copied < length)
-        {
-            uint64_t bytesRead = 0;
-            // A read that delivers nothing before the expected end (the
-            // source shrank) fails the copy instead of looping.
-            if (!source.Read(bufferSize, buffer, &bytesRead) || bytesRead == 0)
-            {
-                ok = false;
-                break;
-            }
-            for (uint64_t at = 0; ok && at < bytesRead;)
-            {
-                const ssize_t written = ::write(fd, buffer + at, size_t(bytesRead - at));
-                if (written < 0 && errno == EINTR)
-                    continue;
-                if (written <= 0)
-                    ok = false;
-                else
-                    at += uint64_t(written);
-            }
-            copied += bytesRead;
-        }
-        QUARN_FREE(kMemFile, buffer);
-        return ok;
+    auto copy = [&](int fd, const std::string& temporary, std::string* error) {
+        return CopyBlocks(source, length,
+                          [&](const void* data, uint64_t size) { return ios::WriteAll(fd, data, size_t(size), temporary, error); });
     };
     std::string reason;
     return ios::WriteFileAtomically(path, copy, ios::AtomicWriteOptions(), &reason);

@@ -102,22 +102,26 @@ void NoteInstanceIDMapChange()
 
 namespace
 {
-ObjectReleaseWatch s_ReleaseWatch = nullptr;
+// Set only while a load hands its objects over: every other release skips
+// the lock (which the loading thread holds while it makes objects).
+std::atomic<ObjectReleaseWatch> s_ReleaseWatch{nullptr};
 void* s_ReleaseWatchData = nullptr;
 } // namespace
 
 void SetObjectReleaseWatch(ObjectReleaseWatch watch, void* userData)
 {
     ObjectCreationLock lock;
-    s_ReleaseWatch = watch;
     s_ReleaseWatchData = userData;
+    s_ReleaseWatch.store(watch, std::memory_order_release);
 }
 
 void NotifyObjectReleased(Object& object)
 {
+    if (s_ReleaseWatch.load(std::memory_order_acquire) == nullptr)
+        return;
     ObjectCreationLock lock;
-    if (s_ReleaseWatch != nullptr)
-        s_ReleaseWatch(object, s_ReleaseWatchData);
+    if (ObjectReleaseWatch watch = s_ReleaseWatch.load(std::memory_order_relaxed))
+        watch(object, s_ReleaseWatchData);
 }
 
 void InitializeObjectRegistry(void*)

@@ -247,6 +247,9 @@ private:
 
     FileEntry& GetSerializedFileEntry(int fileIndex);
     // Reports a reference of the file that reads as null: what it names.
+    // LocalFileAndPathIDToInstanceIDOfClass against the active file, the
+    // manager mutex held.
+    int CheckedInstanceIDInActiveFile(int fileID, int64_t pathID, int classID, const char* field);
     void ReportDamagedReference(int fileIndex, const char* field, const std::string& what);
     void CloseEntry(int fileIndex, bool freeDestroyed);
     void BuildFileIDMaps(int fileIndex);

@@ -148,56 +148,56 @@ int PersistentManager::LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID
 int PersistentManager::LocalFileAndPathIDToInstanceIDOfClass(int fileID, int64_t pathID, int classID, const char* field)
 {
     // A thread reading a file whole holds the manager mutex throughout.
-    if (t_FileBeingRead == nullptr)
-        m_Mutex.Lock();
-    int instanceID = 0;
+    if (t_FileBeingRead != nullptr)
+        return CheckedInstanceIDInActiveFile(fileID, pathID, classID, field);
+    Mutex::AutoLock lock(m_Mutex);
+    return CheckedInstanceIDInActiveFile(fileID, pathID, classID, field);
+}
+
+int PersistentManager::CheckedInstanceIDInActiveFile(int fileID, int64_t pathID, int classID, const char* field)
+{
     const int fileIndex = m_ActiveFileIndex;
-    if (pathID != 0 && fileIndex >= 0 && size_t(fileIndex) < m_Files.size())
+    if (pathID == 0 || fileIndex < 0 || size_t(fileIndex) >= m_Files.size())
+        return 0;
+    int global = fileIndex;
+    if (fileID != 0)
     {
-        const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
-        int global = fileIndex;
-        bool readable = true;
-        if (fileID != 0)
+        global = FindFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], fileID, -1);
+        // A file ID among the externals without a file index names a file
+        // that is not read, said once as the file opened.
+        if (global == -1)
         {
-            global = FindFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], fileID, -1);
-            // A file ID among the externals without a file index names a
-            // file that is not read, said once as the file opened.
-            if (global == -1)
-            {
-                readable = false;
-                if (reader != nullptr && (fileID < 0 || size_t(fileID) > reader->GetExternalRefCount()))
-                    ReportDamagedReference(fileIndex, field,
-                                           "the file ID " + std::to_string(fileID) + ", past its " +
-                                               std::to_string(reader->GetExternalRefCount()) + " external files");
-            }
-        }
-        // The target's class is known without loading it while its file is
-        // open (the file being read always is).
-        const FileEntry* target = readable ? &m_Files[size_t(global)] : nullptr;
-        if (target != nullptr && target->reader != nullptr && !IsDestroyed(*target, pathID))
-        {
-            const SerializedObjectEntry* entry = target->reader->FindEntry(pathID);
-            const std::string in = fileID == 0 ? std::string() : " in '" + GetPathName(global) + "'";
-            if (entry == nullptr)
-            {
-                readable = false;
-                ReportDamagedReference(fileIndex, field, "object " + std::to_string(pathID) + in + ", which is not there");
-            }
-            else if (classID != ClassID::Object && !IsDerivedFromClassID(target->reader->GetClassIDOfObject(pathID), classID))
-            {
-                readable = false;
+            const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
+            if (reader != nullptr && (fileID < 0 || size_t(fileID) > reader->GetExternalRefCount()))
                 ReportDamagedReference(fileIndex, field,
-                                       "object " + std::to_string(pathID) + in + " (" +
-                                           ClassNameOfID(target->reader->GetClassIDOfObject(pathID)) + "), not a " +
-                                           ClassNameOfID(classID));
-            }
+                                       "the file ID " + std::to_string(fileID) + ", past its " +
+                                           std::to_string(reader->GetExternalRefCount()) + " external files");
+            return 0;
         }
-        if (readable)
-            instanceID = m_Remapper.SerializedObjectIdentifierToInstanceID(global, pathID);
     }
-    if (t_FileBeingRead == nullptr)
-        m_Mutex.Unlock();
-    return instanceID;
+    // The target's class is known without loading it while its file is open
+    // (the file being read always is).
+    const FileEntry& target = m_Files[size_t(global)];
+    if (target.reader != nullptr && !IsDestroyed(target, pathID))
+    {
+        const SerializedObjectEntry* entry = target.reader->FindEntry(pathID);
+        // Where the object was looked for, for the report only.
+        const auto object = [&] {
+            return "object " + std::to_string(pathID) + (fileID == 0 ? std::string() : " in '" + GetPathName(global) + "'");
+        };
+        if (entry == nullptr)
+        {
+            ReportDamagedReference(fileIndex, field, object() + ", which is not there");
+            return 0;
+        }
+        if (classID != ClassID::Object && !IsDerivedFromClassID(entry->classID, classID))
+        {
+            ReportDamagedReference(fileIndex, field,
+                                   object() + " (" + ClassNameOfID(entry->classID) + "), not a " + ClassNameOfID(classID));
+            return 0;
+        }
+    }
+    return m_Remapper.SerializedObjectIdentifierToInstanceID(global, pathID);
 }
 
 void PersistentManager::ReportDamagedReference(int fileIndex, const char* field, const std::string& what)

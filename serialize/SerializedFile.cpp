@@ -756,6 +756,22 @@ void ReportSerializedLayoutMismatch(int classID, int expectedSize, int bytesRead
                     ClassNameOfID(classID), bytesRead, expectedSize);
 }
 
+Object* ProduceAndReadObject(SerializedFileReader& reader, int64_t pathID)
+{
+    int classID = 0;
+    LocalSerializedObjectIdentifier script;
+    MemLabelIdentifier label = 0;
+    if (!reader.GetProduceData(pathID, classID, script, label))
+        return nullptr;
+    Object* object = ProduceObject(classID, 0, label, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    const TypeTree* stored = nullptr;
+    bool differs = false;
+    ReadSerializedObject(reader, pathID, 0, false, stored, differs, *object);
+    return object;
+}
+
 void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int readMode, bool persistent, const TypeTree*& storedTree,
                           bool& treeDiffers, Object& object)
 {

@@ -261,4 +261,8 @@ inline bool IsScriptTypeID(int32_t typeID) { return typeID < 0; }
 // null) and whether the safe read was taken. An absent path ID reads nothing.
 void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int readMode, bool persistent,
                           const TypeTree*& storedTree, bool& treeDiffers, Object& object);
+// A transient object of the entry's class, read from the file as the first
+// read mode reads it; null when none can be produced. The caller destroys it
+// (DestroySingleObject).
+Object* ProduceAndReadObject(SerializedFileReader& reader, int64_t pathID);
 void ReportSerializedLayoutMismatch(int classID, int expectedSize, int bytesRead);

@@ -51,11 +51,7 @@
 
 namespace
 {
-// A path of the command line as the log echoes it (ShownText).
-std::string ShownPath(const std::string& path)
-{
-    return ios::ShownText(path, false, ios::kShownPathLength);
-}
+using ios::ShownPath;
 
 // Every console text also goes to the system log; the console still prints it.
 int ForwardConsoleToSystemLog(int, const char* format, va_list args)

@@ -1,6 +1,7 @@
 #include "game/services/FileStore.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ManagedText.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/GameLog.h"
 #include "game/services/SaveStream.h"
@@ -358,17 +359,12 @@ void LocalFileStore::set_LocalPath(mrt::String* path)
 {
     localPath = path;
     // No folder (no persistent data folder, without a device host): nothing
-    // is made, and nothing is read or written (see HasNoFolder).
-    if (HasNoFolder(path))
+    // is made, and nothing is read or written.
+    if (TextIsNullOrEmpty(path))
         return;
     std::error_code ec;
     fs::create_directories(ToUtf8(path), ec);
     RemoveStrayTemporaryFiles(ToUtf8(path));
-}
-
-bool LocalFileStore::HasNoFolder(mrt::String* folder)
-{
-    return folder == nullptr || folder->length == 0;
 }
 
 void LocalFileStore::set_BackupPath(mrt::String* path)
@@ -388,7 +384,7 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
     const std::string file = ToUtf8(name);
     std::string error;
     // Without a folder the file would land beside the file system's root.
-    if (HasNoFolder(localPath))
+    if (TextIsNullOrEmpty(localPath))
     {
         if (IsNewWriteFailure(file, L::kNoStoreFolder))
             LogFailure({L::kLocalWriteFailed, file, L::kSeparator, L::kNoStoreFolder});
@@ -418,18 +414,17 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
     // goes to the older copy's name (the atomic write keeps that copy whole
     // until the new one stands), or to the backup folder alone; with both
     // names refused, the progress stays in memory for this run.
-    std::string target = local;
-    const std::string* rotateTo = hasBackup || IsRefusedInPlace(previous) ? nullptr : &previous;
-    if (IsRefusedInPlace(local))
+    const bool localRefused = IsRefusedInPlace(local);
+    const bool previousUsable = !hasBackup && !IsRefusedInPlace(previous);
+    const std::string* target = !localRefused ? &local : previousUsable ? &previous : nullptr;
+    const std::string* rotateTo = !localRefused && previousUsable ? &previous : nullptr;
+    if (target == nullptr)
     {
-        rotateTo = nullptr;
-        target = hasBackup || IsRefusedInPlace(previous) ? std::string() : previous;
-        if (target.empty() && backupWritten)
+        if (backupWritten)
             return true;
-    }
-    if (target.empty())
         error = L::kSaveKeptInMemory;
-    else if (WriteReplacing(target, bytes, &error, rotateTo))
+    }
+    else if (WriteReplacing(*target, bytes, &error, rotateTo))
     {
         NoteWritten(local);
         return true;
@@ -454,7 +449,7 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
     const std::string file = ToUtf8(name);
     std::string error;
     Bytes* bytes = nullptr;
-    if (HasNoFolder(localPath))
+    if (TextIsNullOrEmpty(localPath))
         return nullptr;
     const std::string local = Path(localPath, file);
     if (!IsRefusedInPlace(local) && Exists(local, &error) && ReadAll(local, &bytes, &error))
@@ -870,7 +865,7 @@ void CloudDocumentFileStore::Awake()
     Bindings().push_back({this, &cloud, id});
     // The subfolders of the application's folders; none without them.
     const auto subfolder = [](mrt::String* folder) {
-        return HasNoFolder(folder) ? S("") : S(ToUtf8(folder) + "/" + L::kCloudSubfolder);
+        return TextIsNullOrEmpty(folder) ? S("") : S(ToUtf8(folder) + "/" + L::kCloudSubfolder);
     };
     set_LocalPath(subfolder(QuarnEngine::Application::get_persistentDataPath()));
     set_BackupPath(subfolder(QuarnEngine::Application::get_temporaryCachePath()));

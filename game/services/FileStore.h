@@ -100,8 +100,6 @@ struct LocalFileStore : FileStore
     bool WriteLocal(mrt::String* name, Bytes* bytes);
     Bytes* ReadLocal(mrt::String* name);
 
-    // Whether a store folder is unset (empty: no application folder).
-    static bool HasNoFolder(mrt::String* folder);
     // Whether the copy at the path was refused and left in place.
     bool IsRefusedInPlace(const std::string& path);
 

@@ -271,7 +271,7 @@ bool DeviceProfile::Load(const std::string& path, DeviceProfile* out, std::strin
     std::string reason;
     if (ReadRegularFile(path, kMaxProfileSize, &text, &reason) != FileReadOutcome::Read)
     {
-        if (error) *error = "cannot read the profile " + ShownText(path, false, kShownPathLength) + ": " + reason;
+        if (error) *error = "cannot read the profile " + ShownPath(path) + ": " + reason;
         return false;
     }
     std::string base;

@@ -322,24 +322,6 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const void* data, size_t size, const std::string& temporary, std::string* error)
-{
-    const char* at = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        const ssize_t written = write(fd, at, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-        {
-            if (error) *error = ErrorAtCopy("write", temporary, errno);
-            return false;
-        }
-        at += written;
-        size -= size_t(written);
-    }
-    return true;
-}
 
 bool IsRegularFile(const std::string& path)
 {
@@ -434,6 +416,25 @@ int CreateTemporaryCopy(const std::string& path, std::string* temporary, std::st
 bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std::string* reason,
                      const std::string& previousPath = std::string());
 } // namespace
+
+bool WriteAll(int fd, const void* data, size_t size, const std::string& temporary, std::string* error)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = write(fd, at, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            if (error) *error = ErrorAtCopy("write", temporary, errno);
+            return false;
+        }
+        at += written;
+        size -= size_t(written);
+    }
+    return true;
+}
 
 std::string TemporaryFileName(const std::string& name)
 {

@@ -107,6 +107,9 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, const AtomicWriteOptions& options,
                          std::string* error);
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error);
+// Writes all of data to the descriptor (a FileContentsWriter's copy),
+// again after an interruption; error names the copy at temporary.
+bool WriteAll(int fd, const void* data, size_t size, const std::string& temporary, std::string* error);
 // Makes the entries of the folder holding path (a rename into it) durable.
 void SyncFolderOf(const std::string& path);
 // Test seam: called on every synced copy before its rename; a true answer

@@ -78,13 +78,13 @@ bool ReadAndParse(const std::string& path, const char* what, uint64_t maxSize,
     if (ReadRegularFile(path, maxSize, &text, &reason) != FileReadOutcome::Read)
     {
         if (error != nullptr)
-            *error = std::string("cannot read the ") + what + " " + ShownText(path, false, kShownPathLength) + ": " + reason;
+            *error = std::string("cannot read the ") + what + " " + ShownPath(path) + ": " + reason;
         return false;
     }
     if (!parse(text, out, &reason))
     {
         if (error != nullptr)
-            *error = std::string("the ") + what + " " + ShownText(path, false, kShownPathLength) + ": " + reason;
+            *error = std::string("the ") + what + " " + ShownPath(path) + ": " + reason;
         return false;
     }
     return true;

@@ -78,7 +78,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             const size_t slash = data.rfind('/');
             const std::string last = slash == std::string::npos ? data : data.substr(slash + 1);
             if (last != "Data")
-                return fail("the data folder must be named \"Data\": " + ShownText(data, false, kShownPathLength));
+                return fail("the data folder must be named \"Data\": " + ShownPath(data));
             std::string bundle = slash == std::string::npos ? "." : slash == 0 ? "/" : data.substr(0, slash);
             // The engine works from absolute folders: a relative one is taken
             // from the working folder now.
@@ -86,7 +86,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             {
                 char cwd[4096];
                 if (getcwd(cwd, sizeof(cwd)) == nullptr)
-                    return fail("cannot tell the working folder for " + ShownText(data, false, kShownPathLength));
+                    return fail("cannot tell the working folder for " + ShownPath(data));
                 bundle = bundle == "." ? std::string(cwd) : std::string(cwd) + "/" + bundle;
             }
             result.bundleFolder = bundle;
@@ -133,7 +133,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             const size_t colon = text.find(':');
             long long frame = 0;
             if (colon == std::string::npos || colon + 1 == text.size() ||
-                !ParseWholeNumber(text.substr(0, colon), 10, 1, 1000000000, &frame))
+                !ParseWholeNumber(text.substr(0, colon), 10, 1, kMaximumFrameCount, &frame))
                 return fail("--capture-at wants <frame>:<file.png>, the frame from 1 to 1000000000: " + ShownText(text));
             result.frameCaptures.push_back({long(frame), text.substr(colon + 1)});
         }

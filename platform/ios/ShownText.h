@@ -21,4 +21,7 @@ inline constexpr size_t kShownPathLength = 1024;
 // splits a character. Every echo of outside text goes through this one
 // form.
 std::string ShownText(std::string_view text, bool utf8 = false, size_t limit = kShownTextLength);
+
+// A path the user gave, as a log line or a refusal echoes it.
+inline std::string ShownPath(std::string_view path) { return ShownText(path, false, kShownPathLength); }
 }

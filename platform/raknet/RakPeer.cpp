@@ -150,7 +150,7 @@ void RakPeerInterface::Shutdown(unsigned int blockMs, unsigned char, PacketPrior
                 return;
             bool pending = false;
             for (const auto& slot : impl.slots)
-                pending = pending || (slot && (!slot->sendQueue.empty() || !slot->unacked.empty()));
+                pending = pending || (slot && !Impl::AllDelivered(*slot));
             if (!pending)
                 break;
         }
@@ -167,7 +167,7 @@ void RakPeerInterface::Shutdown(unsigned int blockMs, unsigned char, PacketPrior
             for (auto& slot : impl.slots)
                 if (slot)
                 {
-                    if (Impl::Undelivered(*slot) == 0)
+                    if (Impl::AllDelivered(*slot))
                         impl.SendClose(*slot);
                     else
                         impl.EndUndelivered(*slot, "was shut down");

@@ -167,7 +167,7 @@ void RakPeerInterface::Impl::BeginClose(Connection& connection)
 
 bool RakPeerInterface::Impl::FinishCloseWhenDelivered(Connection& connection)
 {
-    if (!connection.closing || !connection.sendQueue.empty() || !connection.unacked.empty())
+    if (!connection.closing || !AllDelivered(connection))
         return false;
     EndClose(connection);
     return true;
@@ -217,6 +217,8 @@ void RakPeerInterface::Impl::FlushReports()
     std::function<void(const std::string&)> sink;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (reports.empty())
+            return;
         lines.swap(reports);
         sink = reportSink;
     }

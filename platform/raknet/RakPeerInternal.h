@@ -348,6 +348,8 @@ struct RakPeerInterface::Impl
     // unacknowledged, and on an ordered channel every message from the
     // first of those on (the other side holds the later ones back for it).
     static size_t Undelivered(const Connection& connection);
+    // Whether every message sent on the connection was acknowledged.
+    static bool AllDelivered(const Connection& connection) { return connection.sendQueue.empty() && connection.unacked.empty(); }
 
     // A connection that cannot deliver what was sent to it ends without
     // close frames (so the other side never reads it as a clean end), and

@@ -56,14 +56,6 @@ std::string HeaderReason(const std::string& path, uint64_t length)
         return "truncated: its header gives " + std::to_string(fileSize) + " bytes, the file has " + std::to_string(length);
     return std::string();
 }
-// The byte ranges of other files that the sound clips of an open file name
-// (their streamed resources), checked against those files: each must be a
-// regular file of the Data folder that holds every range named in it. A
-// FIFO, a device or a folder there would hold the first sound's open (or
-// read without end), a short file gives sounds that can never play. The
-// clips are read with the classes' own transfer into objects that are
-// destroyed at once; no clip is loaded. Without registered classes (no
-// engine) nothing is read.
 // The other serialized files that an open file names (its externals) and
 // that stand in the Data folder under their plain name: each must be a
 // regular file there. Something else in its place (a FIFO, a device, a
@@ -85,6 +77,14 @@ std::string CheckNamedExternalFiles(SerializedFileReader& reader, const std::str
     return std::string();
 }
 
+// The byte ranges of other files that the sound clips of an open file name
+// (their streamed resources), checked against those files: each must be a
+// regular file of the Data folder that holds every range named in it. A
+// FIFO, a device or a folder there would hold the first sound's open (or
+// read without end), a short file gives sounds that can never play. The
+// clips are read with the classes' own transfer into objects that are
+// destroyed at once; no clip is loaded. Without registered classes (no
+// engine) nothing is read.
 std::string CheckNamedResourceFiles(SerializedFileReader& reader, const std::string& dataFolder, const std::string& file)
 {
     std::map<std::string, uint64_t> ends;  // source -> the end of its last range
@@ -92,17 +92,9 @@ std::string CheckNamedResourceFiles(SerializedFileReader& reader, const std::str
     {
         if (!IsDerivedFromClassID(entry.classID, ClassID::SampleClip))
             continue;
-        int classID = 0;
-        LocalSerializedObjectIdentifier script;
-        MemLabelIdentifier label = 0;
-        if (!reader.GetProduceData(entry.pathID, classID, script, label))
-            continue;
-        Object* object = ProduceObject(classID, 0, label, kCreateObjectDefault);
+        Object* object = ProduceAndReadObject(reader, entry.pathID);
         if (object == nullptr)
             continue;
-        const TypeTree* stored = nullptr;
-        bool differs = false;
-        ReadSerializedObject(reader, entry.pathID, 0, false, stored, differs, *object);
         const StreamedResource resource = static_cast<SampleClip*>(object)->m_Resource;
         DestroySingleObject(object);
         std::string path;

@@ -108,12 +108,12 @@ std::string QuarnInitApplicationNoGraphicsChecked(const char* bundlePath)
     {
         const int reason = errno;
         PrintConsole("The Data folder at %s cannot be looked at: %s, quitting player!\n",
-                     ios::ShownText(dataFolder, false, ios::kShownPathLength).c_str(), std::strerror(reason));
+                     ios::ShownPath(dataFolder).c_str(), std::strerror(reason));
         return "engine intialization failed";
     }
     if (!DirectoryExists(dataFolder))
     {
-        PrintConsole("No Data folder was found at %s, quitting player!\n", ios::ShownText(dataFolder, false, ios::kShownPathLength).c_str());
+        PrintConsole("No Data folder was found at %s, quitting player!\n", ios::ShownPath(dataFolder).c_str());
         return "engine intialization failed";
     }
     // Empty, or not to be read (its permissions): each said for what it is.

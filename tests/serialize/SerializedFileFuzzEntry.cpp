@@ -51,18 +51,8 @@ void SerializedFileFuzzRead(const uint8_t* data, size_t size)
         reader->GetProducibleObjects(pathIDs);
         for (int64_t pathID : pathIDs)
         {
-            int classID = 0;
-            LocalSerializedObjectIdentifier script;
-            MemLabelIdentifier label = 0;
-            if (!reader->GetProduceData(pathID, classID, script, label))
-                continue;
-            Object* object = ProduceObject(classID, 0, label, kCreateObjectDefault);
-            if (object == nullptr)
-                continue;
-            const TypeTree* stored = nullptr;
-            bool differs = false;
-            ReadSerializedObject(*reader, pathID, 0, false, stored, differs, *object);
-            DestroySingleObject(object);
+            if (Object* object = ProduceAndReadObject(*reader, pathID))
+                DestroySingleObject(object);
         }
     }
     reader->Release();

@@ -1045,7 +1045,7 @@ int main(int argc, char** argv)
     if (const int signo = ios::ReceivedQuitSignal(); signo != 0 && !ok)
     {
         std::fprintf(stderr, "make-data: %s received: stopped before the data in %s was whole\n",
-                     ios::QuitSignalName(signo), ios::ShownText(folder, false, ios::kShownPathLength).c_str());
+                     ios::QuitSignalName(signo), ios::ShownPath(folder).c_str());
         return ios::QuitSignalStatus(signo);
     }
     if (ok)

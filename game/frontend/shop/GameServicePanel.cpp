@@ -83,7 +83,7 @@ void GameServicePanel::OnDisable()
 // the review's prompt on it. It goes at once with the card, unaccepted.
 void GameServicePanel::Update()
 {
-    if (QE::Object::op_Implicit(Panel) && Panel->get_IsShown())
+    if (!aboutOpen || (QE::Object::op_Implicit(Panel) && Panel->get_IsShown()))
         return;
     CloseAboutIfLeft();
 }

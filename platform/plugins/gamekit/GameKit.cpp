@@ -275,7 +275,7 @@ ImageRef ReadImage(const std::string& name)
     std::string text, reason;
     if (ios::ReadRegularFile(path, ios::kMaxReadFileSize, &text, &reason) != ios::FileReadOutcome::Read)
         return nullptr;
-    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    std::vector<uint8_t> bytes(text.begin(), text.end());
     uint32_t width = 0, height = 0;
     if (!ReadPNGHeader(bytes, &width, &height))
         return nullptr;
