@@ -189,11 +189,15 @@ void GameController::Start()
     social->FlushPending();
 }
 
-void GameController::OnApplicationPause(bool)
+void GameController::OnApplicationPause(bool paused)
 {
     if (State == kStatePlaying)
         SetPaused(true);
+    if (paused)
+        AppManager::SaveIfDirty();
 }
+
+void GameController::OnApplicationQuit() { AppManager::SaveIfDirty(); }
 
 void GameController::Update()
 {
@@ -640,6 +644,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&G::Update>("Update", kPrivate);
     c.Method<&G::LateUpdate>("LateUpdate", kPrivate);
     c.Method<&G::OnApplicationPause>("OnApplicationPause", kPrivate);
+    c.Method<&G::OnApplicationQuit>("OnApplicationQuit", kPrivate);
     c.Method<&G::get_Instance>("get_Instance", kGetter);
     c.Method<&G::get_State>("get_State", kGetter);
     c.Method<&G::get_IsAtTitle>("get_IsAtTitle", kGetter);

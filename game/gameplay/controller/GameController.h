@@ -244,8 +244,13 @@ struct GameController : QuarnEngine::MonoBehaviour
     void Update();
     // The focus overlay's fade.
     void LateUpdate();
-    // Any pause of the application pauses a run in play.
+    // Any pause of the application pauses a run in play. A pause (the
+    // application leaving the foreground, and every way a session ends) and
+    // the quit write what the store holds, whatever the state: after a run
+    // is over its coins, rank bonus, goals, statistics and high-score row are
+    // in the store and nothing else of the run's end would save them.
     void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
 
     // Queries.
     int32_t get_State() const { return State; }

@@ -113,6 +113,9 @@ void GameController::EnterState()
                 highScoreKey, NameOrEmpty(QE::PlayerPrefs::GetString(Literal(L::kLastPlayerNameKey))), rankAtStart,
                 runScore);
         Checked(goalReview)->UpdatePending();
+        // The run's results are recorded: saved at once, as a state change
+        // that records progress saves.
+        AppManager::SaveIfDirty();
         break;
     }
     case kStateGoalReview:

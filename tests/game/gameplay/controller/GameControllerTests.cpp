@@ -250,6 +250,42 @@ TEST_F(ControllerTest, PauseFadesTheListenerOnTheRealTimeClock)
     EXPECT_EQ(QE::Time::get_timeScale(), 1.0f);
 }
 
+// What the store holds is written when the application pauses (it leaves
+// the foreground, and every way a session ends passes there) and when it
+// quits, in every state: after the run, nothing else of the run's end saves
+// it. A run in play is paused as before; the other states stay as they are.
+// The results recorded at the run's end are saved at once too.
+TEST_F(ControllerTest, AnApplicationPauseOrQuitSavesAChangedStoreInEveryState)
+{
+    ReachPlaying();
+    SaveData* store = AppManager::get_MainStore();
+    ASSERT_NE(store, nullptr);
+    store->Changes = 1;
+    m_Controller->OnApplicationPause(true);
+    EXPECT_EQ(m_Controller->State, S::kStatePaused);
+    EXPECT_EQ(store->Changes, 0) << "saved";
+    m_Controller->SetPaused(false);
+    store->Changes = 1;
+    m_Controller->OnPlayerFinished(Player::get_Current());
+    ASSERT_EQ(m_Controller->State, S::kStateRunOver);
+    EXPECT_EQ(store->Changes, 0) << "the run's results are saved as they are recorded";
+
+    for (int32_t state = S::kStateBoot; state <= S::kStateLeave; ++state)
+    {
+        if (state == S::kStatePlaying)
+            continue;
+        SCOPED_TRACE(state);
+        m_Controller->State = state;
+        store->Changes = 1;
+        m_Controller->OnApplicationPause(true);
+        EXPECT_EQ(store->Changes, 0) << "saved at the pause";
+        EXPECT_EQ(m_Controller->State, state);
+        store->Changes = 2;
+        m_Controller->OnApplicationQuit();
+        EXPECT_EQ(store->Changes, 0) << "saved at the quit";
+    }
+}
+
 TEST_F(ControllerTest, ExitKindsResetAtOnceExceptKindZero)
 {
     AddController();
