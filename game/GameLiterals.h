@@ -501,6 +501,8 @@ inline constexpr const char* kOutfitPieceC = "outfit_boots";
 inline constexpr const char* kRankNoMissionManager = "Rank manager: no mission manager to count claimed goals from";
 inline constexpr const char* kMissionStopEffect = "StopEffect";
 inline constexpr const char* kRankKey = "PlayerRank";
+// The last rank whose rank-up bonus was credited.
+inline constexpr const char* kPaidRankKey = "PlayerRankPaid";
 inline constexpr const char* kBannerHide = "Hide";
 inline constexpr const char* kBannerShowNext = "ShowNext";
 // A goal's form filter knows form 0 (any player) and 1 (the snowball); any

@@ -1,12 +1,14 @@
 #include "game/services/RankManager.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/SaturatingSum.h"
 #include "game/services/AppManager.h"
 #include "game/services/GameLog.h"
 #include "game/services/MissionManager.h"
 #include "game/services/SoundAsset.h"
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/core/CoreClasses.h"
+#include <algorithm>
 
 namespace Game
 {
@@ -62,7 +64,13 @@ void RankManager::UpdateRank()
         GoalsAtRank = left;
         ++Rank;
     }
-    AppManager::SetInt(mrt::StringNew(GameLiterals::kRankKey), Rank);
+    mrt::String* rankKey = mrt::StringNew(GameLiterals::kRankKey);
+    // The paid mark of a store kept before it existed: the rank that store
+    // held, read before this update replaces it.
+    mrt::String* paidKey = mrt::StringNew(GameLiterals::kPaidRankKey);
+    if (!AppManager::HasKey(paidKey))
+        AppManager::SetInt(paidKey, get_PaidRank());
+    AppManager::SetInt(rankKey, Rank);
     for (int64_t i = 0; Rewards != nullptr && i < int64_t(Rewards->Length()); ++i)
     {
         RankReward* reward = Checked(Rewards->Items()[i]);
@@ -71,6 +79,39 @@ void RankManager::UpdateRank()
     }
     if (RankChangedHandler* changed = Statics().RankChanged)
         changed->Invoke();
+}
+
+int32_t RankManager::get_PaidRank()
+{
+    mrt::String* paidKey = mrt::StringNew(GameLiterals::kPaidRankKey);
+    if (AppManager::HasKey(paidKey))
+        return AppManager::GetInt(paidKey);
+    return AppManager::GetIntOrDefault(mrt::StringNew(GameLiterals::kRankKey), 1);
+}
+
+int32_t RankManager::BonusOf(int32_t rank)
+{
+    for (int64_t i = 0; BonusRewards != nullptr && i < int64_t(BonusRewards->Length()); ++i)
+        if (RankReward* record = BonusRewards->Items()[i]; record != nullptr && record->MinRank == rank)
+            return record->Value;
+    return 0;
+}
+
+int32_t RankManager::PayRanksUpTo(int32_t rank)
+{
+    const int32_t paid = get_PaidRank();
+    if (rank <= paid)
+        return 0;
+    int32_t amount = 0;
+    // A mark below rank 1 (a store edited by hand) pays from rank 2: rank 1
+    // is where every player starts.
+    for (int32_t r = std::max(paid + 1, 2); r <= rank; ++r)
+        amount = SaturatingAdd(amount, std::max(BonusOf(r), 0));
+    if (amount > 0)
+        AppManager::AddCoins(amount);
+    // The coins and the mark change together, in the one store.
+    AppManager::SetInt(mrt::StringNew(GameLiterals::kPaidRankKey), rank);
+    return amount;
 }
 
 MRT_CLASS(Rank, mrt::Object, GameLiterals::kImage, "", "Rank")
@@ -119,5 +160,8 @@ MRT_CLASS(RankManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Ra
     c.Method<&RankManager::add_RankChanged>("add_RankChanged", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&RankManager::remove_RankChanged>("remove_RankChanged", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&RankManager::UpdateRank>("UpdateRank");
+    c.Method<&RankManager::get_PaidRank>("get_PaidRank", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&RankManager::PayRanksUpTo>("PayRanksUpTo");
+    c.Method<&RankManager::BonusOf>("BonusOf");
 }
 } // namespace Game

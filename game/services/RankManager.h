@@ -84,5 +84,18 @@ struct RankManager : QuarnEngine::MonoBehaviour
     // Recomputes rank, goals at rank and reward tier from the mission
     // manager's claimed count, stores the rank and raises the event.
     void UpdateRank();
+
+    // The last rank whose bonus was credited, kept in the save store. A
+    // store from before the mark was kept counts the rank it stored as
+    // paid (a fresh store: rank 1, which has no rank-up).
+    static int32_t get_PaidRank();
+    // Credits once every rank above the paid mark up to the rank its bonus
+    // amount, and moves the mark up to the rank; answers the amount
+    // credited. A rank reached in a session that ended before its rank-up
+    // sequence paid is paid by the next session's start.
+    int32_t PayRanksUpTo(int32_t rank);
+    // The bonus amount of one rank (its first bonus record's value; 0
+    // without one).
+    int32_t BonusOf(int32_t rank);
 };
 } // namespace Game

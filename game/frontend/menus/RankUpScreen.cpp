@@ -70,6 +70,7 @@ mrt::Coroutine Sequence(RankUpScreen* self)
                      TweenConfig::New()->EulerAngles(QE::Vector3(0.0f, 0.0f, 30.0f), true)->SetEaseType(EaseType::Punch));
     RankManager* ranks = Checked(RankManager::get_Instance());
     Rank* rank = Checked(ranks->get_CurrentRankInfo());
+    const int32_t rankNumber = ranks->get_Rank();
     Checked(self->titleText)->set_Text(rank->Title);
     InstanceUtils::InstantiateUnderReset(rank->Emblem, Checked(self->badgeParent));
     RankRewardLineList* lines = self->CollectLines();
@@ -116,7 +117,12 @@ mrt::Coroutine Sequence(RankUpScreen* self)
                 co_yield QE::WaitForSeconds::New(0.0f);
             }
             self->Pop(row->counter->get_transform());
-            AppManager::AddCoins(line->amount);
+            // Credited once, with the mark of the rank paid beside it: a rank
+            // whose sequence is cut short is paid by the next start instead,
+            // and a rank paid there is not paid again here. A reward is saved
+            // at once.
+            ranks->PayRanksUpTo(rankNumber);
+            AppManager::SaveIfDirty();
         }
     }
     co_yield QE::WaitForSeconds::New(5.0f);

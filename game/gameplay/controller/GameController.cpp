@@ -182,7 +182,13 @@ void GameController::Start()
     SocialService* social = Checked(SocialService::get_Instance());
     social->add_AuthenticationFinished(BoundDelegate<SocialResultHandler>(this, "OnSignedIn", 1));
     Checked(MissionManager::get_Instance())->RecountCompleted();
-    Checked(RankManager::get_Instance())->UpdateRank();
+    RankManager* ranks = Checked(RankManager::get_Instance());
+    ranks->UpdateRank();
+    // A rank the recount finds above the one last paid was reached in a
+    // session that ended before its rank-up sequence credited the bonus: it
+    // is credited now, once, and saved.
+    if (ranks->PayRanksUpTo(ranks->get_Rank()) > 0)
+        AppManager::SaveIfDirty();
     Checked(ItemManager::get_Instance())->StoreTotals();
     MissionManager::get_Instance()->RefreshGoals();
     ClearRun();

@@ -495,6 +495,67 @@ TEST_F(RankTest, WithoutAMissionManagerTheRankStaysAndTheAbsenceIsLoggedOnce)
     EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string(GameLiterals::kRankNoMissionManager)), 1);
 }
 
+// A rank's bonus is credited once, in whichever session finds the rank
+// reached: the mark of the last rank paid keeps count in the save. A store
+// from before the mark counts the rank it held as paid; ranks skipped at once
+// are each paid; a rank at or below the mark pays nothing.
+TEST_F(RankTest, EachRankReachedIsPaidItsBonusOnce)
+{
+    SetRanks({1, 1, 1, 1});
+    auto records = [](std::initializer_list<std::pair<int32_t, int32_t>> bonuses) {
+        auto* array = mrt::ArrayNewOf<RankReward*>(mrt::GetClass<RankReward>(), int64_t(bonuses.size()));
+        int64_t i = 0;
+        for (const auto& [rank, value] : bonuses)
+        {
+            auto* record = static_cast<RankReward*>(mrt::ObjectNew(mrt::GetClass<RankReward>()));
+            record->MinRank = rank;
+            record->Value = value;
+            array->Items()[i++] = record;
+        }
+        return array;
+    };
+    m_Rank->BonusRewards = records({{2, 250}, {3, 100}, {3, 7}, {4, 50}});
+    mrt::String* rankKey = S(GameLiterals::kRankKey);
+    mrt::String* paidKey = S(GameLiterals::kPaidRankKey);
+    struct Case
+    {
+        const char* what;
+        int32_t storedRank;  // 0: no rank stored
+        int32_t paid;        // -1: no mark stored
+        int32_t claimed;     // the claimed goals: the rank found
+        int32_t credited;
+        int32_t paidAfter;
+    };
+    for (const Case& c : {
+             Case{"a fresh store reaches rank 2", 0, -1, 1, 250, 2},
+             Case{"a store from before the mark, rank 2 paid there", 2, -1, 1, 0, 2},
+             Case{"a store from before the mark finds rank 3", 2, -1, 2, 100, 3},
+             Case{"rank 2 reached in a session that ended before paying", 2, 1, 1, 250, 2},
+             Case{"two ranks at once: each is paid", 1, 1, 3, 400, 4},
+             Case{"the rank paid", 3, 3, 2, 0, 3},
+             Case{"a mark above the rank found", 1, 4, 0, 0, 4},
+             Case{"a mark below rank 1", 1, -5, 1, 250, 2},
+         })
+    {
+        SCOPED_TRACE(c.what);
+        AppManager::DeleteKey(rankKey);
+        AppManager::DeleteKey(paidKey);
+        if (c.storedRank > 0)
+            AppManager::SetInt(rankKey, c.storedRank);
+        if (c.paid != -1)
+            AppManager::SetInt(paidKey, c.paid);
+        const int32_t coins = AppManager::get_Coins();
+        m_Missions->ClaimedCount = c.claimed;
+        m_Rank->UpdateRank();
+        EXPECT_EQ(AppManager::get_Coins(), coins) << "finding a rank pays nothing by itself";
+        EXPECT_EQ(m_Rank->PayRanksUpTo(m_Rank->get_Rank()), c.credited);
+        EXPECT_EQ(AppManager::get_Coins(), coins + c.credited);
+        EXPECT_EQ(RankManager::get_PaidRank(), c.paidAfter);
+        EXPECT_EQ(m_Rank->PayRanksUpTo(m_Rank->get_Rank()), 0) << "once";
+        EXPECT_EQ(AppManager::get_Coins(), coins + c.credited);
+    }
+}
+
 TEST_F(RankTest, AnEmptyRankListStaysAtRankOneWithNoRecord)
 {
     m_Missions->ClaimedCount = 4;

@@ -83,6 +83,16 @@ bool StoredValues(const std::filesystem::path& documents, int32_t* coins, const 
     return true;
 }
 
+int StoredHighScoreCount(const std::filesystem::path& documents, const std::string& key)
+{
+    std::filesystem::path path;
+    Game::SaveData* save = LoadStored(documents, &path);
+    if (save == nullptr)
+        return -1;
+    Game::HighScoreList* rows = save->GetHighScores(Text(key));
+    return rows != nullptr ? int(rows->size) : 0;
+}
+
 bool RewriteStoredSave(const std::filesystem::path& documents, const std::function<void(Game::SaveData*)>& edit)
 {
     std::filesystem::path path;

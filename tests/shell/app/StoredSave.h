@@ -24,6 +24,10 @@ std::map<std::string, int32_t> StoredInts(const std::filesystem::path& documents
 bool StoredValues(const std::filesystem::path& documents, int32_t* coins, const std::vector<std::string>& floatKeys,
                   std::map<std::string, float>* floats);
 
+// The number of rows of that file's high-score table under the key; -1 when
+// there is no single store file or it does not parse.
+int StoredHighScoreCount(const std::filesystem::path& documents, const std::string& key);
+
 // Loads that file, lets edit change the store and writes the store back as
 // the game writes it; false when there is no single store file or it does not
 // parse.

@@ -160,8 +160,29 @@ TEST_F(RankUpTest, TheBonusCountsUpWithinASecondThenIsCreditedOnce)
     ASSERT_NE(reached, shown.end());
     EXPECT_LE(reached - shown.begin(), 8) << "within a second";
     EXPECT_EQ(AppManager::get_Coins(), 1250);
+    EXPECT_EQ(AppManager::GetInt(mrt::StringNew(GameLiterals::kPaidRankKey)), 2) << "the rank is paid";
     RunFor(7.0);
     EXPECT_EQ(AppManager::get_Coins(), 1250) << "once";
+}
+
+// A rank already paid (at the start of the session that found it) counts
+// its bonus on the screen but is not credited again; an unpaid one moves the
+// mark of the rank paid with its credit.
+TEST_F(RankUpTest, ARankAlreadyPaidIsNotCreditedAgain)
+{
+    AddItems({});
+    m_Ranks->BonusRewards = Records(2, 250, Icon("Bonus Icon")->get_gameObject());
+    mrt::String* paidKey = mrt::StringNew(GameLiterals::kPaidRankKey);
+    AppManager::SetInt(paidKey, 2);
+    RankUpScreen* screen = Screen();
+    RunFor(5.0);
+    std::vector<RankRewardRow*> rows = Rows(screen);
+    ASSERT_EQ(rows.size(), 1u) << "the bonus line";
+    EXPECT_EQ(Text(rows[0]->counterText->get_Text()), "1250") << "counted on the screen";
+    EXPECT_EQ(AppManager::get_Coins(), 1000);
+    RunFor(6.0);
+    EXPECT_EQ(AppManager::get_Coins(), 1000);
+    EXPECT_EQ(AppManager::GetInt(paidKey), 2);
 }
 
 TEST_F(RankUpTest, ThePanelsHideAfterTheWaitsOfEveryLine)

@@ -1,0 +1,210 @@
+// Sessions ended at moments after their run is over: what the run earned and
+// the screens showed is in the save, and the next launch starts from it.
+#include "PlayerRun.h"
+#include "StoredSave.h"
+#include "game/GameLiterals.h"
+#include "tests/support/RunProgram.h"
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using playertest::Line;
+
+namespace
+{
+// The default data's bonus for reaching rank 2, the rank the seeded run's
+// first goals reach.
+constexpr int32_t kRankTwoBonus = 250;
+
+// The balance the run's log showed last: the balance before the session,
+// the run's coins (the run-over line) and every credit or payment the
+// screens counted after it ("coins N (+D)", "shop coins N (-D)").
+int32_t ShownBalance(const std::string& output, int32_t before)
+{
+    int32_t balance = before;
+    const std::string over = Line(output, "Report: run over: ");
+    const size_t coins = over.find(", coins ");
+    if (coins != std::string::npos)
+        balance += std::stoi(over.substr(coins + 8));
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        const size_t sign = line.find(" coins ");
+        if (line.rfind("Report: ", 0) != 0 || sign == std::string::npos || line.find("(") == std::string::npos ||
+            line.find("run over") != std::string::npos)
+            continue;
+        const size_t open = line.find('(');
+        balance += std::stoi(line.substr(open + 1));
+    }
+    return balance;
+}
+
+bool Credited(const std::string& output) { return output.find("Report: coins ") != std::string::npos; }
+
+struct Stored
+{
+    int32_t coins = -1;
+    float best = -1.0f;
+    int rows = -1;
+    int32_t rank = 0, paid = 0;
+};
+
+Stored ReadStored(const fs::path& home)
+{
+    Stored stored;
+    std::map<std::string, float> floats;
+    const fs::path documents = home / "Documents";
+    if (!playertest::StoredValues(documents, &stored.coins, {GameLiterals::kBestDistanceKey}, &floats))
+        return stored;
+    stored.best = floats[GameLiterals::kBestDistanceKey];
+    stored.rows = playertest::StoredHighScoreCount(documents, GameLiterals::kHighScoreTableKey);
+    const auto ints = playertest::StoredInts(documents, {GameLiterals::kRankKey, GameLiterals::kPaidRankKey});
+    stored.rank = ints.at(GameLiterals::kRankKey);
+    stored.paid = ints.at(GameLiterals::kPaidRankKey);
+    return stored;
+}
+} // namespace
+
+// The seeded session is ended in each of the screens after its run: by the
+// input script's end in the run-over pause, in the goal review before its
+// goals are claimed, in the rank-up sequence before and after it credits its
+// bonus, in the high-score and the summary screens; by the frame limit; by a
+// quit signal; and on a played home in the high-score screen. Each save
+// holds the balance the log showed last, the run's distance as the best and
+// its high-score row; the next launch is no first launch (the rank reached,
+// the stored best, no help), and a rank whose bonus the ended session did not
+// credit is credited at that start, once.
+TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
+{
+    DrawNoPixels();
+    // A played home: the seeded session's course with the waits after the
+    // run cut short.
+    const ProgramRun played = RunPlayerAt("played", SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const Stored before = ReadStored(m_Root / "played");
+    ASSERT_GE(before.coins, 0) << played.output;
+
+    struct Case
+    {
+        const char* name;
+        double cut;        // the input script ends here (0: it runs on)
+        long frames;       // the frame limit (0: 12000)
+        bool playedHome;
+        const char* state; // the state the session ends in
+        // Extra entries of the script: the pause button's tap.
+        const char* extra = "";
+    };
+    const Case cases[] = {
+        // The run's first goal completes at 19 s; the run is paused and the
+        // session ends while paused.
+        {"paused after a goal", 22.0, 0, false, "Paused", "19.2 begin 0 337 48\n19.3 end 0\n"},
+        {"run over", 32.0, 0, false, "RunOver"},
+        {"goal review", 34.5, 0, false, "GoalReview"},
+        {"rank-up before its bonus", 40.0, 0, false, "GoalReview"},
+        {"rank-up after its bonus", 43.0, 0, false, "GoalReview"},
+        {"high score", 100.0, 0, false, "HighScore"},
+        {"summary", 136.0, 0, false, "Summary"},
+        {"frame limit", 0.0, 5000, false, "GoalReview"},
+        {"played home, high score", 100.0, 0, true, "HighScore"},
+    };
+    std::ifstream script(QUARN_DEFAULT_INPUT_SCRIPT);
+    std::vector<std::pair<double, std::string>> entries;
+    for (std::string line; std::getline(script, line);)
+        if (!line.empty() && line[0] != '#')
+            entries.emplace_back(std::stod(line), line);
+    std::vector<std::string> homes, options;
+    for (const Case& c : cases)
+    {
+        const fs::path home = m_Root / c.name;
+        if (c.playedHome)
+            fs::copy(m_Root / "played", home, fs::copy_options::recursive);
+        std::string option = SmallScreen() + " --seed 1 --virtual-time --frames " + std::to_string(c.frames ? c.frames : 12000);
+        if (c.cut > 0)
+        {
+            const fs::path cut = m_Root / (std::string(c.name) + ".txt");
+            std::ofstream out(cut);
+            const double last = std::string(c.extra).empty() ? c.cut : 19.0;
+            for (const auto& entry : entries)
+                if (entry.first < last)
+                    out << entry.second << "\n";
+            out << c.extra << c.cut << " wait\n";
+            option += " --input-script " + ShellQuote(cut);
+        }
+        else
+            option += " --input-script " + ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
+        homes.push_back(home.string());
+        options.push_back(option);
+    }
+    std::vector<ProgramRun> runs = RunPlayersAtOnce(homes, options);
+    ASSERT_EQ(runs.size(), std::size(cases));
+
+    // A quit signal in the high-score screen.
+    const fs::path signalled = m_Root / "signal";
+    const fs::path log = m_Root / "signal.log";
+    const std::string player = PlayerCommand(signalled, SmallScreen() + " " + playertest::SeededRunOptions() + " --frames 12000");
+    const ProgramRun signal = RunProgram(player + " > " + ShellQuote(log) + " 2>&1 & p=$!; i=0; until grep -q 'Report: state HighScore' " +
+                                         ShellQuote(log) + " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; kill -TERM $p; wait $p; " +
+                                         "echo \"exit status $?\"; cat " + ShellQuote(log));
+    ASSERT_NE(signal.output.find("-> SIGTERM received: the application is closed"), std::string::npos) << signal.output;
+    homes.push_back(signalled.string());
+    runs.push_back(signal);
+
+    // What each session showed, then the next launch on its home.
+    std::vector<int32_t> shown;
+    std::vector<std::string> next;
+    for (size_t i = 0; i < homes.size(); ++i)
+    {
+        const bool playedHome = i < std::size(cases) && cases[i].playedHome;
+        const char* name = i < std::size(cases) ? cases[i].name : "quit signal";
+        SCOPED_TRACE(name);
+        const ProgramRun& run = runs[i];
+        EXPECT_EQ(run.status, 0) << run.output;
+        if (i < std::size(cases))
+        {
+            const std::string state = std::string("Report: state ") + cases[i].state;
+            const size_t at = run.output.rfind("Report: state ");
+            ASSERT_NE(at, std::string::npos) << run.output;
+            EXPECT_EQ(run.output.compare(at, state.size(), state), 0) << "ends in " << run.output.substr(at, 40);
+        }
+        const Stored stored = ReadStored(homes[i]);
+        if (i == 0)
+        {
+            // In play: the coins are the store's as they are collected; the
+            // run has no results yet.
+            ASSERT_GT(stored.coins, 0) << run.output;
+            shown.push_back(stored.coins);
+            next.push_back(SmallScreen() + " --seed 1 --virtual-time --frames 400");
+            continue;
+        }
+        const int32_t balance = ShownBalance(run.output, playedHome ? before.coins : 0);
+        shown.push_back(balance);
+        EXPECT_EQ(stored.coins, balance) << run.output;
+        EXPECT_FLOAT_EQ(stored.best, 278.0f);
+        EXPECT_EQ(stored.rows, (playedHome ? before.rows : 0) + 1) << "the run's high-score row";
+        next.push_back(SmallScreen() + " --seed 1 --virtual-time --frames 400");
+    }
+    const std::vector<ProgramRun> nextRuns = RunPlayersAtOnce(homes, next);
+    for (size_t i = 0; i < homes.size(); ++i)
+    {
+        const bool playedHome = i < std::size(cases) && cases[i].playedHome;
+        SCOPED_TRACE(i < std::size(cases) ? cases[i].name : "quit signal");
+        const ProgramRun& run = nextRuns[i];
+        EXPECT_EQ(run.status, 0) << run.output;
+        ExpectInOrder(run.output, {"Report: rank screen state 0, rank 2 at",
+                                   i == 0 ? "Report: stored best distance 0.0" : "Report: stored best distance 278.0"});
+        EXPECT_EQ(run.output.find("Report: help viewer opened (automatic, kind 0)"), std::string::npos)
+            << "the next launch is a first launch";
+        // The rank-up bonus is credited once: by the ended session when its
+        // sequence came that far, else at the next start.
+        const bool creditedBefore = playedHome || Credited(runs[i].output);
+        const Stored stored = ReadStored(homes[i]);
+        EXPECT_EQ(stored.coins, shown[i] + (creditedBefore ? 0 : kRankTwoBonus));
+        EXPECT_EQ(stored.rank, 2);
+        EXPECT_EQ(stored.paid, 2);
+    }
+}
