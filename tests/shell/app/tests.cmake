@@ -9,12 +9,15 @@
 # longest); the session tests two or three small-screen runs that fill no
 # pixel one after another (counted as one processor, two of them share a
 # 2-core machine); the drawer tests a short small-screen launch and then the
-# device's screen.
+# device's screen; the quit-moment test a small-screen session, then nine
+# small-screen sessions that fill no pixel at once, a tenth ended by a quit
+# signal, and their ten short next launches at once.
 set(shell_app_tests_SCHEDULE
     "PlayerProgram.TheSeededScriptedRunPlaysToItsEndTheSameEachTime 4 1000"
     "PlayerProgram.TheSeededRunLooksRightAtEachMoment 2 800"
     "PlayerProgram.ADamagedSaveIsSetAsideAndTheNextRunsPlayOn:PlayerProgram.ASecondSessionStartsFromTheFirstOnesBestStatisticsAndCharacter:PlayerProgram.ARunAfterAKilledRunReadsTheLastWholeSave:DamagedData.ASaveWithValuesOutOfTheirRangeIsKeptWithTheirDefaults 1 500"
     "PlayerProgram.EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt:PlayerProgram.TheMusicAndSoundTogglesFirstShowTheStoredSwitches 2 300"
+    "PlayerProgram.ASessionEndedAfterItsRunKeepsWhatTheRunEarned 4 400"
     "* 3 10")
 quarn_test(shell/app "$<LINK_LIBRARY:WHOLE_ARCHIVE,quarn_game>" quarn_engine quarn_ios)
 if(TARGET shell_app_tests)
