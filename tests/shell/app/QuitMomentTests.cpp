@@ -70,21 +70,23 @@ Stored ReadStored(const fs::path& home)
 }
 } // namespace
 
-// The seeded session is ended in each of the screens after its run: by the
-// input script's end in the run-over pause, in the goal review before its
-// goals are claimed, in the rank-up sequence before and after it credits its
-// bonus, in the high-score and the summary screens; by the frame limit; by a
-// quit signal; and on a played home in the high-score screen. Each save
-// holds the balance the log showed last, the run's distance as the best and
-// its high-score row; the next launch is no first launch (the rank reached,
-// the stored best, no help), and a rank whose bonus the ended session did not
+// The seeded session is ended in play while paused after its first goal,
+// and in each of the screens after its run: by the input script's end in the
+// run-over pause, in the goal review before its goals are claimed, in the
+// rank-up sequence before and after it credits its bonus, in the high-score
+// and the summary screens; by the frame limit; by a quit signal; and on a
+// played home in the high-score screen. Each save after the run holds the
+// balance the log showed last, the run's distance as the best and its
+// high-score row; the next launch is no first launch (the rank reached, the
+// stored best, no help), and a rank whose bonus the ended session did not
 // credit is credited at that start, once.
 TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
 {
     DrawNoPixels();
     // A played home: the seeded session's course with the waits after the
     // run cut short.
-    const ProgramRun played = RunPlayerAt("played", SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000");
+    const ProgramRun played =
+        RunPlayerAt("played", SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000");
     ASSERT_EQ(played.status, 0) << played.output;
     const Stored before = ReadStored(m_Root / "played");
     ASSERT_GE(before.coins, 0) << played.output;
@@ -123,7 +125,8 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         const fs::path home = m_Root / c.name;
         if (c.playedHome)
             fs::copy(m_Root / "played", home, fs::copy_options::recursive);
-        std::string option = SmallScreen() + " --seed 1 --virtual-time --frames " + std::to_string(c.frames ? c.frames : 12000);
+        std::string option =
+            SmallScreen() + " --seed 1 --virtual-time --frames " + std::to_string(c.frames ? c.frames : 12000);
         if (c.cut > 0)
         {
             const fs::path cut = m_Root / (std::string(c.name) + ".txt");
@@ -146,10 +149,12 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
     // A quit signal in the high-score screen.
     const fs::path signalled = m_Root / "signal";
     const fs::path log = m_Root / "signal.log";
-    const std::string player = PlayerCommand(signalled, SmallScreen() + " " + playertest::SeededRunOptions() + " --frames 12000");
-    const ProgramRun signal = RunProgram(player + " > " + ShellQuote(log) + " 2>&1 & p=$!; i=0; until grep -q 'Report: state HighScore' " +
-                                         ShellQuote(log) + " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; kill -TERM $p; wait $p; " +
-                                         "echo \"exit status $?\"; cat " + ShellQuote(log));
+    const std::string player =
+        PlayerCommand(signalled, SmallScreen() + " " + playertest::SeededRunOptions() + " --frames 12000");
+    const ProgramRun signal =
+        RunProgram(player + " > " + ShellQuote(log) + " 2>&1 & p=$!; i=0; until grep -q 'Report: state HighScore' " +
+                   ShellQuote(log) + " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; kill -TERM $p; " +
+                   "wait $p; echo \"exit status $?\"; cat " + ShellQuote(log));
     ASSERT_NE(signal.output.find("-> SIGTERM received: the application is closed"), std::string::npos) << signal.output;
     homes.push_back(signalled.string());
     runs.push_back(signal);
