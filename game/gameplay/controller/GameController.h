@@ -190,11 +190,15 @@ struct GameController : QuarnEngine::MonoBehaviour
     // Counts the controller's frames: the touch dispatcher's clock, by which
     // a button knows whether it was on screen before a touch began.
     int32_t touchFrame;
-    // The frame on which the current run of quick taps began, and when the
-    // last touch ended (real time): a touch that begins soon after the last
-    // one ended goes on with the run of the finger that was already there.
-    int32_t tapRunFrame;
-    float lastTouchEnded;
+    // The quick-tap rule: a finger drumming where it was goes on with its
+    // run of taps, and a button that came there after the run began takes
+    // none of them. tapRunFrames holds, by finger, the frame on which the
+    // run of the finger's touch began; lastTapEnded (real time), lastTapPoint
+    // (screen point) and lastTapRunFrame are the last ended touch's.
+    mrt::ArrayOf<int32_t>* tapRunFrames;
+    float lastTapEnded;
+    QuarnEngine::Vector3 lastTapPoint;
+    int32_t lastTapRunFrame;
     QuarnEngine::Vector3 startPosition;
     float ambientCountdown;
     QuarnEngine::GameObject* startGate;
@@ -354,12 +358,14 @@ struct GameController : QuarnEngine::MonoBehaviour
     // player's input to 1 and raises ScreenHeld, anything else sets it to 0.
     void HandleInput();
     // Follows the frame's touches, whether or not anything takes them: a
-    // touch that begins less than TapRunGap after the last one ended goes on
-    // with the run of taps, any other begins a new one; while no finger is
-    // down and the gap has passed, the run is the current frame's. A button
-    // shown after a run began takes none of its taps (see
-    // MenuButton::TakesTouchesFrom).
+    // touch that begins at the place where the last one ended, less than
+    // TapRunGap after, goes on with that touch's run of taps; any other
+    // touch begins its own (a quick tap elsewhere is a tap of its own). A
+    // finger that is not down begins its own run with its next touch.
     void FollowTapRun();
+    // The frame the run of the finger's touch began on (the current frame
+    // for a finger beyond the slots).
+    int32_t TapRunFrame(int32_t finger);
     // Tries the interface camera's buttons, then (unless a popup shows) the
     // main camera's; true when a button was grabbed or the touch met one not
     // ready for it.
