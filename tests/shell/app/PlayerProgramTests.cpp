@@ -961,7 +961,12 @@ TEST_F(PlayerProgram, TheNameTypedAfterATapOnTheFieldIsTheOneTheSaveButtonSaves)
 // rank screen comes; the rank screen's dialog, then the name's field; the
 // save button, then the summary's shop button; the shop button, then the
 // shop's unlock button; the shop's exit, then the title; the gift popup's
-// collect, then the help. And the summary's continue, then the title.
+// collect, then the help. And the summary's continue, then the title. A
+// quick run of taps elsewhere is not such a run: six taps on the help's
+// arrow, then ten on Play, start the run with the first tap on Play. A
+// screen in front takes the taps on its whole area: taps on the help's
+// picture do not reach Play behind it. A double tap on pause does not pause
+// and resume at once. And the summary takes a tap on the frame it settles.
 TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
 {
     DrawNoPixels();
@@ -969,6 +974,7 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
     {
         double at;
         float x, y;
+        int most = 10; // at most this many taps (0: the session's tap taken out)
     };
     struct Session
     {
@@ -976,6 +982,7 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
         double until; // the session's touches up to here (0: all of them)
         std::vector<Tap> taps;
         std::vector<std::string> course; // of the session with single taps
+        std::vector<std::string> never = {}; // in neither session
     };
     const Session sessions[] = {
         {"shop",
@@ -995,6 +1002,20 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
          {{62.0, 187.5f, 620.0f}},
          {"Report: state Summary", "Report: state Leaving at 62.0", "Report: state Title",
           "Report: popup GiftPopup appeared"}},
+        {"help picture",
+         12.0,
+         {{9.0, 187.5f, 333.5f, 0}, {10.0, 187.5f, 250.0f}},
+         {"Report: help viewer page 2 of 2 at 8.0"},
+         {"Report: state RunStarting"}},
+        {"arrow then play",
+         12.0,
+         {{8.0, 307.5f, 520.3f, 6}, {9.0, 187.5f, 333.5f}},
+         {"Report: help viewer page 2 of 2 at 8.0", "Report: state RunStarting at 9.00 s"}},
+        {"pause", 22.0, {{19.2, 334.0f, 47.0f, 2}}, {"Report: state Playing", "Report: state Paused at 19.20 s"}},
+        {"settled summary",
+         62.0,
+         {{60.5, 187.5f, 620.0f, 1}},
+         {"Report: state Summary at 60.27 s", "Report: state Leaving at 60.50 s"}},
     };
     // The player wants the script's entries in time order.
     auto write = [&](const Session& session, int taps) {
@@ -1017,7 +1038,7 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
         }
         char text[96];
         for (const Tap& tap : session.taps)
-            for (int i = 0; i < taps; ++i)
+            for (int i = 0; i < std::min(taps, tap.most); ++i)
             {
                 const double at = tap.at + 0.15 * i;
                 std::snprintf(text, sizeof text, "%.2f begin 0 %.1f %.1f", at, tap.x, tap.y);
@@ -1060,6 +1081,9 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
         ASSERT_EQ(quick.status, 0) << quick.output;
         ExpectInOrder(single.output, sessions[i].course);
         EXPECT_EQ(reports(quick.output), reports(single.output));
+        for (const std::string& line : sessions[i].never)
+            for (const ProgramRun* run : {&single, &quick})
+                EXPECT_EQ(run->output.find(line), std::string::npos) << line << "\n" << run->output;
     }
 }
 
