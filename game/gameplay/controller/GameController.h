@@ -367,15 +367,19 @@ struct GameController : QuarnEngine::MonoBehaviour
     // for a finger beyond the slots).
     int32_t TapRunFrame(int32_t finger);
     // Tries the interface camera's buttons, then (unless a popup shows) the
-    // main camera's; true when a button was grabbed or the touch met one not
-    // ready for it.
+    // main camera's; true when a button was grabbed, the touch met one not
+    // ready for it, or it landed on a screen of the interface.
     bool TouchBegan(int32_t finger, QuarnEngine::Vector3 point);
     void TouchMoved(int32_t finger, QuarnEngine::Vector3 point);
     // The finger lets go of its button, which goes back into the list.
     void Release(int32_t finger);
     // The registered button in the mask nearest to the touch's ray is pressed
     // and held by the finger, when it takes touches yet (true then too: the
-    // touch met a button).
+    // touch met a button). Through the interface camera a button that a
+    // picture of another screen covers nearer the camera takes no part, and
+    // a touch on such a picture away from any button is taken by it (true,
+    // and nothing is pressed). The button's press remembers the screens it
+    // set coming in or going out (MenuButton::TakesTouchesAt).
     bool TryGrab(int32_t finger, QuarnEngine::Camera* camera, int32_t mask, QuarnEngine::Vector3 point);
     // Whether the ray hits the button's rectangle closer than best (which then
     // becomes the button's distance).

@@ -58,8 +58,11 @@ bool WorldBox(QE::MeshFilter* filter, QE::Bounds& box)
     if (!Exists(mesh))
         return false;
     const QE::Bounds local = mesh->get_bounds();
-    QE::Transform* transform = filter->get_transform();
     const Vector3 c = local.m_Center, e = local.m_Extents;
+    // An empty mesh draws nothing.
+    if (e.x == 0.0f && e.y == 0.0f && e.z == 0.0f)
+        return false;
+    QE::Transform* transform = filter->get_transform();
     for (int corner = 0; corner < 8; ++corner)
     {
         const Vector3 at = transform->TransformPoint(Vector3(c.x + ((corner & 1) != 0 ? e.x : -e.x),

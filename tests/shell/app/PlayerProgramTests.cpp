@@ -1572,13 +1572,16 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         {"news", 24, {"News Title"}, "Report: news screen shown", {"News Title", "News Hint"}},
         {"help", 238, {"Popup Title"}, nullptr, {"Popup Title"}},
     };
-    // One launch opens the screens in turn from the title, 5 s apart: a tap
-    // on the screen's toggle 1.5 s after the title shows, a tap where Play
-    // was (or on the screen's button) 1.5 s later, the frame 1.6 s after that
-    // captured with the layout report (its texts read from the picture), and
-    // the screen left 0.4 s later (for the handle, the drawer opened again
-    // once it has slid closed: a screen takes taps once it is in place), and
-    // the title's frame 1.3 s after that.
+    // One launch opens the screens in turn from the title, 5 s apart: a
+    // double tap on the screen's toggle 1.5 s after the title shows (the
+    // second tap, 0.15 s later, as the screen comes in, does not close it
+    // again), a tap where Play was (or on the screen's button) 1.5 s later,
+    // the frame 1.6 s after that captured with the layout report (its texts
+    // read from the picture), and the screen left 0.4 s later (by a double
+    // tap on its toggle, whose second tap as the screen goes does not open
+    // it again; for the handle, the drawer opened again once it has slid
+    // closed: a screen takes taps once it is in place), and the title's
+    // frame 1.3 s after that.
     const fs::path script = m_Root / "drawer.txt";
     std::vector<int> frames, titles, aboutFrames;
     std::string captures;
@@ -1592,8 +1595,16 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
             const std::string leave = screen.out == Out::kToggle   ? std::to_string(screen.x) + " 33"
                                       : screen.out == Out::kHandle ? std::string("357 33")
                                                                    : std::string("187.5 333.5");
-            out << at << " begin 0 " << screen.x << " 33\n" << at + 0.1 << " end 0\n" << at + 1.5 << " begin 0 " << tap
-                << "\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
+            auto doubleTap = [&](double when, const std::string& place) {
+                out << when << " begin 0 " << place << "\n" << when + 0.05 << " end 0\n" << when + 0.15 << " begin 0 " << place
+                    << "\n" << when + 0.2 << " end 0\n";
+            };
+            doubleTap(at, std::to_string(screen.x) + " 33");
+            out << at + 1.5 << " begin 0 " << tap << "\n" << at + 1.6 << " end 0\n";
+            if (screen.out == Out::kToggle)
+                doubleTap(at + 3.5, leave);
+            else
+                out << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
             if (screen.out == Out::kHandle)
                 out << at + 4.2 << " begin 0 18 58\n" << at + 4.3 << " end 0\n";
             // About's dialog sliding in (a twelfth of a second after the tap
