@@ -260,9 +260,9 @@ bool TweenManager::EndsThisFrame(TweenBase* tween)
     if (auto* single = static_cast<Tween*>(mrt::IsInstance(tween, mrt::GetClass<Tween>())))
         if (!single->delayDone && single->delayElapsed < single->delay)
             return false;
-    const float left = tween->reversed ? tween->totalTime : tween->totalDuration - tween->totalTime;
-    // Within a rounding of the clocks' sum, which the step itself makes.
-    return left <= StepStillToCome(tween) + 1e-5f;
+    // The sum the step itself makes, rounded as it rounds it.
+    const float step = StepStillToCome(tween);
+    return tween->reversed ? tween->totalTime - step <= 0.0f : tween->totalTime + step >= tween->totalDuration;
 }
 
 void TweenManager::LogInfo(mrt::Object* message, mrt::ArrayOf<mrt::Object*>* arguments)

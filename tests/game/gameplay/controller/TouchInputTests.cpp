@@ -405,6 +405,33 @@ TEST_F(TouchInputTest, AButtonTakesNoTapWhileTheScreenItsPressMovedComesInOrGoes
     EXPECT_TRUE(screen->get_IsShown());
 }
 
+// A screen in place takes the tap on the frame it settles: a button on a
+// screen sliding in takes no touch read on a frame at whose end it is still
+// on its way, and takes the one read on the frame drawn with it in place.
+// Each frame a new finger comes down where the screen comes to rest.
+TEST_F(TouchInputTest, AScreenTakesTheTapOnTheFrameItSettles)
+{
+    Title();
+    MenuPanel* screen = Panel("Sliding");
+    TouchProbe* button = Button("on screen", V(100.0f, 100.0f), kInterfaceLayer, 20.0f);
+    button->get_transform()->set_parent(screen->get_transform());
+    button->get_transform()->set_localPosition(V(0.0f, 0.0f, 0.0f));
+    Settle();
+    screen->Show();
+    const QE::Vector3 rest = m_Interface->ViewportToWorldPoint(screen->ShownPoint);
+    bool wasInPlace = false;
+    for (int frame = 0; frame < 10 && !button->pressed; ++frame)
+    {
+        Down(m_Interface, rest);
+        AudioFrame(0.02);
+        const QE::Vector3 at = screen->get_transform()->get_position();
+        const bool inPlace = std::fabs(at.x - rest.x) < 1e-4f && std::fabs(at.y - rest.y) < 1e-4f;
+        EXPECT_EQ(button->pressed, inPlace && !wasInPlace) << "frame " << frame << " at y " << at.y;
+        wasInPlace = inPlace;
+    }
+    EXPECT_TRUE(button->pressed);
+}
+
 TEST_F(TouchInputTest, AHeldScreenIsThePlayersInputUnlessAButtonIsHeldOrTheRunIsPaused)
 {
     UseInputPlayer();
