@@ -76,10 +76,12 @@ struct MenuButton : QuarnEngine::MonoBehaviour
     void PlayPressEffect(QuarnEngine::Transform* target);
     void StopEffects();
     void OnDrawGizmos();
-    // Whether a touch read on the dispatcher's frame may press the button:
-    // it was shown (registered) on a frame before the one the touch began in
-    // was drawn (a finger that came down before the button was there is not
-    // aiming at it), its screen is in place (no tween that brings something
+    // Whether a touch may press the button, given the dispatcher's frame on
+    // which the touch's run of taps began (the touch's own frame unless the
+    // finger drums where it tapped a moment ago, GameController::
+    // FollowTapRun): the button was shown (registered) on a frame before the
+    // one the run began in was drawn (a finger that came down there before
+    // the button was is not aiming at it), its screen is in place (no tween that brings something
     // in, that is moves, scales, turns or fades it once, runs on the button's
     // transform or any of its parents, nor on its face's materials), and the
     // screens its last press set moving are in place too (a toggle does not
