@@ -230,6 +230,41 @@ void TweenManager::RunPass(UpdateType updateType, float delta)
     }
 }
 
+float TweenManager::StepStillToCome(TweenBase* tween)
+{
+    if (tween == nullptr || tween->state != TweenState::Running)
+        return 0.0f;
+    float step = 0.0f;
+    switch (tween->updateType)
+    {
+    case UpdateType::WallClock:
+        if (TweenManager* driver = Statics().instance; driver != nullptr && driver->independentPassRunning)
+            step = QuarnEngine::Time::get_realtimeSinceStartup() - driver->wallClockPassTime;
+        break;
+    case UpdateType::Update:
+    case UpdateType::LateUpdate:
+        step = QuarnEngine::Time::get_deltaTime();
+        break;
+    default:
+        break;
+    }
+    return step > 0.0f ? step * tween->timeScale : 0.0f;
+}
+
+bool TweenManager::EndsThisFrame(TweenBase* tween)
+{
+    // A tween without an end (endless iterations) never ends.
+    if (tween == nullptr || tween->iterations < 0)
+        return false;
+    // The step that ends a delay moves nothing yet.
+    if (auto* single = static_cast<Tween*>(mrt::IsInstance(tween, mrt::GetClass<Tween>())))
+        if (!single->delayDone && single->delayElapsed < single->delay)
+            return false;
+    // The sum the step itself makes, rounded as it rounds it.
+    const float step = StepStillToCome(tween);
+    return tween->reversed ? tween->totalTime - step <= 0.0f : tween->totalTime + step >= tween->totalDuration;
+}
+
 void TweenManager::LogInfo(mrt::Object* message, mrt::ArrayOf<mrt::Object*>* arguments)
 {
     QuarnEngine::Debug::Log(Composite(message, arguments));
@@ -278,6 +313,7 @@ mrt::Coroutine IndependentPassBody(TweenManager* driver)
 {
     driver->independentPassRunning = true;
     float previous = QuarnEngine::Time::get_realtimeSinceStartup();
+    driver->wallClockPassTime = previous;
     for (;;)
     {
         if (ListCount(TweenManager::Statics().tweens) == 0)
@@ -288,6 +324,7 @@ mrt::Coroutine IndependentPassBody(TweenManager* driver)
         const float now = QuarnEngine::Time::get_realtimeSinceStartup();
         const float delta = now - previous;
         previous = now;
+        driver->wallClockPassTime = now;
         TweenManager::RunPass(UpdateType::WallClock, delta);
         co_yield nullptr;
     }
@@ -314,6 +351,7 @@ MRT_CLASS(TweenManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "T
     c.StaticField("instance", &TweenManagerStatics::instance, mrt::kFieldPrivate);
     c.Field("independentPassRunning", &TweenManager::independentPassRunning,
             mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("wallClockPassTime", &TweenManager::wallClockPassTime, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.StaticConstructor<&TweenManager::StaticConstructor>();
     c.Method<&TweenManager::get_instance>("get_instance");
     c.Method<&TweenManager::To>("To");

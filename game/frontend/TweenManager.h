@@ -25,6 +25,8 @@ struct TweenManagerStatics
 struct TweenManager : QuarnEngine::MonoBehaviour
 {
     bool independentPassRunning;
+    // The real time of the wall-clock pass's last step.
+    float wallClockPassTime;
 
     // The class-wide settings (static storage of the class).
     static TweenManagerStatics& Statics();
@@ -40,6 +42,14 @@ struct TweenManager : QuarnEngine::MonoBehaviour
     static void KillAllTweensWithTarget(mrt::Object* target);
     static bool ResolveDuplicateProperties(Tween* tween);
     static void RunPass(UpdateType updateType, float delta);
+    // The time by which the passes still to come in this frame advance the
+    // running tween: the wall-clock pass (after the frame's updates) by the
+    // real time since its last step, the update and late-update passes by
+    // the frame's time; the fixed steps of the frame have run by then.
+    static float StepStillToCome(TweenBase* tween);
+    // Whether the passes still to come in this frame take the running tween
+    // to its end: what it moves is drawn in place at the end of the frame.
+    static bool EndsThisFrame(TweenBase* tween);
 
     static void LogInfo(mrt::Object* message, mrt::ArrayOf<mrt::Object*>* arguments);
     static void LogWarning(mrt::Object* message, mrt::ArrayOf<mrt::Object*>* arguments);

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -194,7 +195,7 @@ namespace
 bool BringsIn(Tween* tween)
 {
     if (tween == nullptr || tween->state != TweenState::Running || tween->iterations != 1 ||
-        tween->easeType == EaseType::Punch)
+        tween->easeType == EaseType::Punch || TweenManager::EndsThisFrame(tween))
         return false;
     TweenPropertyList* properties = tween->properties;
     for (int32_t i = 0; i < ListCount(properties); ++i)
@@ -222,14 +223,22 @@ bool MenuButton::IsComingIn(QE::Transform* transform)
     return false;
 }
 
-bool MenuButton::TakesTouchesFrom(int32_t runFrame)
+bool MenuButton::TakesTouchesAt(int32_t frame)
 {
     // Registered on frame n, the button is drawn at the end of frame n at the
     // latest; a touch read on frame n + 1 may have begun before that.
-    if (runFrame - shownFrame < 2)
+    if (frame - shownFrame < 2)
         return false;
     if (IsComingIn(get_transform()))
         return false;
+    for (int32_t i = 0; movedScreens != nullptr && i < ListCount(movedScreens); ++i)
+    {
+        QE::Transform* screen = ListAt(movedScreens, i);
+        if (Exists(screen) && screen->get_gameObject()->get_activeInHierarchy() && IsComingIn(screen))
+            return false;
+    }
+    // All in place: the press is done with them.
+    movedScreens = nullptr;
     // A fade of the button's face (what its press tints).
     mrt::ArrayOf<QE::Renderer*>* faces = GetRenderers();
     for (int64_t r = 0; faces != nullptr && r < int64_t(faces->Length()); ++r)
@@ -240,6 +249,20 @@ bool MenuButton::TakesTouchesFrom(int32_t runFrame)
                 return false;
     }
     return true;
+}
+
+void MenuButton::KeepMovedScreens(mrt::corlib::List<QE::Transform*>* before, mrt::corlib::List<QE::Transform*>* after)
+{
+    movedScreens = nullptr;
+    for (int32_t i = 0; after != nullptr && i < ListCount(after); ++i)
+    {
+        QE::Transform* screen = ListAt(after, i);
+        if (before != nullptr && ListIndexOf(before, screen) >= 0)
+            continue;
+        if (movedScreens == nullptr)
+            movedScreens = NewList<QE::Transform>();
+        ListAdd(movedScreens, screen);
+    }
 }
 
 void MenuButton::ShowUnavailable(bool unavailable)
@@ -287,6 +310,7 @@ MRT_CLASS(MenuButton, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Men
     c.Field("scaleTween", &MenuButton::scaleTween, kRunTime);
     c.Field("tintTweens", &MenuButton::tintTweens, kRunTime);
     c.Field("shownFrame", &MenuButton::shownFrame, kRunTime);
+    c.Field("movedScreens", &MenuButton::movedScreens, kRunTime);
     c.Field("shownUnavailable", &MenuButton::shownUnavailable, kRunTime);
     c.Method<&MenuButton::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&MenuButton::OnTouchDown>("OnTouchDown", kNewVirtual);

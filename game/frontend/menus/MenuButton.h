@@ -33,9 +33,12 @@ struct MenuButton : QuarnEngine::MonoBehaviour
     Tween* scaleTween;
     TweenRefList* tintTweens;
     // The touch dispatcher's frame on which the button was last registered
-    // (enabled): it takes only the touches of a run of taps that began two
-    // frames later or after, once it had been drawn.
+    // (enabled): it takes only touches that began two frames later or after,
+    // once it had been drawn.
     int32_t shownFrame;
+    // The screens (their transforms) that the button's last press set
+    // coming in or going out: it takes no tap until they are in place.
+    mrt::corlib::List<QuarnEngine::Transform*>* movedScreens;
     // The button's face is dimmed to show that it takes no tap for now.
     bool shownUnavailable;
 
@@ -73,16 +76,25 @@ struct MenuButton : QuarnEngine::MonoBehaviour
     void PlayPressEffect(QuarnEngine::Transform* target);
     void StopEffects();
     void OnDrawGizmos();
-    // Whether a touch of the run of taps that began on the dispatcher's
-    // frame may press the button: it was shown (registered) on a frame
-    // before the one the run's first touch began in was drawn (a finger that
-    // was tapping there before the button came is not aiming at it), and its
-    // screen is in place: no tween that brings
-    // something in (moves, scales, turns or fades it once) runs on the
-    // button's transform or any of its parents. A looping effect, a punch
-    // and a shake end where they began, so they leave the button in place.
-    bool TakesTouchesFrom(int32_t runFrame);
+    // Whether a touch may press the button, given the dispatcher's frame on
+    // which the touch's run of taps began (the touch's own frame unless the
+    // finger drums where it tapped a moment ago, GameController::
+    // FollowTapRun): the button was shown (registered) on a frame before the
+    // one the run began in was drawn (a finger that came down there before
+    // the button was is not aiming at it), its screen is in place (no tween that brings something
+    // in, that is moves, scales, turns or fades it once, runs on the button's
+    // transform or any of its parents, nor on its face's materials), and the
+    // screens its last press set moving are in place too (a toggle does not
+    // close the screen it is still opening). A looping effect, a punch and a
+    // shake end where they began, so they leave the button in place; a tween
+    // that this frame's passes end has its target drawn in place on the
+    // frame, so a screen takes the tap on the frame it settles.
+    bool TakesTouchesAt(int32_t frame);
     static bool IsComingIn(QuarnEngine::Transform* transform);
+    // Keeps the screens of the list that are not in it before: those the
+    // press between the two looks set moving.
+    void KeepMovedScreens(mrt::corlib::List<QuarnEngine::Transform*>* before,
+                          mrt::corlib::List<QuarnEngine::Transform*>* after);
     // Dims the button's face (every renderer under it, shown or not) to half
     // its colour while it takes no tap, and gives the colour back after.
     void ShowUnavailable(bool unavailable);

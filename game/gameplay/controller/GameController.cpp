@@ -45,7 +45,6 @@
 #include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/math/Mathf.h"
-#include <cfloat>
 #include <algorithm>
 #include <cmath>
 
@@ -63,16 +62,6 @@ void Pulse(QE::Transform* button, float stateTime)
 {
     const float s = std::sin(stateTime * 3.0f) * 0.1f + 1.0f;
     Checked(button)->set_localScale(Vector3(s, s, s));
-}
-
-template<class T>
-mrt::ArrayOf<T*>* FindAll()
-{
-    mrt::Array* found = QE::Object::FindObjectsOfType(mrt::ClassGetTypeObject(mrt::GetClass<T>()));
-    auto* typed = mrt::ArrayNewOf<T*>(mrt::GetClass<T>(), found != nullptr ? int64_t(found->Length()) : 0);
-    for (int64_t i = 0; i < int64_t(typed->Length()); ++i)
-        typed->Items()[i] = static_cast<T*>(static_cast<mrt::ArrayOf<mrt::Object*>*>(found)->Items()[i]);
-    return typed;
 }
 } // namespace
 
@@ -115,13 +104,14 @@ void GameController::Constructor()
     pauseFadeTime = 1.0f;
     focusFadeTime = 0.5f;
     touchMask = QE::LayerMask{-1};
-    // No touch has ended yet: the first one begins a run.
-    lastTouchEnded = -FLT_MAX;
     inputBlockers = NewList<mrt::Object>();
     touchButtons = NewList<MenuButton>();
     pendingLoads = NewList<mrt::String>();
     const int32_t slots = Statics().MaxTouches;
     dragSlots = mrt::ArrayNewOf<TouchDragTracker*>(mrt::GetClass<TouchDragTracker>(), slots);
+    tapRunFrames = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), slots);
+    // No touch has ended yet: the first one begins a run.
+    lastTapEnded = -1.0e30f;
     for (int32_t i = 0; i < slots; ++i)
         dragSlots->Items()[i] = TouchDragTracker::New();
 }
@@ -606,8 +596,10 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("touchButtons", &G::touchButtons, kState);
     c.Field("dragSlots", &G::dragSlots, kState);
     c.Field("touchFrame", &G::touchFrame, kState);
-    c.Field("tapRunFrame", &G::tapRunFrame, kState);
-    c.Field("lastTouchEnded", &G::lastTouchEnded, kState);
+    c.Field("tapRunFrames", &G::tapRunFrames, kState);
+    c.Field("lastTapEnded", &G::lastTapEnded, kState);
+    c.Field("lastTapPoint", &G::lastTapPoint, kState);
+    c.Field("lastTapRunFrame", &G::lastTapRunFrame, kState);
     c.Field("startPosition", &G::startPosition, kState);
     c.Field("ambientCountdown", &G::ambientCountdown, kState);
     c.Field("startGate", &G::startGate, kState);

@@ -190,11 +190,15 @@ struct GameController : QuarnEngine::MonoBehaviour
     // Counts the controller's frames: the touch dispatcher's clock, by which
     // a button knows whether it was on screen before a touch began.
     int32_t touchFrame;
-    // The frame on which the current run of quick taps began, and when the
-    // last touch ended (real time): a touch that begins soon after the last
-    // one ended goes on with the run of the finger that was already there.
-    int32_t tapRunFrame;
-    float lastTouchEnded;
+    // The quick-tap rule: a finger drumming where it was goes on with its
+    // run of taps, and a button that came there after the run began takes
+    // none of them. tapRunFrames holds, by finger, the frame on which the
+    // run of the finger's touch began; lastTapEnded (real time), lastTapPoint
+    // (screen point) and lastTapRunFrame are the last ended touch's.
+    mrt::ArrayOf<int32_t>* tapRunFrames;
+    float lastTapEnded;
+    QuarnEngine::Vector3 lastTapPoint;
+    int32_t lastTapRunFrame;
     QuarnEngine::Vector3 startPosition;
     float ambientCountdown;
     QuarnEngine::GameObject* startGate;
@@ -359,22 +363,28 @@ struct GameController : QuarnEngine::MonoBehaviour
     // player's input to 1 and raises ScreenHeld, anything else sets it to 0.
     void HandleInput();
     // Follows the frame's touches, whether or not anything takes them: a
-    // touch that begins less than TapRunGap after the last one ended goes on
-    // with the run of taps, any other begins a new one; while no finger is
-    // down and the gap has passed, the run is the current frame's. A button
-    // shown after a run began takes none of its taps (see
-    // MenuButton::TakesTouchesFrom).
+    // touch that begins at the place where the last one ended, less than
+    // TapRunGap after, goes on with that touch's run of taps; any other
+    // touch begins its own (a quick tap elsewhere is a tap of its own). A
+    // finger that is not down begins its own run with its next touch.
     void FollowTapRun();
+    // The frame the run of the finger's touch began on (the current frame
+    // for a finger beyond the slots).
+    int32_t TapRunFrame(int32_t finger);
     // Tries the interface camera's buttons, then (unless a popup shows) the
-    // main camera's; true when a button was grabbed or the touch met one not
-    // ready for it.
+    // main camera's; true when a button was grabbed, the touch met one not
+    // ready for it, or it landed on a screen of the interface.
     bool TouchBegan(int32_t finger, QuarnEngine::Vector3 point);
     void TouchMoved(int32_t finger, QuarnEngine::Vector3 point);
     // The finger lets go of its button, which goes back into the list.
     void Release(int32_t finger);
     // The registered button in the mask nearest to the touch's ray is pressed
     // and held by the finger, when it takes touches yet (true then too: the
-    // touch met a button).
+    // touch met a button). Through the interface camera a button that a
+    // picture of another screen covers nearer the camera takes no part, and
+    // a touch on such a picture away from any button is taken by it (true,
+    // and nothing is pressed). The button's press remembers the screens it
+    // set coming in or going out (MenuButton::TakesTouchesAt).
     bool TryGrab(int32_t finger, QuarnEngine::Camera* camera, int32_t mask, QuarnEngine::Vector3 point);
     // Whether the ray hits the button's rectangle closer than best (which then
     // becomes the button's distance).

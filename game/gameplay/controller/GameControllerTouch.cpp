@@ -8,12 +8,15 @@
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
+#include "game/frontend/menus/DialogPanel.h"
 #include "game/frontend/menus/MenuButton.h"
 #include "game/frontend/menus/MenuDrawer.h"
+#include "game/frontend/menus/MenuPanel.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/gameplay/controller/GameControllerInternal.h"
 #include "game/gameplay/player/Player.h"
 #include "scriptapi/app/Application.h"
+#include "scriptapi/device/Screen.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include <algorithm>
 #include <cfloat>
@@ -26,6 +29,137 @@ namespace L = GameLiterals;
 using QE::Vector3;
 
 using namespace GameControllerInternal;
+
+namespace
+{
+// The screen an object belongs to: its nearest panel (itself included), or
+// the root of its hierarchy when no panel holds it.
+QE::Transform* ScreenOf(QE::Transform* transform)
+{
+    for (QE::Transform* at = transform; at != nullptr; at = at->get_parent())
+        if (at->get_parent() == nullptr || Exists(at->get_gameObject()->GetComponent<MenuPanel>()))
+            return at;
+    return nullptr;
+}
+
+// Whether the transform is the ancestor's or lies under it.
+bool IsUnder(QE::Transform* transform, QE::Transform* ancestor)
+{
+    for (QE::Transform* at = transform; at != nullptr; at = at->get_parent())
+        if (at == ancestor)
+            return true;
+    return false;
+}
+
+// The world box of a mesh filter's mesh.
+bool WorldBox(QE::MeshFilter* filter, QE::Bounds& box)
+{
+    QE::Mesh* mesh = filter->get_mesh();
+    if (!Exists(mesh))
+        return false;
+    const QE::Bounds local = mesh->get_bounds();
+    const Vector3 c = local.m_Center, e = local.m_Extents;
+    // An empty mesh draws nothing.
+    if (e.x == 0.0f && e.y == 0.0f && e.z == 0.0f)
+        return false;
+    QE::Transform* transform = filter->get_transform();
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3 at = transform->TransformPoint(Vector3(c.x + ((corner & 1) != 0 ? e.x : -e.x),
+                                                             c.y + ((corner & 2) != 0 ? e.y : -e.y),
+                                                             c.z + ((corner & 4) != 0 ? e.z : -e.z)));
+        if (corner == 0)
+            box = QE::Bounds(at, Vector3(0.0f, 0.0f, 0.0f));
+        else
+            box.Encapsulate(at);
+    }
+    return true;
+}
+
+// The pictures on the layers of a mask that a touch's ray meets: what the
+// screens draw at the touch's point, and how near the camera.
+class ScreenCover
+{
+public:
+    ScreenCover() = default;
+    ScreenCover(QE::Ray ray, int32_t mask) : m_Ray(ray), m_Mask(mask), m_Filters(FindAll<QE::MeshFilter>()) {}
+
+    // Whether a picture of another screen than the button's is drawn nearer
+    // the camera than the button at the point. The button's own pictures and
+    // its screen's (a caption over its face, a backdrop behind it) do not
+    // hide it.
+    bool Hides(MenuButton* button) const
+    {
+        // An open dialog is the answer the game waits for: the next tap is
+        // its wherever it lies under (a card in front of it says what it
+        // asks, as About's does).
+        if (mrt::IsInstance(Checked(button), mrt::GetClass<DialogPanel>()) != nullptr)
+            return false;
+        QE::Transform* transform = button->get_transform();
+        QE::Transform* screen = ScreenOf(transform);
+        const Vector3 p = transform->get_position();
+        const Vector3 d = m_Ray.m_Direction;
+        const float depth = (p.x + button->hitOffset.x - m_Ray.m_Origin.x) * d.x +
+                            (p.y + button->hitOffset.y - m_Ray.m_Origin.y) * d.y +
+                            (p.z + button->hitOffset.z - m_Ray.m_Origin.z) * d.z;
+        bool hidden = false;
+        Each([&](QE::Transform* picture, float distance) {
+            hidden = hidden || (distance < depth - kDepthSlack && !IsUnder(picture, transform) && ScreenOf(picture) != screen);
+        });
+        return hidden;
+    }
+    // Whether the ray meets a picture at all.
+    bool Met() const
+    {
+        bool met = false;
+        Each([&](QE::Transform*, float) { met = true; });
+        return met;
+    }
+
+private:
+    // Pictures of different screens lie this far apart at least; a screen's
+    // own layers (a caption over a face) lie closer.
+    static constexpr float kDepthSlack = 0.01f;
+
+    // Calls visit with each shown picture the ray meets and its distance
+    // along the ray.
+    template<class Visit>
+    void Each(Visit&& visit) const
+    {
+        for (int64_t i = 0; m_Filters != nullptr && i < int64_t(m_Filters->Length()); ++i)
+        {
+            QE::MeshFilter* filter = m_Filters->Items()[i];
+            if (!Exists(filter))
+                continue;
+            QE::GameObject* object = filter->get_gameObject();
+            if ((m_Mask & (1 << (object->get_layer() & 31))) == 0 || !object->get_activeInHierarchy())
+                continue;
+            QE::Bounds box;
+            float distance = 0.0f;
+            if (WorldBox(filter, box) && box.IntersectRay(m_Ray, distance))
+                visit(filter->get_transform(), distance);
+        }
+    }
+
+    QE::Ray m_Ray{};
+    int32_t m_Mask = 0;
+    mrt::ArrayOf<QE::MeshFilter*>* m_Filters = nullptr;
+};
+
+// The panels whose screens are coming in or going out.
+mrt::corlib::List<QE::Transform*>* MovingScreens()
+{
+    mrt::corlib::List<QE::Transform*>* moving = NewList<QE::Transform>();
+    mrt::ArrayOf<MenuPanel*>* panels = FindAll<MenuPanel>();
+    for (int64_t i = 0; i < int64_t(panels->Length()); ++i)
+    {
+        MenuPanel* panel = panels->Items()[i];
+        if (Exists(panel) && MenuButton::IsComingIn(panel->get_transform()))
+            ListAdd(moving, panel->get_transform());
+    }
+    return moving;
+}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Touch buttons
@@ -90,35 +224,63 @@ bool GameController::InputKeepsState()
 
 namespace
 {
-// Taps that follow each other closer than this are one run of taps: a
-// finger tapping on where a screen comes up, not a tap aimed at the screen
-// (which a player makes only after seeing it, a reaction's time later).
+// Taps that follow each other closer than this at one place are one run of
+// taps: a finger drumming where a screen comes up, not a tap aimed at the
+// screen (which a player makes only after seeing it, a reaction's time
+// later). A tap elsewhere is aimed, however soon it comes.
 constexpr float TapRunGap = 0.3f;
+// How far from where the last touch ended a touch still begins at its place:
+// a part of the screen's longer side, about a fingertip.
+constexpr float TapRunReach = 0.04f;
 } // namespace
 
 void GameController::FollowTapRun()
 {
+    mrt::ArrayOf<int32_t>* runs = Checked(tapRunFrames);
+    const int64_t slots = int64_t(runs->Length());
     const float now = QE::Time::get_realtimeSinceStartup();
+    const float reach = TapRunReach * float(std::max(QE::Screen::get_width(), QE::Screen::get_height()));
     const int32_t count = QE::Input::get_touchCount();
+    bool down[32] = {};
     for (int32_t i = 0; i < count; ++i)
-        switch (QE::Input::GetTouch(i).get_phase())
+    {
+        const QE::Touch touch = QE::Input::GetTouch(i);
+        const int32_t finger = touch.get_fingerId();
+        const bool slotted = finger >= 0 && int64_t(finger) < slots && finger < 32;
+        if (slotted)
+            down[finger] = true;
+        const Vector3 point(touch.m_Position.x, touch.m_Position.y, 0.0f);
+        switch (touch.get_phase())
         {
         case 0: // began
-            if (!(now - lastTouchEnded < TapRunGap))
-                tapRunFrame = touchFrame;
+            if (slotted)
+            {
+                const float dx = point.x - lastTapPoint.x, dy = point.y - lastTapPoint.y;
+                const bool goesOn = now - lastTapEnded < TapRunGap && dx * dx + dy * dy <= reach * reach;
+                runs->Items()[finger] = goesOn ? lastTapRunFrame : touchFrame;
+            }
             break;
         case 3: // ended
         case 4: // cancelled
-            lastTouchEnded = now;
+            lastTapEnded = now;
+            lastTapPoint = point;
+            lastTapRunFrame = slotted ? runs->Items()[finger] : touchFrame;
             break;
         default:
             break;
         }
-    // No finger down and the gap passed: no run goes on, and a touch that
-    // begins now (also one handed to TouchBegan without the frame's touches)
-    // begins its own.
-    if (count == 0 && !(now - lastTouchEnded < TapRunGap))
-        tapRunFrame = touchFrame;
+    }
+    // A finger that is not down has no run going on: its next touch (also
+    // one handed to TouchBegan without the frame's touches) begins its own.
+    for (int64_t f = 0; f < slots && f < 32; ++f)
+        if (!down[f])
+            runs->Items()[f] = touchFrame;
+}
+
+int32_t GameController::TapRunFrame(int32_t finger)
+{
+    mrt::ArrayOf<int32_t>* runs = Checked(tapRunFrames);
+    return finger >= 0 && int64_t(finger) < int64_t(runs->Length()) ? runs->Items()[finger] : touchFrame;
 }
 
 void GameController::HandleInput()
@@ -201,21 +363,31 @@ bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, V
         return false;
     float best = FLT_MAX;
     const QE::Ray ray = camera->ScreenPointToRay(point);
+    // Through the interface camera a screen drawn in front takes the touch
+    // on its whole area: no button of a screen behind it at the point takes
+    // part. The world's own objects do not hide its buttons.
+    const ScreenCover cover = camera == interfaceCamera ? ScreenCover(ray, mask) : ScreenCover();
     MenuButton* found = nullptr;
     for (int32_t i = 0; i < ListCount(touchButtons); ++i)
     {
         MenuButton* button = ListAt(touchButtons, i);
         if (!Exists(button) || (mask & (1 << (button->get_gameObject()->get_layer() & 31))) == 0)
             continue;
-        if (HitTest(ray, button, camera, best))
+        float distance = best;
+        if (HitTest(ray, button, camera, distance) && !cover.Hides(button))
+        {
+            best = distance;
             found = button;
+        }
     }
+    // A touch on a screen's picture away from its buttons presses nothing:
+    // not a button behind it, not the world.
     if (found == nullptr)
-        return false;
+        return cover.Met();
     // A button that came up under the finger, or whose screen still slides,
     // grows or fades in, is not there to be pressed yet: the touch meant for
     // it presses nothing (not another button, not the scene behind).
-    if (!found->TakesTouchesFrom(tapRunFrame))
+    if (!found->TakesTouchesAt(TapRunFrame(finger)))
         return true;
     Release(finger);
     // Out of the list first: a button its own press switches off and on
@@ -223,7 +395,12 @@ bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, V
     const int32_t index = ListIndexOf(touchButtons, found);
     if (index >= 0)
         ListRemoveAt(touchButtons, index);
+    // The screens the press sets coming in or going out: the button takes
+    // no tap until they are in place.
+    mrt::corlib::List<QE::Transform*>* moving = MovingScreens();
     Checked(Slot(finger))->Begin(found, camera, point.x, point.y);
+    if (Exists(found))
+        found->KeepMovedScreens(moving, MovingScreens());
     return true;
 }
 

@@ -961,7 +961,12 @@ TEST_F(PlayerProgram, TheNameTypedAfterATapOnTheFieldIsTheOneTheSaveButtonSaves)
 // rank screen comes; the rank screen's dialog, then the name's field; the
 // save button, then the summary's shop button; the shop button, then the
 // shop's unlock button; the shop's exit, then the title; the gift popup's
-// collect, then the help. And the summary's continue, then the title.
+// collect, then the help. And the summary's continue, then the title. A
+// quick run of taps elsewhere is not such a run: six taps on the help's
+// arrow, then ten on Play, start the run with the first tap on Play. A
+// screen in front takes the taps on its whole area: taps on the help's
+// picture do not reach Play behind it. A double tap on pause does not pause
+// and resume at once. And the summary takes a tap on the frame it settles.
 TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
 {
     DrawNoPixels();
@@ -969,6 +974,7 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
     {
         double at;
         float x, y;
+        int most = 10; // at most this many taps (0: the session's tap taken out)
     };
     struct Session
     {
@@ -976,6 +982,7 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
         double until; // the session's touches up to here (0: all of them)
         std::vector<Tap> taps;
         std::vector<std::string> course; // of the session with single taps
+        std::vector<std::string> never = {}; // in neither session
     };
     const Session sessions[] = {
         {"shop",
@@ -995,6 +1002,20 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
          {{62.0, 187.5f, 620.0f}},
          {"Report: state Summary", "Report: state Leaving at 62.0", "Report: state Title",
           "Report: popup GiftPopup appeared"}},
+        {"help picture",
+         12.0,
+         {{9.0, 187.5f, 333.5f, 0}, {10.0, 187.5f, 250.0f}},
+         {"Report: help viewer page 2 of 2 at 8.0"},
+         {"Report: state RunStarting"}},
+        {"arrow then play",
+         12.0,
+         {{8.0, 307.5f, 520.3f, 6}, {9.0, 187.5f, 333.5f}},
+         {"Report: help viewer page 2 of 2 at 8.0", "Report: state RunStarting at 9.00 s"}},
+        {"pause", 22.0, {{19.2, 334.0f, 47.0f, 2}}, {"Report: state Playing", "Report: state Paused at 19.20 s"}},
+        {"settled summary",
+         62.0,
+         {{60.5, 187.5f, 620.0f, 1}},
+         {"Report: state Summary at 60.27 s", "Report: state Leaving at 60.50 s"}},
     };
     // The player wants the script's entries in time order.
     auto write = [&](const Session& session, int taps) {
@@ -1017,7 +1038,7 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
         }
         char text[96];
         for (const Tap& tap : session.taps)
-            for (int i = 0; i < taps; ++i)
+            for (int i = 0; i < std::min(taps, tap.most); ++i)
             {
                 const double at = tap.at + 0.15 * i;
                 std::snprintf(text, sizeof text, "%.2f begin 0 %.1f %.1f", at, tap.x, tap.y);
@@ -1060,6 +1081,9 @@ TEST_F(PlayerProgram, QuickTapsAtAScreenChangeChangeNothingBeyondTheFirstTap)
         ASSERT_EQ(quick.status, 0) << quick.output;
         ExpectInOrder(single.output, sessions[i].course);
         EXPECT_EQ(reports(quick.output), reports(single.output));
+        for (const std::string& line : sessions[i].never)
+            for (const ProgramRun* run : {&single, &quick})
+                EXPECT_EQ(run->output.find(line), std::string::npos) << line << "\n" << run->output;
     }
 }
 
@@ -1548,13 +1572,16 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         {"news", 24, {"News Title"}, "Report: news screen shown", {"News Title", "News Hint"}},
         {"help", 238, {"Popup Title"}, nullptr, {"Popup Title"}},
     };
-    // One launch opens the screens in turn from the title, 5 s apart: a tap
-    // on the screen's toggle 1.5 s after the title shows, a tap where Play
-    // was (or on the screen's button) 1.5 s later, the frame 1.6 s after that
-    // captured with the layout report (its texts read from the picture), and
-    // the screen left 0.4 s later (for the handle, the drawer opened again
-    // once it has slid closed: a screen takes taps once it is in place), and
-    // the title's frame 1.3 s after that.
+    // One launch opens the screens in turn from the title, 5 s apart: a
+    // double tap on the screen's toggle 1.5 s after the title shows (the
+    // second tap, 0.15 s later, as the screen comes in, does not close it
+    // again), a tap where Play was (or on the screen's button) 1.5 s later,
+    // the frame 1.6 s after that captured with the layout report (its texts
+    // read from the picture), and the screen left 0.4 s later (by a double
+    // tap on its toggle, whose second tap as the screen goes does not open
+    // it again; for the handle, the drawer opened again once it has slid
+    // closed: a screen takes taps once it is in place), and the title's
+    // frame 1.3 s after that.
     const fs::path script = m_Root / "drawer.txt";
     std::vector<int> frames, titles, aboutFrames;
     std::string captures;
@@ -1568,8 +1595,16 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
             const std::string leave = screen.out == Out::kToggle   ? std::to_string(screen.x) + " 33"
                                       : screen.out == Out::kHandle ? std::string("357 33")
                                                                    : std::string("187.5 333.5");
-            out << at << " begin 0 " << screen.x << " 33\n" << at + 0.1 << " end 0\n" << at + 1.5 << " begin 0 " << tap
-                << "\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
+            auto doubleTap = [&](double when, const std::string& place) {
+                out << when << " begin 0 " << place << "\n" << when + 0.05 << " end 0\n" << when + 0.15 << " begin 0 " << place
+                    << "\n" << when + 0.2 << " end 0\n";
+            };
+            doubleTap(at, std::to_string(screen.x) + " 33");
+            out << at + 1.5 << " begin 0 " << tap << "\n" << at + 1.6 << " end 0\n";
+            if (screen.out == Out::kToggle)
+                doubleTap(at + 3.5, leave);
+            else
+                out << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
             if (screen.out == Out::kHandle)
                 out << at + 4.2 << " begin 0 18 58\n" << at + 4.3 << " end 0\n";
             // About's dialog sliding in (a twelfth of a second after the tap

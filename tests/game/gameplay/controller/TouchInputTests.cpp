@@ -11,6 +11,7 @@
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Material.h"
 #include "scriptapi/engine/RenderingBindings.h"
+#include "game/frontend/menus/MenuPanel.h"
 #include "tests/game/TouchSupport.h"
 #include <cfloat>
 #include <cmath>
@@ -49,6 +50,22 @@ struct TouchProbe : MenuButton
     }
 };
 
+// A button that shows its screen when tapped and hides it when tapped again.
+struct ScreenOpener : MenuButton
+{
+    MenuPanel* screen;
+    void Constructor() { MenuButton::Constructor(); }
+    void OnTouchDown(QE::Vector3)
+    {
+        const bool shown = screen->get_IsShown();
+        g_Log.push_back(shown ? "hide" : "show");
+        if (shown)
+            screen->Hide();
+        else
+            screen->Show();
+    }
+};
+
 // A player form that keeps the input levels it is given.
 struct InputPlayer : Player
 {
@@ -76,6 +93,13 @@ MRT_CLASS(touchtest::TouchProbe, Game::MenuButton, "GameTests.dll", "ControllerT
     c.Method<&touchtest::TouchProbe::OnTouchDown>("OnTouchDown", kOverride);
     c.Method<&touchtest::TouchProbe::OnTouchMove>("OnTouchMove", kOverride);
     c.Method<&touchtest::TouchProbe::OnTouchUp>("OnTouchUp", kOverride);
+}
+
+MRT_CLASS(touchtest::ScreenOpener, Game::MenuButton, "GameTests.dll", "ControllerTests", "ScreenOpener")
+{
+    c.Field("screen", &touchtest::ScreenOpener::screen);
+    c.Method<&touchtest::ScreenOpener::Constructor>(".ctor", kCtor);
+    c.Method<&touchtest::ScreenOpener::OnTouchDown>("OnTouchDown", kOverride);
 }
 
 MRT_CLASS(touchtest::InputPlayer, Game::Player, "GameTests.dll", "ControllerTests", "InputPlayer")
@@ -175,6 +199,39 @@ protected:
 
     static bool Enabled(QE::Renderer* renderer) { return static_cast<::Renderer*>(renderer->m_CachedPtr)->GetEnabled(); }
 
+    // A drawn rectangle of the interface under the parent, facing the
+    // camera: a quad's mesh of the size at the world point.
+    void Picture(QE::Transform* parent, QE::Vector3 at, float width, float height)
+    {
+        Quarn::GameObject& object = Track(NewGameObject("Picture"));
+        QE::GameObject* wrapper = Wrap<QE::GameObject>(&object);
+        wrapper->set_layer(kInterfaceLayer);
+        wrapper->get_transform()->set_parent(parent);
+        wrapper->get_transform()->set_position(at);
+        auto* mesh = static_cast<QE::Mesh*>(mrt::ObjectNew(mrt::GetClass<QE::Mesh>()));
+        mesh->Constructor();
+        const float x = width * 0.5f, y = height * 0.5f;
+        auto* points = mrt::ArrayNewOf<QE::Vector3>(mrt::GetClass<QE::Vector3>(), 4);
+        const QE::Vector3 corners[] = {V(-x, -y), V(x, -y), V(x, y), V(-x, y)};
+        for (int i = 0; i < 4; ++i)
+            points->Items()[i] = corners[i];
+        mesh->set_vertices(points);
+        mesh->RecalculateBounds();
+        wrapper->AddComponent<QE::MeshFilter>()->set_mesh(mesh);
+        wrapper->AddComponent<QE::MeshRenderer>();
+    }
+    // A tap at the world point through the camera: down, a frame, up, and
+    // frames until the next tap is one of its own (away from the last one's
+    // run of taps).
+    void Tap(QE::Camera* camera, QE::Vector3 world, double after = 0.4)
+    {
+        const uint64_t touch = Down(camera, world);
+        AudioFrame(0.02);
+        Up(touch);
+        AudioFrame(0.02);
+        RunFor(after);
+    }
+
     std::vector<uint64_t> m_Down;
 };
 
@@ -239,6 +296,140 @@ TEST_F(TouchInputTest, WhileAPopupShowsOnlyInterfaceButtonsCanBeGrabbed)
     }
     popups->IsAutomatic = false;
     EXPECT_FALSE(world->pressed);
+}
+
+// A screen drawn in front takes the taps on its whole area: a button of a
+// screen behind it is pressed only where no picture of the front screen lies
+// over it, the front screen's own buttons are pressed on it, and a tap on
+// its picture away from its buttons presses nothing, not the world behind.
+TEST_F(TouchInputTest, AScreenInFrontTakesTheTapsOnItsWholeAreaAndNothingBehindItIsPressed)
+{
+    Title();
+    QE::Camera* main = QE::Camera::get_main();
+    ASSERT_NE(main, nullptr);
+    // Behind: a button of half size 1 at (100, 100); in front, a unit nearer
+    // the camera, a screen whose picture covers y 100.5 .. 101.5 with a
+    // button of its own on it.
+    Button("behind", V(100.0f, 100.0f, 0.0f), kInterfaceLayer, 1.0f);
+    MenuPanel* front = Add<MenuPanel>("Front", [](MenuPanel* p) { p->StartMode = 3; });
+    front->get_transform()->set_position(V(100.0f, 101.0f, -1.0f));
+    Picture(front->get_transform(), V(100.0f, 101.0f, -1.0f), 2.0f, 1.0f);
+    Button("front", V(100.8f, 101.2f, -1.1f), kInterfaceLayer, 0.15f)->get_transform()->set_parent(front->get_transform());
+    // The world's button where the picture lies on the interface.
+    const QE::Vector3 onPicture = V(99.3f, 101.0f, 0.0f);
+    const QE::Vector3 worldPoint = main->ViewportToWorldPoint(m_Interface->WorldToViewportPoint(onPicture));
+    Button("world", V(worldPoint.x, worldPoint.y, 0.0f), 0, 1.0f);
+    Settle();
+    struct Case
+    {
+        QE::Vector3 at; // on the interface
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {V(100.0f, 100.2f, 0.0f), "down behind"}, // below the picture
+        {V(100.0f, 100.8f, 0.0f), ""},            // on the picture, over the button behind
+        {onPicture, ""},                          // on the picture, over the world's button
+        {V(100.8f, 101.2f, 0.0f), "down front"},  // on the front screen's button
+        {V(100.0f, 99.2f, 0.0f), "down behind"},
+    };
+    for (const Case& c : cases)
+    {
+        g_Log.clear();
+        Tap(m_Interface, c.at);
+        EXPECT_EQ(g_Log.empty() ? std::string() : g_Log.front(), c.pressed) << c.at.x << ", " << c.at.y;
+    }
+}
+
+// A tap that began before a button was shown does not press it: a finger
+// drumming where a button comes up presses it with none of the taps of that
+// run. A tap on a button that was in place when the tap began is taken,
+// however soon after other taps elsewhere it comes.
+TEST_F(TouchInputTest, AQuickTapPressesAButtonInPlaceButNoneOfARunOfTapsThatBeganBeforeItCame)
+{
+    Title();
+    const QE::Vector3 drummed = V(97.0f, 100.0f), elsewhere = V(103.0f, 100.0f);
+    // The first tap of the run, on nothing.
+    uint64_t touch = Down(m_Interface, drummed);
+    AudioFrame(0.02);
+    Up(touch);
+    AudioFrame(0.02);
+    // Two buttons come: one under the drumming finger, one elsewhere.
+    TouchProbe* under = Button("under", drummed);
+    TouchProbe* other = Button("other", elsewhere);
+    AudioFrame(0.02);
+    AudioFrame(0.02);
+    // The run goes on where it began: not taken.
+    touch = Down(m_Interface, drummed);
+    AudioFrame(0.02);
+    EXPECT_FALSE(under->pressed) << "a button that came under a run of taps took one";
+    Up(touch);
+    AudioFrame(0.02);
+    // A quick tap elsewhere, on a button in place when it began: taken.
+    touch = Down(m_Interface, elsewhere);
+    AudioFrame(0.02);
+    EXPECT_TRUE(other->pressed) << "a quick tap on a button in place was refused";
+    Up(touch);
+    AudioFrame(0.02);
+    // Once the run is over, the button under it takes a tap.
+    RunFor(0.4);
+    Tap(m_Interface, drummed);
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"down other", "up other", "down under", "up under"}));
+}
+
+// A button whose press set a screen coming in or going out takes no tap
+// until the screen is in place: a double tap on a toggle does not open and
+// close its screen at once.
+TEST_F(TouchInputTest, AButtonTakesNoTapWhileTheScreenItsPressMovedComesInOrGoesOut)
+{
+    Title();
+    MenuPanel* screen = Panel("Screen");
+    screen->ShowDuration = screen->HideDuration = 0.5f;
+    ScreenOpener* opener = Add<ScreenOpener>("Opener", [&](ScreenOpener* b) {
+        b->get_transform()->set_position(V(90.0f, 95.0f));
+        b->get_gameObject()->set_layer(kInterfaceLayer);
+        b->hitHalfWidth = 0.5f;
+        b->screen = screen;
+    });
+    Settle();
+    const QE::Vector3 at = opener->get_transform()->get_position();
+    // Two taps 0.06 s apart, as the screen comes in; two once it is in
+    // place, as it goes out; and one once it is out.
+    Tap(m_Interface, at, 0.02);
+    Tap(m_Interface, at, 0.6);
+    EXPECT_TRUE(screen->get_IsShown());
+    Tap(m_Interface, at, 0.02);
+    Tap(m_Interface, at, 0.6);
+    EXPECT_FALSE(screen->get_IsShown());
+    Tap(m_Interface, at);
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"show", "hide", "show"}));
+    EXPECT_TRUE(screen->get_IsShown());
+}
+
+// A screen in place takes the tap on the frame it settles: a button on a
+// screen sliding in takes no touch read on a frame at whose end it is still
+// on its way, and takes the one read on the frame drawn with it in place.
+// Each frame a new finger comes down where the screen comes to rest.
+TEST_F(TouchInputTest, AScreenTakesTheTapOnTheFrameItSettles)
+{
+    Title();
+    MenuPanel* screen = Panel("Sliding");
+    TouchProbe* button = Button("on screen", V(100.0f, 100.0f), kInterfaceLayer, 20.0f);
+    button->get_transform()->set_parent(screen->get_transform());
+    button->get_transform()->set_localPosition(V(0.0f, 0.0f, 0.0f));
+    Settle();
+    screen->Show();
+    const QE::Vector3 rest = m_Interface->ViewportToWorldPoint(screen->ShownPoint);
+    bool wasInPlace = false;
+    for (int frame = 0; frame < 10 && !button->pressed; ++frame)
+    {
+        Down(m_Interface, rest);
+        AudioFrame(0.02);
+        const QE::Vector3 at = screen->get_transform()->get_position();
+        const bool inPlace = std::fabs(at.x - rest.x) < 1e-4f && std::fabs(at.y - rest.y) < 1e-4f;
+        EXPECT_EQ(button->pressed, inPlace && !wasInPlace) << "frame " << frame << " at y " << at.y;
+        wasInPlace = inPlace;
+    }
+    EXPECT_TRUE(button->pressed);
 }
 
 TEST_F(TouchInputTest, AHeldScreenIsThePlayersInputUnlessAButtonIsHeldOrTheRunIsPaused)
