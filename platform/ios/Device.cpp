@@ -46,11 +46,12 @@ bool IsUUIDText(const std::string& text)
 }
 }
 
-Device::Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center)
+Device::Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center,
+               std::string home)
     : m_SystemName(profile.systemName), m_SystemVersion(profile.systemVersion), m_Model(profile.model),
       m_Name(profile.name), m_Machine(profile.machine),
       m_Idiom(profile.idiom == "pad" ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone),
-      m_VendorIdentifierPath(std::move(vendorIdentifierPath)), m_Center(center)
+      m_VendorIdentifierPath(std::move(vendorIdentifierPath)), m_Home(std::move(home)), m_Center(center)
 {
 }
 
@@ -64,8 +65,11 @@ const std::string& Device::IdentifierForVendor()
 {
     if (!m_VendorIdentifier.empty())
         return m_VendorIdentifier;
-    std::string stored, reason;
-    const FileReadOutcome outcome = ReadRegularFile(m_VendorIdentifierPath, kMaxReadFileSize, &stored, &reason);
+    std::string stored;
+    std::string reason = m_Home.empty() ? std::string() : OutsideFolderReason(m_VendorIdentifierPath, m_Home);
+    const FileReadOutcome outcome = !reason.empty()
+                                        ? FileReadOutcome::NotARegularFile
+                                        : ReadRegularFile(m_VendorIdentifierPath, kMaxReadFileSize, &stored, &reason);
     bool keep = true;
     if (outcome == FileReadOutcome::Read)
     {

@@ -1,7 +1,46 @@
 #include "platform/ios/ShownText.h"
+#include <cstdint>
 
 namespace ios
 {
+bool IsUtf8Text(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;)
+    {
+        const unsigned char c = p[i];
+        size_t length = 0;
+        uint32_t point = 0;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2, point = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3, point = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4, point = c & 0x07;
+        else
+            return false;
+        if (n - i < length)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (p[i + k] & 0x3F);
+        }
+        if ((length == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
+            (length == 4 && (point < 0x10000 || point > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string ShownText(std::string_view text, bool utf8, size_t limit)
 {
     static const char kHex[] = "0123456789ABCDEF";

@@ -8,7 +8,7 @@
 
 namespace ios
 {
-UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
+UserDefaults::UserDefaults(std::string path, std::string home) : m_Path(std::move(path)), m_Home(std::move(home))
 {
     Load();
 }
@@ -26,8 +26,10 @@ UserDefaults* UserDefaults::Standard()
 
 void UserDefaults::Load()
 {
-    std::string text, reason;
-    const FileReadOutcome outcome = ReadRegularFile(m_Path, kMaxReadFileSize, &text, &reason);
+    std::string text;
+    std::string reason = m_Home.empty() ? std::string() : OutsideFolderReason(m_Path, m_Home);
+    const FileReadOutcome outcome = !reason.empty() ? FileReadOutcome::NotARegularFile
+                                                    : ReadRegularFile(m_Path, kMaxReadFileSize, &text, &reason);
     if (outcome == FileReadOutcome::Missing)
         return;
     if (outcome == FileReadOutcome::NotARegularFile || outcome == FileReadOutcome::Failed)
