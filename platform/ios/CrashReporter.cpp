@@ -416,6 +416,14 @@ bool CrashReporter::PurgePendingCrashReport(std::string* error)
         if (error) *error = "no host is running";
         return false;
     }
+    // What is removed is the home's own entry: a link there goes, not what
+    // it names, and nothing is removed through a folder linked out of the home.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (const std::string outside = OutsideFolderReason(folder, Host::Current()->DataHome()); !outside.empty())
+    {
+        if (error) *error = "the pending crash report's folder is " + outside + ": nothing is removed there";
+        return false;
+    }
     return RemoveFile(path, error);
 }
 
