@@ -1,4 +1,5 @@
 #include "platform/ios/Device.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/NotificationCenter.h"
@@ -80,14 +81,15 @@ const std::string& Device::IdentifierForVendor()
             m_VendorIdentifier = stored;
             return m_VendorIdentifier;
         }
-        SystemLog("Vendor identifier file %s is malformed; making a new identifier", m_VendorIdentifierPath.c_str());
+        SystemLog("Vendor identifier file %s is malformed; making a new identifier",
+                  ShownPath(m_VendorIdentifierPath).c_str());
     }
     else if (outcome != FileReadOutcome::Missing)
     {
         // What stands there is not a file this device wrote: it stays.
         keep = false;
         SystemLog("Vendor identifier file %s cannot be read (%s); a new identifier is used for this run only",
-                  m_VendorIdentifierPath.c_str(), reason.c_str());
+                  ShownPath(m_VendorIdentifierPath).c_str(), reason.c_str());
     }
     uuid_t id;
     uuid_generate_random(id);

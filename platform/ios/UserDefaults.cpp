@@ -1,4 +1,5 @@
 #include "platform/ios/UserDefaults.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/PropertyList.h"
@@ -36,7 +37,8 @@ void UserDefaults::Load()
     {
         // Not ours to replace: the defaults live in memory for this run.
         m_KeepInMemory = true;
-        SystemLog("User defaults file %s cannot be read (%s); the defaults start empty and are not saved", m_Path.c_str(),
+        SystemLog("User defaults file %s cannot be read (%s); the defaults start empty and are not saved",
+                  ShownPath(m_Path).c_str(),
                   reason.c_str());
         return;
     }
@@ -51,12 +53,13 @@ void UserDefaults::Load()
             m_KeepInMemory = true;
             SystemLog("User defaults file %s could not be read (%s) nor moved to %s (%s); the defaults start empty and "
                       "are not saved",
-                      m_Path.c_str(), error.empty() ? "not a dictionary" : error.c_str(), aside.c_str(),
+                      ShownPath(m_Path).c_str(), error.empty() ? "not a dictionary" : error.c_str(),
+                      ShownPath(aside).c_str(),
                       SystemErrorText(errno).c_str());
             return;
         }
-        SystemLog("User defaults file %s could not be read (%s); moved to %s", m_Path.c_str(),
-                  error.empty() ? "not a dictionary" : error.c_str(), aside.c_str());
+        SystemLog("User defaults file %s could not be read (%s); moved to %s", ShownPath(m_Path).c_str(),
+                  error.empty() ? "not a dictionary" : error.c_str(), ShownPath(aside).c_str());
         return;
     }
     m_Values = std::move(root);
