@@ -173,6 +173,8 @@ inline constexpr const char* kStrayTemporaryRemoved = "Removed the unfinished co
 inline constexpr const char* kWrittenAgain = "Written again after the failure reported before: ";
 // Something other than a file where a save copy should be (a folder, a FIFO).
 inline constexpr const char* kStoredPathPassedOver = "Passed over the save copy ";
+inline constexpr const char* kStoredNameNotText =
+    "its name is no UTF-8 text, which a store name cannot keep whole";
 inline constexpr const char* kSaveWriteFailedEvent = "save_write_failed";
 inline constexpr const char* kSaveWriteErrorKey = "error";
 

@@ -1,4 +1,5 @@
 #include "physics/CollisionMeshCooking.h"
+#include "platform/ios/ShownText.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "physics/PhysicsManager.h"
@@ -78,7 +79,7 @@ const char* TopologyName(int topology)
 std::string MeshContext(const Mesh& mesh)
 {
     const Object* owner = mesh.GetOwnerInstanceID() != 0 ? FindObjectInInstanceIDMap(mesh.GetOwnerInstanceID()) : nullptr;
-    return Quarn::GetHierarchyPathForLog(owner) + ", Mesh asset path \"\" Mesh name \"" + mesh.GetName() + "\"";
+    return Quarn::GetHierarchyPathForLog(owner) + ", Mesh asset path \"\" Mesh name \"" + ios::ShownText(mesh.GetName(), true) + "\"";
 }
 
 void ReportMeshError(const Mesh& mesh, const std::string& message)

@@ -3,6 +3,8 @@
 #include "core/memory/MemoryManager.h"
 #include "platform/ios/Bundle.h"
 #include "platform/ios/FileManager.h"
+#include "platform/ios/Host.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/SystemLog.h"
 #include <cerrno>
 #include <cinttypes>
@@ -225,8 +227,17 @@ void SavePendingCrashReport()
     {
         std::string folder = GetCrashReportsFolder();
         std::string data;
+        // Reports are kept only where the home holds them.
+        auto outside = [&folder] {
+            ios::Host* host = ios::Host::Current();
+            return host != nullptr ? ios::OutsideFolderReason(folder, host->DataHome()) : std::string();
+        };
+        std::string outsideReason;
         if (!ios::CreateDirectory(folder, true, &error))
             PrintConsole("CrashReporter: could not create crash report directory: %s\n", error.c_str());
+        else if (!(outsideReason = outside()).empty())
+            PrintConsole("CrashReporter: could not create crash report directory: %s is %s\n",
+                         ios::ShownPath(folder).c_str(), outsideReason.c_str());
         else if (!reporter.LoadPendingCrashReport(&data, &error))
         {
             // A report that cannot be read now is not met again at every start.

@@ -1,4 +1,5 @@
 #include "scene/GameObject.h"
+#include "platform/ios/ShownText.h"
 #include "scene/LoadedLinks.h"
 #include "serialize/AfterLoadQueue.h"
 #include "core/log/LogOutput.h"
@@ -887,7 +888,9 @@ std::string GetHierarchyPathForLog(const Object* object)
     const std::string path = GetHierarchyPath(object);
     if (path.empty())
         return path;
-    return "Scene hierarchy path \"" + path + "\"";
+    // Object names come from data files: shown as outside text, so that a
+    // name cannot break the line or forge another.
+    return "Scene hierarchy path \"" + ios::ShownText(path, true, ios::kShownPathLength) + "\"";
 }
 
 std::string ObjectToString(const Object* object)

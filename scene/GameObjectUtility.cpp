@@ -1,4 +1,5 @@
 #include "scene/GameObjectUtility.h"
+#include "platform/ios/ShownText.h"
 #include "scene/ManagerContext.h"
 #include "core/log/LogOutput.h"
 #include "scene/BatchDelete.h"
@@ -328,7 +329,7 @@ bool CanRemoveComponent(Component& component, std::string& error)
     const int classID = component.GetClassIDFromBits();
     if (classID == ClassID::Transform)
     {
-        error = FormatText(kTransformRemoval, owner->GetName());
+        error = FormatText(kTransformRemoval, ios::ShownText(owner->GetName(), true).c_str());
         return false;
     }
     std::string dependents;
@@ -424,12 +425,12 @@ void DestroyComponentWithChecks(Component& component, bool force)
     // game object removes it.
     if (classID == ClassID::RectTransform)
     {
-        LogErrorForObject(FormatText(kRectTransformRemoval, owner->GetName()), instanceID);
+        LogErrorForObject(FormatText(kRectTransformRemoval, ios::ShownText(owner->GetName(), true).c_str()), instanceID);
         return;
     }
     if (classID == ClassID::Transform || component.IsDerivedFromClassID(ClassID::Transform))
     {
-        LogErrorForObject(FormatText(kTransformRemoval, owner->GetName()), instanceID);
+        LogErrorForObject(FormatText(kTransformRemoval, ios::ShownText(owner->GetName(), true).c_str()), instanceID);
         return;
     }
     if (owner->IsActiveInHierarchy())

@@ -145,6 +145,39 @@ void WriteConsole(int level, const char* format, ...)
 
 }
 
+namespace
+{
+// A message as the console gets it: control bytes but for the line break and
+// the tab, and the C1 controls of UTF-8 text (U+0080 to U+009F), show as
+// \xNN, so that no text a message carries (a name from a file, a key of a
+// save) reaches the terminal as a control sequence.
+std::string WithoutControlSequences(const char* message)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char* p = message; *p != '\0'; ++p)
+    {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool c1 = c == 0xC2 && static_cast<unsigned char>(p[1]) >= 0x80 && static_cast<unsigned char>(p[1]) <= 0x9F;
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || c1)
+        {
+            const int bytes = c1 ? 2 : 1;
+            for (int k = 0; k < bytes; ++k)
+            {
+                const unsigned char b = static_cast<unsigned char>(p[k]);
+                text += "\\x";
+                text += kHex[b >> 4];
+                text += kHex[b & 15];
+            }
+            p += bytes - 1;
+        }
+        else
+            text += char(c);
+    }
+    return text;
+}
+} // namespace
+
 // consoleStackTrace may be null (no stack trace), which selects the forms
 // without the line break before "(".
 void FormatAndPrintLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
@@ -162,11 +195,11 @@ void FormatAndPrintLogEntry(const char* message, const char* callbackStackTrace,
     if (callback != nullptr && (s_ThreadedCallbacks.load(std::memory_order_acquire) || CurrentThreadIsMainThread()))
         callback(message, callbackStackTrace, type);
 
-    std::string text(message);
+    std::string text = WithoutControlSequences(message);
     if (consoleStackTrace != nullptr)
     {
         text += '\n';
-        text += consoleStackTrace;
+        text += WithoutControlSequences(consoleStackTrace);
     }
     bool hasLineBreak = text.find('\n') != std::string::npos;
 

@@ -1,5 +1,6 @@
 #include "game/services/AppManager.h"
 #include "game/GameLiterals.h"
+#include "game/services/GameLog.h"
 #include "game/ManagedList.h"
 #include "game/ManagedChecks.h"
 #include "game/SaturatingSum.h"
@@ -329,7 +330,7 @@ void AppManager::MergeFile(StoredFileInfo* file)
     if (!ios::IsPlainFileName(name))
     {
         if (SaveRefusalTally::Tell(L::kUnsafeFileName))
-            QuarnEngine::Debug::LogError(S(std::string(L::kUnsafeFileName) + name));
+            QuarnEngine::Debug::LogError(S(std::string(L::kUnsafeFileName) + ios::ShownText(name, true)));
         return;
     }
     if (name == ToUtf8(main->Name))
@@ -408,7 +409,7 @@ void AppManager::OnFileChanged(mrt::String* file, int64_t t)
 
 void AppManager::OnFileDownloading(mrt::String* file)
 {
-    QuarnEngine::Debug::Log(S(std::string(L::kFileDownloading) + ToUtf8(file)));
+    QuarnEngine::Debug::Log(S(std::string(L::kFileDownloading) + ShownName(file)));
 }
 
 bool AppManager::ImportSave(mrt::ArrayOf<uint8_t>* bytes)

@@ -137,7 +137,7 @@ mrt::Coroutine RunDownload(AssetPack* self, AssetVariant* variant, mrt::String* 
     mrt::String* error = request->get_error();
     if (!IsEmpty(error))
     {
-        LogError(ErrorLine(GameLiterals::kPackDownloadFailed, self, ToUtf8(error)));
+        LogError(ErrorLine(GameLiterals::kPackDownloadFailed, self, ShownMessage(error)));
         self->Fail(error);
         co_return;
     }
@@ -171,7 +171,7 @@ mrt::Coroutine RunLoad(AssetPack* self, AssetVariant* variant, mrt::String* addr
     mrt::String* error = request->get_error();
     if (!IsEmpty(error))
     {
-        LogError(ErrorLine(GameLiterals::kPackLoadFailed, self, ToUtf8(error)));
+        LogError(ErrorLine(GameLiterals::kPackLoadFailed, self, ShownMessage(error)));
         self->Fail(error);
         co_return;
     }
@@ -432,7 +432,7 @@ bool AssetPack::WriteDownload(AssetVariant* variant, mrt::ArrayOf<uint8_t>* byte
     // kept, and the difference logged.
     const int64_t received = bytes != nullptr ? bytes->Length() : 0;
     if (variant->Size != 0 && received != variant->Size)
-        LogWarning(GameLiterals::kPackSizeMismatch + ObjectName(Definition) + GameLiterals::kPackErrorSeparator +
+        LogWarning(GameLiterals::kPackSizeMismatch + ShownObjectName(Definition) + GameLiterals::kPackErrorSeparator +
                    std::to_string(received) + GameLiterals::kPackSizeMismatchBytes + std::to_string(variant->Size));
     return true;
 }
@@ -453,7 +453,7 @@ void AssetPack::Apply()
         return;
     if (State != AssetPackState::Loaded)
     {
-        LogError(GameLiterals::kPackNotLoaded + ObjectName(Definition) + GameLiterals::kPackInState +
+        LogError(GameLiterals::kPackNotLoaded + ShownObjectName(Definition) + GameLiterals::kPackInState +
                  std::to_string(int32_t(State)));
         return;
     }
@@ -522,7 +522,7 @@ void AssetPack::Reapply()
 {
     if (State != AssetPackState::Applied)
     {
-        LogError(GameLiterals::kPackNotLoaded + ObjectName(Definition) + GameLiterals::kPackInState +
+        LogError(GameLiterals::kPackNotLoaded + ShownObjectName(Definition) + GameLiterals::kPackInState +
                  std::to_string(int32_t(State)));
         return;
     }
@@ -625,8 +625,8 @@ QE::Object* AssetPack::LoadFromBundleOfType(mrt::String* name, int32_t count, mr
     QE::Object* asset = OfType(Bundle->LoadAsset(name, mrt::ClassGetTypeObject(type)), type);
     if (asset == nullptr)
     {
-        LogError(std::string(GameLiterals::kPackBundleAssetMissing) + (name != nullptr ? ToUtf8(name) : "") +
-                 GameLiterals::kPackBundleAssetMissingIn + ObjectName(Bundle));
+        LogError(std::string(GameLiterals::kPackBundleAssetMissing) + (name != nullptr ? ShownName(name) : "") +
+                 GameLiterals::kPackBundleAssetMissingIn + ShownObjectName(Bundle));
         return nullptr;
     }
     ListAdd(LoadedAssets, asset);

@@ -179,7 +179,7 @@ void AssetPackRegistry::NextInBatch()
         currentPack = FindPack(entry->Definition);
         if (currentPack == nullptr)
         {
-            LogError(GameLiterals::kRegistryBatchNoPack + ObjectName(entry->Definition));
+            LogError(GameLiterals::kRegistryBatchNoPack + ShownObjectName(entry->Definition));
             continue;
         }
         mode = entry->Mode;
@@ -260,12 +260,12 @@ void AssetPackRegistry::Activate(AssetPackDefinitionList* definitions)
         AssetPack* pack = self->FindPack(definition);
         if (pack == nullptr)
         {
-            LogError(GameLiterals::kRegistryActivateNoPack + ObjectName(definition));
+            LogError(GameLiterals::kRegistryActivateNoPack + ShownObjectName(definition));
             continue;
         }
         if (!pack->IsReady())
         {
-            LogError(GameLiterals::kRegistryNotReady + ObjectName(definition));
+            LogError(GameLiterals::kRegistryNotReady + ShownObjectName(definition));
             continue;
         }
         for (int32_t j = 0; j < ListCount(self->releaseList); ++j)
@@ -325,7 +325,7 @@ void AssetPackRegistry::Validate(AssetPackDefinitionList* list)
             repeated = repeated || earlier == definition;
         if (repeated)
         {
-            LogError(Fill(GameLiterals::kRegistryDuplicate, {ObjectName(definition)}));
+            LogError(Fill(GameLiterals::kRegistryDuplicate, {ShownObjectName(definition)}));
             continue;
         }
         seen.push_back(definition);
@@ -339,8 +339,8 @@ void AssetPackRegistry::Validate(AssetPackDefinitionList* list)
                 const int32_t claim = IndexOfClaim(materials, material);
                 if (claim >= 0)
                     LogError(Fill(GameLiterals::kRegistryMaterialClaimed,
-                                  {ObjectName(material), ObjectName(materials[size_t(claim)].second),
-                                   ObjectName(definition), ToUtf8(binding->Name)}));
+                                  {ShownObjectName(material), ShownObjectName(materials[size_t(claim)].second),
+                                   ShownObjectName(definition), ShownName(binding->Name)}));
                 else
                     materials.emplace_back(material, definition);
             }
@@ -354,8 +354,8 @@ void AssetPackRegistry::Validate(AssetPackDefinitionList* list)
                 const int32_t claim = IndexOfClaim(sounds, sound);
                 if (claim >= 0)
                     LogError(Fill(GameLiterals::kRegistrySoundClaimed,
-                                  {ObjectName(sound), ObjectName(sounds[size_t(claim)].second),
-                                   ObjectName(definition), ToUtf8(binding->Name)}));
+                                  {ShownObjectName(sound), ShownObjectName(sounds[size_t(claim)].second),
+                                   ShownObjectName(definition), ShownName(binding->Name)}));
                 else
                     sounds.emplace_back(sound, definition);
             }

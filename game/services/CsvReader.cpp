@@ -1,5 +1,6 @@
 #include "game/services/CsvReader.h"
 #include "game/GameLiterals.h"
+#include "game/services/GameLog.h"
 #include "game/services/SaveStream.h"
 #include "platform/ios/FileManager.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -81,7 +82,7 @@ void CsvReader::Constructor(mrt::String* path, bool quiet)
     if (Reader != nullptr)
         Reader->ReadLine();
     else if (!Quiet)
-        QuarnEngine::Debug::LogWarning(mrt::StringNew((std::string(GameLiterals::kCsvReadFailed) + ToUtf8(path) +
+        QuarnEngine::Debug::LogWarning(mrt::StringNew((std::string(GameLiterals::kCsvReadFailed) + ShownMessage(path) +
                                                        GameLiterals::kCsvFailureSeparator + error)
                                                           .c_str()));
 }

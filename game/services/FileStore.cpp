@@ -6,6 +6,7 @@
 #include "game/services/GameLog.h"
 #include "game/services/SaveStream.h"
 #include "platform/ios/FileManager.h"
+#include "platform/ios/ShownText.h"
 #include "platform/plugins/CloudStorage.h"
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/app/Application.h"
@@ -85,7 +86,16 @@ void NamePassedOver(const std::string& path)
     static std::set<std::string> s_Named;
     const std::string reason = ios::NotARegularFileReason(path);
     if (!reason.empty() && reason != "missing" && s_Named.insert(path).second)
-        LogFailure({L::kStoredPathPassedOver, path, L::kSeparator, reason});
+        LogFailure({L::kStoredPathPassedOver, ios::ShownPath(path), L::kSeparator, reason});
+}
+
+// A listed file whose name is not UTF-8 text: its name would turn into
+// another on its way through a store name, so it is passed over (named once).
+void NameNotTextPassedOver(const std::string& path)
+{
+    static std::set<std::string> s_Named;
+    if (s_Named.insert(path).second)
+        LogFailure({L::kStoredPathPassedOver, ios::ShownPath(path), L::kSeparator, L::kStoredNameNotText});
 }
 
 bool ReadAll(const std::string& path, Bytes** out, std::string* error)
@@ -162,6 +172,11 @@ bool ListFolder(const std::string& folder, const std::string& pattern, StoredFil
         const std::string name = it->path().filename().string();
         if (!MatchesPattern(name, pattern))
             continue;
+        if (!ios::IsUtf8Text(name))
+        {
+            NameNotTextPassedOver(it->path().string());
+            continue;
+        }
         if (!it->is_regular_file(ec))
         {
             NamePassedOver(it->path().string());

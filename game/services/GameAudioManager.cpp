@@ -322,7 +322,7 @@ void GameAudioManager::PlayClip(QE::AudioClip* clip)
     EffectsSource->set_loop(false);
     if (!QE::Object::op_Implicit(clip))
         return;
-    LogWarning(std::string(GameLiterals::kAudioBareClip) + ObjectName(clip));
+    LogWarning(std::string(GameLiterals::kAudioBareClip) + ShownObjectName(clip));
     if (SoundOn)
         EffectsSource->PlayOneShot(clip);
 }

@@ -1,4 +1,5 @@
 #include "game/services/GameCenterSocialService.h"
+#include "game/SaturatingSum.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/services/AnalyticsLogger.h"
@@ -177,7 +178,7 @@ void GameCenterSocialService::OnPlayerAuthenticated()
 void GameCenterSocialService::OnPlayerFailedToAuthenticate(mrt::String*)
 {
     QE::PlayerPrefs::SetInt(Statics().AuthFailureCountKey,
-                            QE::PlayerPrefs::GetInt(Statics().AuthFailureCountKey, 0) + 1);
+                            SaturatingAdd(QE::PlayerPrefs::GetInt(Statics().AuthFailureCountKey, 0), 1));
     OnAuthenticationFailed();
 }
 

@@ -4,6 +4,7 @@
 // other script message.
 #include "core/log/LogOutput.h"
 #include "game/services/SaveStream.h"
+#include "platform/ios/ShownText.h"
 #include "scriptapi/app/Debug.h"
 #include <string>
 
@@ -33,5 +34,18 @@ inline void LogFileInfo(const std::string& line)
 inline std::string ObjectName(QuarnEngine::Object* object)
 {
     return QuarnEngine::Object::op_Implicit(object) ? ToUtf8(object->get_name()) : std::string();
+}
+
+// A text from outside the code (a name or key of a save, the defaults or a
+// Data file, a file's name, a service's message) as a log line carries it:
+// in the shown form of outside text, so that it cannot break the line or
+// forge another. Empty for none.
+inline std::string ShownName(mrt::String* text) { return ios::ShownText(ToUtf8(text), true); }
+inline std::string ShownObjectName(QuarnEngine::Object* object) { return ios::ShownText(ObjectName(object), true); }
+// The same for a longer outside text that is only of use whole (a path, an
+// error message of a service or a file): cut far later.
+inline std::string ShownMessage(mrt::String* text)
+{
+    return ios::ShownText(ToUtf8(text), true, ios::kShownPathLength);
 }
 } // namespace Game

@@ -204,7 +204,7 @@ QE::Object* GameResourceManager::LoadOfType(mrt::String* name, mrt::Class* type)
         if (entry->Asset == nullptr || mrt::IsInstance(entry->Asset, type) == nullptr)
         {
             if (entry->Asset != nullptr)
-                LogTypeMismatch(ToUtf8(name), entry->Asset, type);
+                LogTypeMismatch(ShownName(name), entry->Asset, type);
             return nullptr;
         }
         ++entry->RefCount;
@@ -213,7 +213,7 @@ QE::Object* GameResourceManager::LoadOfType(mrt::String* name, mrt::Class* type)
     QE::Object* asset = FindOfType(name, type);
     if (asset == nullptr)
     {
-        LogError(std::string(GameLiterals::kSharedAssetNotFound) + ToUtf8(name));
+        LogError(std::string(GameLiterals::kSharedAssetNotFound) + ShownName(name));
         return nullptr;
     }
     self->SharedAssets->set_Item(name, SharedAssetEntry::New(asset, 1, nullptr));
@@ -236,7 +236,7 @@ void GameResourceManager::ReleaseOfType(QE::Object* asset, mrt::Class* type)
     if (entry->Asset == nullptr || mrt::IsInstance(entry->Asset, type) == nullptr)
     {
         if (entry->Asset != nullptr)
-            LogTypeMismatch(ToUtf8(name), entry->Asset, type);
+            LogTypeMismatch(ShownName(name), entry->Asset, type);
         return;
     }
     if (--entry->RefCount >= 1)

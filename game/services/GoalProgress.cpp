@@ -88,7 +88,9 @@ bool CountedGoal::DoIsCompleted() { return AppManager::GetInt(get_name()) >= Tar
 
 void CountedGoal::DoLoadProgress()
 {
-    Best = AppManager::GetInt(get_name());
+    // A count is never below 0: a stored one that is (a damaged save) counts
+    // as none, so the remaining count (the target less the count) holds.
+    Best = std::max(0, AppManager::GetInt(get_name()));
     Count = Cumulative ? Best : 0;
 }
 

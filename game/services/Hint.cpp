@@ -1,4 +1,5 @@
 #include "game/services/Hint.h"
+#include "game/SaturatingSum.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
@@ -83,7 +84,7 @@ void Hint::StartCooldown()
     QE::PlayerPrefs::SetInt(get_name(), QE::Random::Range(CooldownMin, CooldownMax + 1));
 }
 
-void Hint::CountDown() { QE::PlayerPrefs::SetInt(get_name(), GetStoredValue() - 1); }
+void Hint::CountDown() { QE::PlayerPrefs::SetInt(get_name(), SaturatingAdd(GetStoredValue(), -1)); }
 
 void Hint::ClearCooldown() { QE::PlayerPrefs::SetInt(get_name(), 0); }
 

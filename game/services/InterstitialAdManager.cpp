@@ -136,7 +136,7 @@ bool InterstitialAdManager::TryShowInterstitial()
 
 void InterstitialAdManager::ShowInterstitial() { Sdk(this).ShowInterstitial(kLocation); }
 
-void InterstitialAdManager::Log(mrt::String* text) { LogInfo(text != nullptr ? ToUtf8(text) : std::string()); }
+void InterstitialAdManager::Log(mrt::String* text) { LogInfo(text != nullptr ? ShownMessage(text) : std::string()); }
 
 void InterstitialAdManager::OnInterstitialCached()
 {

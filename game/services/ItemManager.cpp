@@ -217,7 +217,7 @@ void ItemGroup::OnContentLoaded(bool success, mrt::String* error)
         CreateInstance();
         return;
     }
-    LogError(std::string(L::kItemContentFailed) + ToUtf8(error));
+    LogError(std::string(L::kItemContentFailed) + ShownMessage(error));
     Item* failed = SelectedItem;
     ListAdd(FailedItems, failed);
     SelectNext(Announce);

@@ -9,12 +9,15 @@
 #include "core/log/LogOutput.h"
 #include "platform/ios/ShownText.h"
 #include "scriptapi/app/Debug.h"
+#include "serialize/DataFaults.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 
 namespace Game
 {
@@ -89,11 +92,20 @@ std::string Shown(const std::string& text, bool allBytes = false)
     return ios::ShownText(text, !allBytes);
 }
 
+// A text's UTF-16 units, as the device set of a merge holds them.
+std::u16string_view Units(mrt::String* text)
+{
+    return text != nullptr ? std::u16string_view(text->chars, size_t(text->length)) : std::u16string_view();
+}
+
 // Loaded values outside their field's range: each takes its field's default
 // and is named (where, value) in refused. The statistics count, so they are
 // never negative, and floats (scores, best distances, goal progress) are
-// numbers. The coins are this device's own amount, which spending of coins
-// earned on other devices takes below 0: every value of theirs is in range.
+// numbers. A high score's rank number names a rank, counted from 1. The
+// coins are this device's own amount, which spending of coins earned on
+// other devices takes below 0: every value of theirs is in range. Lists
+// longer than the store ever keeps them are cut to that length: a table to
+// its best entries, the device list to its first names.
 void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
 {
     auto number = [](float value) { return std::string(std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf")); };
@@ -129,18 +141,43 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
     for (int32_t i = 0; i < store->HighScores->count; ++i)
     {
         HighScoreTable* table = store->HighScores->ValueAt(i);
+        const std::string key = Shown(ToUtf8(store->HighScores->KeyAt(i)));
         bool changed = false;
         for (int32_t k = 0; k < ListCount(table->Entries); ++k)
-            if (HighScoreEntry* entry = ListAt(table->Entries, k); !std::isfinite(entry->Score))
+        {
+            HighScoreEntry* entry = ListAt(table->Entries, k);
+            if (!std::isfinite(entry->Score))
             {
-                refused->push_back("high score '" + Shown(ToUtf8(store->HighScores->KeyAt(i))) + "' of '" +
-                                   Shown(ToUtf8(entry->Name)) + "' " + number(entry->Score));
+                refused->push_back("high score '" + key + "' of '" + Shown(ToUtf8(entry->Name)) + "' " +
+                                   number(entry->Score));
                 entry->Score = 0.0f;
                 changed = true;
             }
-        // A table stays in its order, best first.
+            if (entry->RankNumber < 1)
+            {
+                refused->push_back("high score '" + key + "' of '" + Shown(ToUtf8(entry->Name)) + "' rank number " +
+                                   std::to_string(entry->RankNumber));
+                entry->RankNumber = 1;
+                changed = true;
+            }
+        }
+        if (ListCount(table->Entries) > HighScoreTable::kMaxEntries)
+        {
+            refused->push_back("high score '" + key + "' " + std::to_string(ListCount(table->Entries)) + " entries");
+            changed = true;
+        }
+        // A table stays in its order, best first, and at most as long as
+        // the store keeps it.
         if (changed)
             table->SortAndTrim();
+    }
+    if (const int32_t devices = ListCount(store->MergedDevices); devices > SaveData::kMaxMergedDevices)
+    {
+        refused->push_back("device list " + std::to_string(devices) + " names");
+        NameList* list = store->MergedDevices;
+        std::fill(list->items->Items() + SaveData::kMaxMergedDevices, list->items->Items() + list->size, nullptr);
+        list->size = SaveData::kMaxMergedDevices;
+        ++list->version;
     }
 }
 
@@ -244,15 +281,16 @@ void HighScoreTable::SortAndTrim()
     std::stable_sort(items, items + Entries->size,
                      [](HighScoreEntry* a, HighScoreEntry* b) { return a->CompareTo(b) < 0; });
     ++Entries->version;
-    for (int32_t i = 0; i < ListCount(Entries) - 1;)
-    {
-        if (ListAt(Entries, i)->CompareTo(ListAt(Entries, i + 1)) == 0)
-            ListRemoveAt(Entries, i);
-        else
-            ++i;
-    }
-    while (ListCount(Entries) > kMaxEntries)
-        ListRemoveAt(Entries, ListCount(Entries) - 1);
+    // Of neighbours that compare equal the last one stays; the others are
+    // dropped in one pass (one removal at a time would take quadratic time
+    // over a long table of equal entries).
+    int32_t kept = 0;
+    for (int32_t i = 0; i < Entries->size; ++i)
+        if (i + 1 == Entries->size || items[i]->CompareTo(items[i + 1]) != 0)
+            items[kept++] = items[i];
+    const int32_t count = std::min(kept, kMaxEntries);
+    std::fill(items + count, items + Entries->size, nullptr);
+    Entries->size = count;
 }
 
 // ---------------------------------------------------------------------------
@@ -501,7 +539,7 @@ bool SaveData::HasDevice(mrt::String* name)
 
 void SaveData::AddDevice(mrt::String* name)
 {
-    if (HasDevice(name))
+    if (ListCount(MergedDevices) >= kMaxMergedDevices || HasDevice(name))
         return;
     ListAdd(MergedDevices, name);
     ++Changes;
@@ -598,10 +636,18 @@ void SaveData::Merge(SaveData* other)
             ListAdd(mine->Entries, ListAt(theirs->Entries, k));
         mine->SortAndTrim();
     }
-    for (int32_t i = 0; i < ListCount(other->MergedDevices); ++i)
+    // The names held (and this store's own) are looked up in a set, so a
+    // merge of long lists takes time in proportion to their lengths; the
+    // list stops at its bound.
+    std::unordered_set<std::u16string_view> listed;
+    listed.reserve(size_t(ListCount(MergedDevices)) + 1);
+    listed.insert(Units(Name));
+    for (int32_t i = 0; i < ListCount(MergedDevices); ++i)
+        listed.insert(Units(ListAt(MergedDevices, i)));
+    for (int32_t i = 0; i < ListCount(other->MergedDevices) && ListCount(MergedDevices) < kMaxMergedDevices; ++i)
     {
         mrt::String* name = ListAt(other->MergedDevices, i);
-        if (!TextEquals(name, Name) && !HasDevice(name))
+        if (listed.insert(Units(name)).second)
         {
             ListAdd(MergedDevices, name);
             ++Changes;
@@ -846,7 +892,7 @@ void SaveData::Save(bool toCloud)
     FileStore* store = FileStore::get_Instance();
     if (store == nullptr)
     {
-        LogError({GameLiterals::kSaveFailed, ToUtf8(Name), GameLiterals::kSeparator, GameLiterals::kNoFileStore});
+        LogError({GameLiterals::kSaveFailed, Shown(ToUtf8(Name)), GameLiterals::kSeparator, GameLiterals::kNoFileStore});
         return;
     }
     SaveWriter writer;
@@ -868,7 +914,7 @@ SaveData* SaveData::Load(mrt::String* name, bool preferLocal)
     FileStore* store = FileStore::get_Instance();
     if (store == nullptr)
     {
-        LogError({GameLiterals::kLoadFailed, ToUtf8(name), GameLiterals::kSeparator, GameLiterals::kNoFileStore});
+        LogError({GameLiterals::kLoadFailed, Shown(ToUtf8(name)), GameLiterals::kSeparator, GameLiterals::kNoFileStore});
         return nullptr;
     }
     int64_t time = 0;
@@ -885,7 +931,7 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
     FileStore* store = FileStore::get_Instance();
     if (store == nullptr)
     {
-        LogError({GameLiterals::kLoadFailed, ToUtf8(name), GameLiterals::kSeparator, GameLiterals::kNoFileStore});
+        LogError({GameLiterals::kLoadFailed, Shown(ToUtf8(name)), GameLiterals::kSeparator, GameLiterals::kNoFileStore});
         return nullptr;
     }
     mrt::String* file = Join({ToUtf8(name), GameLiterals::kSaveExtension});
@@ -919,9 +965,9 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
         mrt::String* error = nullptr;
         if (!FileStore::CallSetAside(store, file, &path, &aside, &error))
         {
-            LogError({GameLiterals::kSaveCopyRefused, path != nullptr ? ToUtf8(path) : ToUtf8(file),
+            LogError({GameLiterals::kSaveCopyRefused, ios::ShownPath(path != nullptr ? ToUtf8(path) : ToUtf8(file)),
                       GameLiterals::kSeparator, reason, GameLiterals::kSaveCopyNotSetAside,
-                      error != nullptr ? ToUtf8(error) : std::string()});
+                      error != nullptr ? ios::ShownPath(ToUtf8(error)) : std::string()});
             // A copy that stays where it is is passed over by the store from
             // now on (and never written over the older copy), so the next
             // read returns the older copy; without a copy named, there is
@@ -930,8 +976,8 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
                 return nullptr;
             continue;
         }
-        LogError({GameLiterals::kSaveCopyRefused, ToUtf8(path), GameLiterals::kSeparator, reason,
-                  GameLiterals::kSaveCopyKeptAs, ToUtf8(aside)});
+        LogError({GameLiterals::kSaveCopyRefused, ios::ShownPath(ToUtf8(path)), GameLiterals::kSeparator, reason,
+                  GameLiterals::kSaveCopyKeptAs, ios::ShownPath(ToUtf8(aside))});
         setAside = true;
     }
     return nullptr;
@@ -1023,7 +1069,7 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
         const std::string held = reader.Failed()
                                      ? std::string(reinterpret_cast<const char*>(bytes->Items()), length)
                                      : header;
-        *reason = GameLiterals::kSaveHeaderMismatch + expected + GameLiterals::kSeparator + Shown(held, true);
+        *reason = GameLiterals::kSaveHeaderMismatch + Shown(expected) + GameLiterals::kSeparator + Shown(held, true);
         if (reader.Failed())
             *reason += GameLiterals::kSaveHeaderCut + std::to_string(length) + GameLiterals::kSaveHeaderCutEnd;
         return nullptr;
@@ -1031,7 +1077,7 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     SaveData* store = New(name);
     if (!ReadBody(store, reader))
     {
-        *reason = GameLiterals::kSaveDamaged + expected + GameLiterals::kSeparator + reader.Error();
+        *reason = GameLiterals::kSaveDamaged + Shown(expected) + GameLiterals::kSeparator + reader.Error();
         return nullptr;
     }
     store->FileTime = time;
@@ -1045,6 +1091,9 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     RefuseOutOfRange(store, &refused);
     if (!refused.empty())
     {
+        // Such values are damage of the file: noted, so a headless run ends
+        // with the damaged data's status.
+        NoteDataFault(Shown(expected + GameLiterals::kSaveExtension).c_str(), "holds values out of their range");
         LogOutputOnce(RefusedValuesLine(expected, refused).c_str(),
                       QuarnEngine::DebugLogMode(QuarnEngine::kDebugLevelError) | LogModeNoStackTrace, 0);
         store->Changes = 1;

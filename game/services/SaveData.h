@@ -103,6 +103,10 @@ struct SaveData : mrt::Object
     bool ToCloud;
     int64_t FileTime; // ticks
 
+    // The most device names a store keeps: far more than share one player's
+    // account; a file that lists more is damaged.
+    static constexpr int32_t kMaxMergedDevices = 1000;
+
     static SaveDataStatics& Statics();
     static void StaticConstructor();
 

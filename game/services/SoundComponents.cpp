@@ -181,14 +181,14 @@ void RandomOneShot::Awake()
     else
     {
         LogWarning(std::string(GameLiterals::kRandomOneShotNoSettings) +
-                   ToUtf8(InstanceUtils::GetPath(get_transform())));
+                   ShownMessage(InstanceUtils::GetPath(get_transform())));
         Source = GetComponent<QE::AudioSource>();
     }
     // Without any source there is nothing to play: said once, then silent.
     if (!QE::Object::op_Implicit(Source))
     {
         Source = nullptr;
-        LogError(std::string(GameLiterals::kRandomOneShotNoSource) + ToUtf8(InstanceUtils::GetPath(get_transform())));
+        LogError(std::string(GameLiterals::kRandomOneShotNoSource) + ShownMessage(InstanceUtils::GetPath(get_transform())));
         return;
     }
     Source->set_volume(Volume);

@@ -1,4 +1,5 @@
 #include "game/services/StockItem.h"
+#include "game/SaturatingSum.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/services/AnalyticsLogger.h"
@@ -31,7 +32,7 @@ void StockItem::Use()
     if (!CanUse())
         return;
     Apply();
-    set_Count(get_Count() - 1);
+    set_Count(SaturatingAdd(get_Count(), -1));
     ++UseCount;
 }
 

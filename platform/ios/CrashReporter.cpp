@@ -1,6 +1,7 @@
 #include "platform/ios/CrashReporter.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Host.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/CrashReport.pb-c.h"
 #include <atomic>
 #include <csignal>
@@ -102,7 +103,9 @@ void WriteAll(int fd, const void* data, size_t size)
 
 void WriteCrashReport(int signo, siginfo_t* info, void* uc)
 {
-    int fd = open(g_State.livePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Never through a link: what stands at the report's place is the home's
+    // own file or nothing.
+    int fd = open(g_State.livePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0)
         return;
     if (g_State.header != nullptr)
@@ -295,6 +298,12 @@ bool CrashReporter::Enable(std::string* error)
     std::string folder = path.substr(0, path.rfind('/'));
     if (!CreateDirectory(folder, true, error))
         return false;
+    // The report is written only where the home holds it.
+    if (const std::string outside = OutsideFolderReason(folder, host->DataHome()); !outside.empty())
+    {
+        if (error) *error = "the crash report folder " + ShownPath(folder) + " is " + outside;
+        return false;
+    }
     uint8_t* header = nullptr;
     size_t headerSize = 0;
     if (!PackHeader(*host, &header, &headerSize))
@@ -363,7 +372,12 @@ bool CrashReporter::HasPendingCrashReport() const
 {
     std::string path = LiveReportPath();
     struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    // A link counts as pending too, so that the load refuses it and it goes.
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;
+    return S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 bool CrashReporter::LoadPendingCrashReport(std::string* data, std::string* error) const
@@ -374,6 +388,16 @@ bool CrashReporter::LoadPendingCrashReport(std::string* data, std::string* error
         return false;
     }
     const std::string path = LiveReportPath();
+    // The report is read only where the home holds it: no link (of the file
+    // or of its folders) takes the read out of the home.
+    Host* host = Host::Current();
+    if (const std::string outside = OutsideFolderReason(path, host != nullptr ? host->DataHome() : std::string());
+        !outside.empty())
+    {
+        if (error)
+            *error = "the pending crash report is " + outside + ": it is not read";
+        return false;
+    }
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) > kMaxReportBytes)
     {
@@ -390,6 +414,14 @@ bool CrashReporter::PurgePendingCrashReport(std::string* error)
     if (path.empty())
     {
         if (error) *error = "no host is running";
+        return false;
+    }
+    // What is removed is the home's own entry: a link there goes, not what
+    // it names, and nothing is removed through a folder linked out of the home.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (const std::string outside = OutsideFolderReason(folder, Host::Current()->DataHome()); !outside.empty())
+    {
+        if (error) *error = "the pending crash report's folder is " + outside + ": nothing is removed there";
         return false;
     }
     return RemoveFile(path, error);

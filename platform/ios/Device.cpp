@@ -1,4 +1,5 @@
 #include "platform/ios/Device.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/NotificationCenter.h"
@@ -46,11 +47,12 @@ bool IsUUIDText(const std::string& text)
 }
 }
 
-Device::Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center)
+Device::Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center,
+               std::string home)
     : m_SystemName(profile.systemName), m_SystemVersion(profile.systemVersion), m_Model(profile.model),
       m_Name(profile.name), m_Machine(profile.machine),
       m_Idiom(profile.idiom == "pad" ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone),
-      m_VendorIdentifierPath(std::move(vendorIdentifierPath)), m_Center(center)
+      m_VendorIdentifierPath(std::move(vendorIdentifierPath)), m_Home(std::move(home)), m_Center(center)
 {
 }
 
@@ -64,8 +66,11 @@ const std::string& Device::IdentifierForVendor()
 {
     if (!m_VendorIdentifier.empty())
         return m_VendorIdentifier;
-    std::string stored, reason;
-    const FileReadOutcome outcome = ReadRegularFile(m_VendorIdentifierPath, kMaxReadFileSize, &stored, &reason);
+    std::string stored;
+    std::string reason = m_Home.empty() ? std::string() : OutsideFolderReason(m_VendorIdentifierPath, m_Home);
+    const FileReadOutcome outcome = !reason.empty()
+                                        ? FileReadOutcome::NotARegularFile
+                                        : ReadRegularFile(m_VendorIdentifierPath, kMaxReadFileSize, &stored, &reason);
     bool keep = true;
     if (outcome == FileReadOutcome::Read)
     {
@@ -76,14 +81,15 @@ const std::string& Device::IdentifierForVendor()
             m_VendorIdentifier = stored;
             return m_VendorIdentifier;
         }
-        SystemLog("Vendor identifier file %s is malformed; making a new identifier", m_VendorIdentifierPath.c_str());
+        SystemLog("Vendor identifier file %s is malformed; making a new identifier",
+                  ShownPath(m_VendorIdentifierPath).c_str());
     }
     else if (outcome != FileReadOutcome::Missing)
     {
         // What stands there is not a file this device wrote: it stays.
         keep = false;
         SystemLog("Vendor identifier file %s cannot be read (%s); a new identifier is used for this run only",
-                  m_VendorIdentifierPath.c_str(), reason.c_str());
+                  ShownPath(m_VendorIdentifierPath).c_str(), reason.c_str());
     }
     uuid_t id;
     uuid_generate_random(id);

@@ -28,7 +28,10 @@ int CompareVersions(const std::string& a, const std::string& b);
 class Device
 {
 public:
-    Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center);
+    // With a home, the identifier's file is read only where the home holds
+    // it: no link takes the read out of it.
+    Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center,
+           std::string home = std::string());
 
     // The device of the running host, or null when no host runs.
     static Device* Current();
@@ -57,6 +60,7 @@ private:
     std::string m_SystemName, m_SystemVersion, m_Model, m_Name, m_Machine;
     UserInterfaceIdiom m_Idiom;
     std::string m_VendorIdentifierPath;
+    std::string m_Home;
     std::string m_VendorIdentifier;
     NotificationCenter& m_Center;
     DeviceOrientation m_Orientation = DeviceOrientation::Portrait;

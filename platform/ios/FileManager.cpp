@@ -1,7 +1,9 @@
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Host.h"
+#include "platform/ios/ShownText.h"
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <csignal>
@@ -152,6 +154,26 @@ std::string NotARegularFileReason(const std::string& path, uint64_t* size)
     if (size != nullptr)
         *size = uint64_t(status.st_size);
     return FileKindReason(status.st_mode);
+}
+
+std::string OutsideFolderReason(const std::string& path, const std::string& folder)
+{
+    char* resolvedFolder = realpath(folder.c_str(), nullptr);
+    char* resolved = realpath(path.c_str(), nullptr);
+    std::string reason;
+    if (resolved != nullptr)
+    {
+        const std::string inside = resolvedFolder != nullptr ? std::string(resolvedFolder) : std::string();
+        const std::string file(resolved);
+        const bool within = !inside.empty() && file.size() > inside.size() &&
+                            file.compare(0, inside.size(), inside) == 0 &&
+                            (inside == "/" || file[inside.size()] == '/');
+        if (!within)
+            reason = "a link to a file outside " + ShownPath(folder);
+    }
+    std::free(resolved);
+    std::free(resolvedFolder);
+    return reason;
 }
 
 std::string NotAFolderReason(const std::string& path)

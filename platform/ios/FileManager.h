@@ -32,6 +32,13 @@ std::string NotARegularFileReason(const std::string& path, uint64_t* size = null
 // ...). Empty when it names one (a link to a folder counts).
 std::string NotAFolderReason(const std::string& path);
 
+// Why the file at path lies outside folder once every symbolic link on its
+// way (of the path's folders or the file itself) is followed: "a link to a
+// file outside <folder>". Empty when it lies inside, or when nothing is at
+// path (a missing or dangling file is the reader's to refuse). A reader of a
+// data home's files follows no link out of the home.
+std::string OutsideFolderReason(const std::string& path, const std::string& folder);
+
 // How a read of a regular file ended.
 enum class FileReadOutcome
 {

@@ -1,11 +1,13 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/FileManager.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/URLConnection.h"
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <utility>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -185,10 +187,11 @@ Host::Host(DeviceProfile profile, std::string dataHome, std::string bundleRoot, 
     : m_HomeLock{homeLock}, m_Profile(std::move(profile)), m_DataHome(std::move(dataHome)), m_Clock(virtualTime),
       m_RunLoop(m_Clock),
       m_Screen(m_Profile), m_Bundle(std::move(bundleRoot), m_Profile.info),
-      m_Device(m_Profile, m_DataHome + "/Library/.vendor-identifier", m_Center),
+      m_Device(m_Profile, m_DataHome + "/Library/.vendor-identifier", m_Center, m_DataHome),
       m_Application(m_Center, m_Device)
 {
-    m_Defaults = std::make_unique<UserDefaults>(m_DataHome + "/Library/Preferences/" + DefaultsFileName(BundleIdentifierOf(m_Profile)));
+    m_Defaults = std::make_unique<UserDefaults>(m_DataHome + "/Library/Preferences/" + DefaultsFileName(BundleIdentifierOf(m_Profile)),
+                                                m_DataHome);
     m_Application.SetOpenableSchemes(m_Profile.urlOpenSchemes);
 }
 
@@ -263,6 +266,20 @@ Host* Host::Start(const HostOptions& options, std::string* error)
     bundleRoot = AbsoluteFolder(bundleRoot);
     while (dataHome.size() > 1 && dataHome.back() == '/')
         dataHome.pop_back();
+    // The game's paths (the saves' folder, the caches, the data) reach it as
+    // UTF-16 text, which holds no byte that is not UTF-8: such a byte would
+    // turn into another character on the way, and the saves would go to a
+    // folder of another name than the home's lock and defaults. A home or
+    // bundle whose path is not UTF-8 text is refused.
+    for (const auto& [folder, what] : {std::pair<const std::string&, const char*>(dataHome, "data home"),
+                                       std::pair<const std::string&, const char*>(bundleRoot, "bundle folder")})
+        if (!IsUtf8Text(folder))
+        {
+            if (error)
+                *error = std::string("the ") + what + " " + ShownPath(folder) +
+                         " is no UTF-8 text: its name cannot be kept whole on its way to the game";
+            return nullptr;
+        }
     if (const std::string link = LinkInASharedFolder(dataHome); !link.empty())
     {
         if (error) *error = "cannot make the data home: " + link;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -13,14 +13,21 @@ namespace ios
 {
 namespace
 {
-std::vector<std::string> Words(const std::string& line)
+// The blank-separated words of text[begin, end), appended to words.
+void AppendWords(const std::string& text, size_t begin, size_t end, std::vector<std::string>* words)
 {
-    std::vector<std::string> words;
-    std::istringstream stream(line);
-    std::string word;
-    while (stream >> word)
-        words.push_back(word);
-    return words;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    size_t at = begin;
+    while (at < end)
+    {
+        while (at < end && blank(text[at]))
+            ++at;
+        const size_t start = at;
+        while (at < end && !blank(text[at]))
+            ++at;
+        if (at > start)
+            words->emplace_back(text, start, at - start);
+    }
 }
 
 // A finite decimal number and nothing else (no blanks, no hexadecimal, no
@@ -49,15 +56,18 @@ bool ForEachLineOfWords(const std::string& text, Each each)
 {
     int lineNumber = 0;
     size_t begin = 0;
+    std::vector<std::string> words;
     while (begin < text.size())
     {
         size_t end = text.find('\n', begin);
         if (end == std::string::npos)
             end = text.size();
-        size_t stop = text.find('#', begin);
-        if (stop == std::string::npos || stop > end)
-            stop = end;
-        const std::vector<std::string> words = Words(text.substr(begin, stop - begin));
+        // The comment is looked for inside the line only: a search to the
+        // text's end from every line would make a long file quadratic.
+        const void* hash = std::memchr(text.data() + begin, '#', end - begin);
+        const size_t stop = hash != nullptr ? size_t(static_cast<const char*>(hash) - text.data()) : end;
+        words.clear();
+        AppendWords(text, begin, stop, &words);
         begin = end + 1;
         ++lineNumber;
         if (!words.empty() && !each(lineNumber, words))

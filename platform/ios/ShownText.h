@@ -22,6 +22,11 @@ inline constexpr size_t kShownPathLength = 1024;
 // form.
 std::string ShownText(std::string_view text, bool utf8 = false, size_t limit = kShownTextLength);
 
+// Whether the bytes are UTF-8 text throughout (no stray continuation byte,
+// no sequence cut short, overlong, of a surrogate or beyond U+10FFFF): the
+// texts that convert to the engine's UTF-16 strings and back unchanged.
+bool IsUtf8Text(std::string_view text);
+
 // A path the user gave, as a log line or a refusal echoes it.
 inline std::string ShownPath(std::string_view path) { return ShownText(path, false, kShownPathLength); }
 }

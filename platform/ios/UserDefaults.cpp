@@ -1,4 +1,5 @@
 #include "platform/ios/UserDefaults.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/PropertyList.h"
@@ -8,7 +9,7 @@
 
 namespace ios
 {
-UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
+UserDefaults::UserDefaults(std::string path, std::string home) : m_Path(std::move(path)), m_Home(std::move(home))
 {
     Load();
 }
@@ -26,15 +27,18 @@ UserDefaults* UserDefaults::Standard()
 
 void UserDefaults::Load()
 {
-    std::string text, reason;
-    const FileReadOutcome outcome = ReadRegularFile(m_Path, kMaxReadFileSize, &text, &reason);
+    std::string text;
+    std::string reason = m_Home.empty() ? std::string() : OutsideFolderReason(m_Path, m_Home);
+    const FileReadOutcome outcome = !reason.empty() ? FileReadOutcome::NotARegularFile
+                                                    : ReadRegularFile(m_Path, kMaxReadFileSize, &text, &reason);
     if (outcome == FileReadOutcome::Missing)
         return;
     if (outcome == FileReadOutcome::NotARegularFile || outcome == FileReadOutcome::Failed)
     {
         // Not ours to replace: the defaults live in memory for this run.
         m_KeepInMemory = true;
-        SystemLog("User defaults file %s cannot be read (%s); the defaults start empty and are not saved", m_Path.c_str(),
+        SystemLog("User defaults file %s cannot be read (%s); the defaults start empty and are not saved",
+                  ShownPath(m_Path).c_str(),
                   reason.c_str());
         return;
     }
@@ -49,12 +53,13 @@ void UserDefaults::Load()
             m_KeepInMemory = true;
             SystemLog("User defaults file %s could not be read (%s) nor moved to %s (%s); the defaults start empty and "
                       "are not saved",
-                      m_Path.c_str(), error.empty() ? "not a dictionary" : error.c_str(), aside.c_str(),
+                      ShownPath(m_Path).c_str(), error.empty() ? "not a dictionary" : error.c_str(),
+                      ShownPath(aside).c_str(),
                       SystemErrorText(errno).c_str());
             return;
         }
-        SystemLog("User defaults file %s could not be read (%s); moved to %s", m_Path.c_str(),
-                  error.empty() ? "not a dictionary" : error.c_str(), aside.c_str());
+        SystemLog("User defaults file %s could not be read (%s); moved to %s", ShownPath(m_Path).c_str(),
+                  error.empty() ? "not a dictionary" : error.c_str(), ShownPath(aside).c_str());
         return;
     }
     m_Values = std::move(root);

@@ -14,7 +14,9 @@ namespace ios
 class UserDefaults
 {
 public:
-    explicit UserDefaults(std::string path);
+    // With a home, the file is read only where the home holds it: no link
+    // takes the read out of it.
+    explicit UserDefaults(std::string path, std::string home = std::string());
     ~UserDefaults();
 
     // The running host's standard defaults, or null when no host runs.
@@ -40,6 +42,7 @@ private:
     void Load();
 
     std::string m_Path;
+    std::string m_Home;
     mutable std::mutex m_Lock;
     Value m_Values = Value::MakeDictionary();
     bool m_Dirty = false;

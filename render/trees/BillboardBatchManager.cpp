@@ -1,4 +1,5 @@
 #include "render/trees/BillboardBatchManager.h"
+#include "platform/ios/ShownText.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/GlobalCallbacks.h"
@@ -363,7 +364,8 @@ bool BillboardBatchManager::AddToBatch(BillboardInstance& instance)
         return false;
     if (images > kBillboardBatchMaxImages)
     {
-        const std::string message = FormatString("Tree '%s' have too many billboard images (max %d).", tree->GetName(),
+        const std::string message = FormatString("Tree '%s' have too many billboard images (max %d).",
+                                                  ios::ShownText(tree->GetName(), true).c_str(),
                                                   int(kBillboardBatchMaxImages));
         LogOutput(message.c_str(), 0, "", __LINE__, LogModeError, tree->GetInstanceID(), 0);
         return false;

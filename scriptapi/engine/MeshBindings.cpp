@@ -1,6 +1,7 @@
 // Natives of meshes, mesh filters, renderers, line and trail renderers, the
 // managed members that call them, and their registration.
 #include "scriptapi/engine/MeshBindings.h"
+#include "platform/ios/ShownText.h"
 #include "core/log/LogOutput.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "render/mesh/LineRenderer.h"
@@ -30,7 +31,7 @@ EngineMesh* ReadableMesh(QE::Mesh* self, const char* refusal)
     EngineMesh* mesh = UnwrapSelfOrRaise<EngineMesh>(self);
     if (mesh->GetIsReadable())
         return mesh;
-    ReportError(LogModeError, __LINE__, refusal, mesh->GetName());
+    ReportError(LogModeError, __LINE__, refusal, ios::ShownText(mesh->GetName(), true).c_str());
     return nullptr;
 }
 

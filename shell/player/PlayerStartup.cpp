@@ -171,7 +171,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         if (reason.empty() || reason == "missing")
             PrintConsole("No mainData file was found, quitting player!\n");
         else
-            PrintConsole("The Data folder %s is damaged: mainData: %s\n", dataFolder.c_str(), reason.c_str());
+            PrintConsole("The Data folder %s is damaged: mainData: %s\n", ios::ShownPath(dataFolder).c_str(), reason.c_str());
         return false;
     }
     CreatePersistentManager();

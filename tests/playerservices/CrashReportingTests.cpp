@@ -4,6 +4,10 @@
 #include "platform/ios/SystemLog.h"
 #include "playerservices/CrashReporting.h"
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <ctime>
 #include <stdexcept>
 #include <sys/mman.h>
@@ -202,4 +206,52 @@ TEST_F(CrashReportingTest, IdentityRecordUsesTwoByteLengthsForLongTextsAndInstal
     EXPECT_STREQ(report.message->identity->application->bundle_identifier, "com.example/sub");
     EXPECT_EQ(report.message->identity->application->display_name, longName);
     EXPECT_STREQ(report.message->identity->engine->version, "5.1.3p2");
+}
+
+// A pending report is read, copied and removed only where the home holds
+// it: a link in its place to a file outside the home goes (the file it
+// names stays as it was and is not copied), and through a folder linked out
+// of the home nothing is read or removed.
+TEST_F(CrashReportingTest, APendingReportLinkedOutOfTheHomeIsNeitherCopiedNorRemoved)
+{
+    namespace fs = std::filesystem;
+    const std::string live = GetLiveReportPath();
+    const std::string folder = GetCrashReportsFolder();
+    const std::string outside = m_Folder / "outside";
+    fs::create_directories(outside);
+    const std::string secret = outside + "/" + fs::path(live).filename().string();
+    std::ofstream(secret) << "not a report of this home";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        bool linkLeft;
+    };
+    const std::string liveFolder = fs::path(live).parent_path().string();
+    const std::vector<Case> cases = {
+        {"the report a link", [&] { fs::create_directories(liveFolder); fs::create_symlink(secret, live); }, false},
+        {"its folder a link",
+         [&] {
+             fs::remove_all(liveFolder);
+             fs::create_symlink(outside, liveFolder);
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ios::CrashReporter& reporter = ios::CrashReporter::Shared();
+        ASSERT_TRUE(reporter.HasPendingCrashReport());
+        std::string data, error;
+        EXPECT_FALSE(reporter.LoadPendingCrashReport(&data, &error));
+        EXPECT_EQ(error.rfind("the pending crash report is a link to a file outside " + DataHome(), 0), 0u) << error;
+        SavePendingCrashReport();
+        EXPECT_TRUE(FilesIn(folder).empty()) << "nothing is copied into the crash reports";
+        std::ifstream in(secret);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a report of this home");
+        EXPECT_EQ(fs::is_symlink(live), false) << "a link in the report's place goes";
+        EXPECT_EQ(fs::is_symlink(liveFolder), c.linkLeft);
+        fs::remove(liveFolder);
+    }
 }

@@ -22,6 +22,7 @@
 #include "game/gameplay/slope/Slope.h"
 #include "game/ManagedChecks.h"
 #include "game/services/AppManager.h"
+#include "platform/ios/ShownText.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/core/CoreClasses.h"
@@ -46,6 +47,12 @@ std::string Utf8(mrt::String* text)
     out.resize(mrt::Utf16ToUtf8(text->chars, size_t(text->length), out.data()));
     return out;
 }
+
+// A text of the game (a name the player typed or a save holds, a title of
+// the data) as a report line shows it: in the shown form of outside text,
+// so that no such text breaks a line, forges one or reaches the terminal as
+// a control sequence.
+std::string Shown(mrt::String* text) { return ios::ShownText(Utf8(text), true); }
 
 // Whether two texts read the same (a missing one reads as empty), compared
 // in place: the report checks some texts every frame.
@@ -92,7 +99,7 @@ void ReportSlopeHeights()
 
 void RunReport::Start()
 {
-    PrintConsole("Report: scene \"%s\" started\n", Utf8(QE::Application::get_loadedLevelName()).c_str());
+    PrintConsole("Report: scene \"%s\" started\n", Shown(QE::Application::get_loadedLevelName()).c_str());
     Game::GameController* controller = Game::GameController::get_Instance();
     if (!followController || controller == nullptr || subscribed)
         return;
@@ -162,7 +169,7 @@ void RunReport::OnApplicationPause(bool paused)
     if (!paused)
         return;
     PrintConsole("Report: paused after %d updates in scene \"%s\"\n", int(updates),
-                 Utf8(QE::Application::get_loadedLevelName()).c_str());
+                 Shown(QE::Application::get_loadedLevelName()).c_str());
 }
 
 void RunReport::OnRenderObject()
@@ -219,13 +226,13 @@ void RunReport::ReportShop()
     {
         Game::ItemGroup* first = Game::ListCount(list->groups) > 0 ? Game::ListAt(list->groups, 0) : nullptr;
         PrintConsole("Report: shop category %d (%s) shows \"%s\" at %.2f s\n", int(shop->get_CurrentListIndex() + 1),
-                     first != nullptr ? Utf8(first->Name).c_str() : "?", Utf8(item->Title).c_str(), now);
+                     first != nullptr ? Shown(first->Name).c_str() : "?", Shown(item->Title).c_str(), now);
         shopCategory = shop->get_CurrentListIndex();
         shopItem = item->Title;
     }
     const bool paying = shop->state == Game::ShopScreen::kPaying;
     if (paying && !shopPaying && item != nullptr)
-        PrintConsole("Report: shop unlocks \"%s\" for %d coins at %.2f s\n", Utf8(item->Title).c_str(),
+        PrintConsole("Report: shop unlocks \"%s\" for %d coins at %.2f s\n", Shown(item->Title).c_str(),
                      int(item->get_Price()), now);
     shopPaying = paying;
     if (coins != shopCoins)
@@ -262,7 +269,7 @@ void RunReport::ReportAfterRun()
         QE::Transform* own = entry->get_transform();
         for (int32_t i = 0; i < own->get_childCount() && edit == nullptr; ++i)
             edit = own->GetChild(i)->GetComponent<Game::EditNameButton>();
-        PrintConsole("Report: name entry \"%s\", score %.0f, keyboard %s at %.2f s\n", Utf8(entry->get_Name()).c_str(),
+        PrintConsole("Report: name entry \"%s\", score %.0f, keyboard %s at %.2f s\n", Shown(entry->get_Name()).c_str(),
                      entry->get_Score(), edit != nullptr && edit->keyboard != nullptr ? "open" : "closed", now);
     }
     else if (!entryNow && entryShown)
@@ -278,7 +285,7 @@ void RunReport::ReportAfterRun()
         for (int32_t i = 0; i < Game::ListCount(hud->rows); ++i)
         {
             Game::HighScoreRow* row = Game::ListAt(hud->rows, i);
-            rows += " [" + Utf8(row->nameText->get_Text()) + " " + Utf8(row->scoreText->get_Text()) +
+            rows += " [" + Shown(row->nameText->get_Text()) + " " + Shown(row->scoreText->get_Text()) +
                     (Utf8(row->get_gameObject()->get_name()).find("Highlight") != std::string::npos ? " new" : "") + "]";
         }
         PrintConsole("Report: high scores%s at %.2f s\n", rows.empty() ? " none" : rows.c_str(), now);
@@ -289,7 +296,7 @@ void RunReport::ReportAfterRun()
     {
         mrt::String* badge = drawer->badgePicture;
         if (!SameText(badge, drawerBadge))
-            PrintConsole("Report: drawer badge \"%s\" at %.2f s\n", Utf8(badge).c_str(), now);
+            PrintConsole("Report: drawer badge \"%s\" at %.2f s\n", Shown(badge).c_str(), now);
         drawerBadge = badge;
     }
 }

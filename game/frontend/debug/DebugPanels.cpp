@@ -1,4 +1,5 @@
 #include "game/frontend/debug/DebugPanels.h"
+#include "game/SaturatingSum.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
@@ -215,7 +216,7 @@ void ProgressCheatPanel::Draw()
             if (stock == nullptr)
                 continue;
             if (Button(L::kCheatAddStock + Utf8(stock->get_name()), 250.0f, 40.0f))
-                stock->set_Count(stock->get_Count() + 5);
+                stock->set_Count(SaturatingAdd(stock->get_Count(), 5));
         }
         QE::GUILayout::EndHorizontal();
     }

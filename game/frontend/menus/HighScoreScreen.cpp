@@ -134,7 +134,8 @@ HighScoreRow* HighScoreScreen::AddRow(HighScoreEntry* entry, int32_t k)
     transform->set_localPosition(QE::Vector3(at.x + firstRowOffset.x, at.y + firstRowOffset.y - float(k) * rowSpacing,
                                              at.z + firstRowOffset.z));
     transform->set_localScale(QE::Vector3(1.0f, 1.0f, 1.0f));
-    Checked(row->scoreText)->set_Text(WholeNumberText(int64_t(std::floor(entry->Score))));
+    // A saved score may be beyond every integer: it shows as the most there is.
+    Checked(row->scoreText)->set_Text(WholeNumberText(QE::Mathf::FloorToInt(entry->Score)));
     Checked(row->nameText)->set_Text(TextIsBlank(entry->Name) ? defaultName : entry->Name);
     AddBadge(row, entry->RankNumber);
     return row;
@@ -147,7 +148,9 @@ void HighScoreScreen::AddBadge(HighScoreRow* row, int32_t rankNumber)
     // No badge from an empty rank list.
     if (count == 0)
         return;
-    const int32_t at = std::max(0, std::min(rankNumber - 1, count - 1));
+    // The rank of the stored number, the nearest one for a number beyond the
+    // list (a saved number may be any int: it is counted in 64 bits).
+    const int64_t at = std::clamp<int64_t>(int64_t(rankNumber) - 1, 0, int64_t(count) - 1);
     Rank* rank = Checked(ranks->Ranks->Items()[at]);
     QE::GameObject* prefab = Exists(rank->SmallBadge) ? rank->SmallBadge : rank->Emblem;
     QE::GameObject* badge = InstanceUtils::InstantiateUnderReset(prefab, row->badgeParent);

@@ -1,4 +1,5 @@
 #include "game/frontend/menus/Popups.h"
+#include "game/SaturatingSum.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
@@ -212,9 +213,9 @@ mrt::Coroutine GiftSequence(GiftPopup* self)
     QUARN_POPUP_STEPS(DialogStep(self, self->Dialog));
     Checked(self->Dialog)->get_gameObject()->SetActive(false);
     StockItem* a = Checked(self->CounterA);
-    a->set_Count(a->get_Count() + self->AmountA);
+    a->set_Count(SaturatingAdd(a->get_Count(), self->AmountA));
     StockItem* b = Checked(self->CounterB);
-    b->set_Count(b->get_Count() + self->AmountB);
+    b->set_Count(SaturatingAdd(b->get_Count(), self->AmountB));
     AppManager::SaveAll();
     QUARN_POPUP_STEPS(Leave(self));
     End(self, Saving::None, true);

@@ -1,4 +1,5 @@
 #include "game/frontend/menus/TimedPrompts.h"
+#include "game/SaturatingSum.h"
 #include "game/GameLiterals.h"
 #include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
@@ -202,7 +203,7 @@ void SignInPrompt::Later()
     s.nextAskTime = QE::DateTimeAddTicks(QE::EngineClock::get_utcNow(), int64_t(laterDays) * kPromptTicksPerDay);
     AppManager::SetString(s.nextAskKey, UtcTimeText::Format(s.nextAskTime));
     AppManager::SaveIfDirty();
-    SetAskCount(GetAskCount() + 1);
+    SetAskCount(SaturatingAdd(GetAskCount(), 1));
 }
 
 int32_t SignInPrompt::GetAskCount() { return AppManager::GetInt(Statics().askCountKey); }

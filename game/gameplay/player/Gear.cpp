@@ -44,7 +44,7 @@ QE::GameObject* GearItem::DropAt(GearItem* item, QE::Transform* pose)
     {
         // Handing the id to no player would lose the parked player for good;
         // it stays parked until a drop that is a player takes it.
-        LogError(std::string(GameLiterals::kGearDropWithoutPlayer) + ObjectName(drop));
+        LogError(std::string(GameLiterals::kGearDropWithoutPlayer) + ShownObjectName(drop));
         return drop;
     }
     PlayerRegistry::Unpark(item, player);

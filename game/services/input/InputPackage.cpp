@@ -1,5 +1,6 @@
 #include "game/services/input/InputPackage.h"
 #include "game/GameLiterals.h"
+#include "game/services/GameLog.h"
 #include "game/ManagedList.h"
 #include "game/services/SaveStream.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -344,7 +345,7 @@ void InputPackage::AttachDevice(InputDevice* device)
     for (int32_t i = ListCount(s.Devices) - 1; i > at; --i)
         s.Devices->items->Items()[i] = s.Devices->items->Items()[i - 1];
     s.Devices->items->Items()[at] = device;
-    Log(GameLiterals::kInputDeviceAttachedRecord + ToUtf8(device->Name), 0);
+    Log(GameLiterals::kInputDeviceAttachedRecord + ShownName(device->Name), 0);
     Raise(s.OnDeviceAttached, device);
 }
 
@@ -355,7 +356,7 @@ void InputPackage::DetachDevice(InputDevice* device)
     if (index < 0)
         return;
     ListRemoveAt(s.Devices, index);
-    Log(GameLiterals::kInputDeviceDetachedRecord + ToUtf8(device->Name), 0);
+    Log(GameLiterals::kInputDeviceDetachedRecord + ShownName(device->Name), 0);
     if (s.ActiveDevice == device)
     {
         s.ActiveDevice = s.EmptyDevice;

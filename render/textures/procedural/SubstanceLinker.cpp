@@ -1,4 +1,5 @@
 #include "render/textures/procedural/SubstanceLinker.h"
+#include "platform/ios/ShownText.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/threads/Mutex.h"
@@ -409,7 +410,8 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         if (single)
         {
             char message[512];
-            std::snprintf(message, sizeof(message), "Failed to save SBSBIN data for material %s", first->GetName());
+            std::snprintf(message, sizeof(message), "Failed to save SBSBIN data for material %s",
+                          ios::ShownText(first->GetName(), true).c_str());
             LogOutput(message, 0, "", __LINE__, LogModeWarning, 0, 0);
         }
         record->linkedData = static_cast<uint8_t*>(AllocateWithLabel(

@@ -100,6 +100,11 @@ TEST_F(LogOutputTest, ConsoleEntryForms)
         {"Boom", 0, "", 5, "at A()\nat B()", "Boom\nat A()\nat B() \n(Filename:  Line: 5)\n\n"},
         {"Boom", -2, "", 5, "at A()", "Boom\nat A() \n(Error: -2 Filename:  Line: 5)\n\n"},
         {"Moved", 0, "rewrite", 1, "", "Moved\n \n(Filename: Assets/Script.cs Line: 42)\n\n"},
+        // A text from a file never reaches the terminal as a control
+        // sequence: control bytes but the line break and the tab, and the C1
+        // controls of UTF-8, show as \xNN; other UTF-8 stays.
+        {"name \x1b[2J\rAda\x07\x7f\xc2\x9b" "1m\tZo\xc3\xab", 0, "", 2, nullptr,
+         "name \\x1B[2J\\x0DAda\\x07\\x7F\\xC2\\x9B1m\tZo\xc3\xab\n \n(Filename:  Line: 2)\n\n"},
     };
     for (const Case& c : cases)
     {

@@ -688,6 +688,34 @@ TEST_F(FileStoreTest, SomethingOtherThanAFileInPlaceOfASaveIsNamedOnce)
     }
 }
 
+// A store name is UTF-16 text: a listed file whose name is not UTF-8 would
+// be looked for under another name (its bytes turned into U+FFFD), so it is
+// passed over, named once in the shown form, and the other files are listed.
+TEST_F(FileStoreTest, AListedFileWhoseNameIsNoUtf8TextIsPassedOverOnce)
+{
+    const std::string folder = m_Folder / "names";
+    LocalFileStore* store = NewLocalStore(folder + "/local", folder + "/backup");
+    Put(folder + "/local/a.sav", "a");
+    Put(folder + "/local/H\xff.sav", "stray");
+    Put(folder + "/local/\xc3\xa9.sav", "accented");
+    scenetest::ClearLog();
+    for (int i = 0; i < 2; ++i)
+    {
+        StoredFileList* list = FileStore::CallListFiles(store, S(GameLiterals::kSaveFilePattern));
+        ASSERT_NE(list, nullptr);
+        std::vector<std::string> names;
+        for (int32_t k = 0; k < ListCount(list); ++k)
+            names.push_back(fs::path(U(ListAt(list, k)->Path)).filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a.sav", "\xc3\xa9.sav"}));
+    }
+    const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+    EXPECT_EQ(CountWithoutStack(log, std::string(GameLiterals::kStoredPathPassedOver) + folder + "/local/H\\xFF.sav" +
+                                         GameLiterals::kSeparator + GameLiterals::kStoredNameNotText),
+              1);
+    EXPECT_EQ(log.size(), 1u);
+}
+
 TEST_F(FileStoreTest, WakingRemovesTheCopiesOfKilledWrites)
 {
     EXPECT_FALSE(MatchesPattern(ios::TemporaryFileName("a.sav"), GameLiterals::kSaveFilePattern));

@@ -171,6 +171,47 @@ TEST_F(SaveDataTest, MergeTakesLargerNewerAndUnitedValues)
         << "merged tables share the entry objects";
 }
 
+// Long saved lists merge in time near their length: the device names are
+// looked up in a set, and a table's equal neighbours go in one pass. Each
+// list stays within the length the store keeps.
+TEST_F(SaveDataTest, MergesOfLongListsKeepEachNameOnceAndStayWithinTheirBounds)
+{
+    SaveData* mine = SaveData::New(S("me"));
+    mine->AddDevice(S("d1"));
+    mine->Changes = 0;
+    SaveData* other = SaveData::New(S("other"));
+    for (int i = 0; i < 5000; ++i)
+        ListAdd(other->MergedDevices, S("d" + std::to_string(i % 2500)));
+    ListAdd(other->MergedDevices, S("me"));
+    mine->Merge(other);
+    ASSERT_EQ(ListCount(mine->MergedDevices), SaveData::kMaxMergedDevices);
+    EXPECT_EQ(U(ListAt(mine->MergedDevices, 0)), "d1");
+    EXPECT_EQ(U(ListAt(mine->MergedDevices, 1)), "d0") << "in the other's order, each name once";
+    EXPECT_EQ(U(ListAt(mine->MergedDevices, 2)), "d2");
+    EXPECT_EQ(U(ListAt(mine->MergedDevices, 999)), "d999");
+    EXPECT_EQ(mine->Changes, SaveData::kMaxMergedDevices - 1);
+    mine->AddDevice(S("new"));
+    EXPECT_FALSE(mine->HasDevice(S("new"))) << "a full list takes no more names";
+    EXPECT_EQ(ListCount(mine->MergedDevices), SaveData::kMaxMergedDevices);
+
+    // A table of a hundred thousand equal entries (as a damaged file could
+    // hold) keeps one, the last of them, and the best five of the others.
+    SaveData* scores = SaveData::New(S("me"));
+    HighScoreTable* table = HighScoreTable::New();
+    for (int i = 0; i < 100000; ++i)
+        ListAdd(table->Entries, HighScoreEntry::New(S("same"), 5.0f, 1));
+    HighScoreEntry* last = ListAt(table->Entries, 99999);
+    for (int i = 0; i < 10; ++i)
+        ListAdd(table->Entries, HighScoreEntry::New(S("p" + std::to_string(i)), float(i), 1));
+    scores->HighScores->set_Item(S("k"), table);
+    SaveData* into = SaveData::New(S("me"));
+    into->Merge(scores);
+    HighScoreList* merged = into->GetHighScores(S("k"));
+    ASSERT_EQ(ListCount(merged), HighScoreTable::kMaxEntries);
+    EXPECT_EQ(ListAt(merged, 0)->Score, 9.0f);
+    EXPECT_EQ(ListAt(merged, 4), last) << "of equal entries the last stays";
+}
+
 TEST_F(SaveDataTest, ACopySharesEntriesAndStartsClean)
 {
     SaveData* s = SaveData::New(S("dev"));

@@ -4,6 +4,7 @@
 #include "SaveFileFuzzEntry.h"
 #include "ServicesTestSupport.h"
 #include "tests/support/FuzzSeeds.h"
+#include "serialize/DataFaults.h"
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -240,6 +241,47 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
              EXPECT_EQ(ListAt(scores, 1)->Score, 0.0f);
          },
          "high score 'board' of '' inf"},
+        // A rank number names a rank from 1 on: the high-score screen looks
+        // its badge up by it.
+        {"the least rank number there is",
+         [](SaveData* s) { ListAt(s->GetHighScores(S("board")), 0)->RankNumber = INT32_MIN; },
+         [](SaveData* s) {
+             EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 0)->RankNumber, 1);
+             EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 1)->RankNumber, 2) << "the others stay";
+         },
+         "high score 'board' of 'first' rank number -2147483648"},
+        {"a rank number of 0", [](SaveData* s) { ListAt(s->GetHighScores(S("board")), 1)->RankNumber = 0; },
+         [](SaveData* s) { EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 1)->RankNumber, 1); },
+         "high score 'board' of '' rank number 0"},
+        {"the most rank number there is",
+         [](SaveData* s) { ListAt(s->GetHighScores(S("board")), 0)->RankNumber = INT32_MAX; },
+         [](SaveData* s) { EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 0)->RankNumber, INT32_MAX); }, nullptr},
+        // Lists longer than the store keeps them: a table keeps its best
+        // five, the device list its first names.
+        {"a table of seven entries",
+         [](SaveData* s) {
+             HighScoreTable* table = HighScoreTable::New();
+             for (int i = 0; i < 7; ++i)
+                 ListAdd(table->Entries, HighScoreEntry::New(S("p" + std::to_string(i)), float(i), 1));
+             s->HighScores->set_Item(S("long"), table);
+         },
+         [](SaveData* s) {
+             HighScoreList* scores = s->GetHighScores(S("long"));
+             ASSERT_EQ(ListCount(scores), HighScoreTable::kMaxEntries);
+             EXPECT_EQ(ListAt(scores, 0)->Score, 6.0f);
+             EXPECT_EQ(ListAt(scores, 4)->Score, 2.0f);
+         },
+         "high score 'long' 7 entries"},
+        {"a device list past its bound",
+         [](SaveData* s) {
+             for (int i = 0; i < SaveData::kMaxMergedDevices; ++i)
+                 ListAdd(s->MergedDevices, S("device-" + std::to_string(i)));
+         },
+         [](SaveData* s) {
+             ASSERT_EQ(ListCount(s->MergedDevices), SaveData::kMaxMergedDevices);
+             EXPECT_EQ(U(ListAt(s->MergedDevices, SaveData::kMaxMergedDevices - 1)), "device-998");
+         },
+         "device list 1001 names"},
         {"a negative coin amount of this device", [](SaveData* s) { s->Coins = -20; },
          [](SaveData* s) { EXPECT_EQ(s->Coins, -20); }, nullptr},
         {"the most coins there are", [](SaveData* s) { s->Coins = INT32_MAX; },
@@ -249,6 +291,7 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
     {
         SCOPED_TRACE(c.name);
         ClearLogOutputOnceSet();
+        ResetDataFaults();
         SaveData* s = FullStore("dev");
         s->Coins = 12;
         s->AddStat(S("jumps"), S(""), 2);
@@ -270,8 +313,12 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
         {
             EXPECT_EQ(log.size(), 0u);
             EXPECT_EQ(loaded->Changes, 0);
+            EXPECT_EQ(GetDataFaultCount(), 0u);
             continue;
         }
+        // Damage of the file: a headless run ends with the damaged data's
+        // status.
+        EXPECT_EQ(GetFirstDataFault(), "the file 'dev.sav' holds values out of their range");
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].message, std::string(GameLiterals::kSaveValuesRefused) + "dev" + GameLiterals::kSeparator + c.named);
         EXPECT_EQ(loaded->Changes, 1) << "the next save writes the default";

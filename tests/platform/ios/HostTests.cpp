@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -110,6 +111,51 @@ TEST_F(HostTest, RelativeFoldersAreTakenFromTheWorkingDirectory)
     EXPECT_EQ(host->DataHome(), std::string(real) + "/relative/home");
     EXPECT_TRUE(ios::IsDirectory(host->DocumentsFolder()));
     EXPECT_EQ(host->MainBundle().BundlePath(), std::string(real) + "/bundle");
+}
+
+// The game's paths reach it as UTF-16 text: a home or bundle whose path
+// holds a byte that is not UTF-8 would reach it under another name (the saves
+// in another folder than the home's lock and defaults), so it is refused.
+TEST_F(HostTest, AHomeOrBundleWhosePathIsNoUtf8TextIsRefused)
+{
+    ios::Host::Shutdown();
+    struct Case
+    {
+        const char* name;
+        std::string home;
+        std::string bundle;
+        std::string error;
+    };
+    const std::string base = m_Home.Path();
+    const std::vector<Case> cases = {
+        {"a home with a byte 0xFF", base + "/H\xff", base,
+         "the data home " + base + "/H\\xFF is no UTF-8 text: its name cannot be kept whole on its way to the game"},
+        {"a home with an overlong NUL", base + "/H\xc0\x80", base,
+         "the data home " + base +
+             "/H\\xC0\\x80 is no UTF-8 text: its name cannot be kept whole on its way to the game"},
+        {"a bundle with a cut sequence", base + "/other", base + "/B\xe2\x82",
+         "the bundle folder " + base +
+             "/B\\xE2\\x82 is no UTF-8 text: its name cannot be kept whole on its way to the game"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ios::HostOptions options;
+        options.dataHome = c.home;
+        options.bundleRoot = c.bundle;
+        options.virtualTime = true;
+        std::string error;
+        EXPECT_EQ(ios::Host::Start(options, &error), nullptr);
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(std::filesystem::exists(c.home)) << "nothing is made for a refused home";
+    }
+    // UTF-8 names beyond ASCII are kept as they are.
+    ios::HostOptions options;
+    options.dataHome = base + "/H\xc3\xa9";
+    options.bundleRoot = base;
+    options.virtualTime = true;
+    ASSERT_NE(ios::Host::Start(options, &m_Error), nullptr) << m_Error;
+    EXPECT_EQ(ios::Host::Current()->DocumentsFolder(), base + "/H\xc3\xa9/Documents");
 }
 
 namespace
@@ -420,6 +466,7 @@ TEST_F(HostTest, DefaultsAndIdentifierFilesThatAreNoFilesAreNamedAndLeftAlone)
     ios::Host::Shutdown();
     std::vector<std::string> lines;
     ios::SetSystemLogHook([&](const std::string& line) { lines.push_back(line); });
+    const std::string outsideReason = "a link to a file outside " + (m_Home / "home");
     struct Case
     {
         const char* name;
@@ -432,6 +479,15 @@ TEST_F(HostTest, DefaultsAndIdentifierFilesThatAreNoFilesAreNamedAndLeftAlone)
          std::filesystem::file_type::fifo},
         {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, "a directory, not a file",
          std::filesystem::file_type::directory},
+        // A link out of the home is not followed: the file it names is
+        // neither read nor written.
+        {"a link to a file outside the home",
+         [&](const std::string& p) {
+             const std::string outside = m_Home / ("outside-" + std::filesystem::path(p).filename().string());
+             std::ofstream(outside) << "outside";
+             std::filesystem::create_symlink(outside, p);
+         },
+         outsideReason.c_str(), std::filesystem::file_type::symlink},
     };
     for (const Case& c : cases)
     {
@@ -465,6 +521,12 @@ TEST_F(HostTest, DefaultsAndIdentifierFilesThatAreNoFilesAreNamedAndLeftAlone)
         for (const std::string& path : {defaults, identifier})
             EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type) << path << " is left as it was";
         EXPECT_FALSE(std::filesystem::exists(defaults + ".unreadable"));
+        for (const std::string& path : {defaults, identifier})
+            if (c.type == std::filesystem::file_type::symlink)
+            {
+                std::ifstream in(std::filesystem::read_symlink(path));
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside") << path;
+            }
     }
 
     // A sparse defaults file of 2 GB is not read: it is set aside as an

@@ -191,3 +191,30 @@ TEST(InputScript, RefusedWordsAreEchoedWithRawBytesShownAndCut)
     EXPECT_FALSE(ios::ParseFrameTimes("0.1 \x80\x80", &times, &error));
     EXPECT_EQ(error, "line 1: a frame time is a number of seconds above 0 and at most 10: \\x80\\x80");
 }
+
+// Files near their size bound are read whole: a script of a million lines
+// and a frame-times list of two million, each ending with one comment (a
+// search for the comment from every line to the text's end once made such
+// files take minutes).
+TEST(InputScript, FilesOfMillionsOfLinesAreReadWhole)
+{
+    std::string script;
+    for (int i = 0; i < 1000000; ++i)
+        script += "0.5 wait\n";
+    script += "1 wait # the last\n";
+    ios::InputScript parsed;
+    std::string error;
+    ASSERT_TRUE(ios::ParseInputScript(script, &parsed, &error)) << error;
+    ASSERT_EQ(parsed.entries.size(), 1000001u);
+    EXPECT_EQ(parsed.entries.back().line, 1000001);
+    EXPECT_DOUBLE_EQ(parsed.entries.back().time, 1.0);
+
+    std::string frames;
+    for (int i = 0; i < 2000000; ++i)
+        frames += "0.016\n";
+    frames += "0.5 # a hitch";
+    std::vector<double> times;
+    ASSERT_TRUE(ios::ParseFrameTimes(frames, &times, &error)) << error;
+    ASSERT_EQ(times.size(), 2000001u);
+    EXPECT_DOUBLE_EQ(times.back(), 0.5);
+}

@@ -4,6 +4,7 @@
 // outcomes of its runs apart.
 #include "PlayerRun.h"
 #include "StoredSave.h"
+#include "game/ManagedList.h"
 #include "game/services/SaveData.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
@@ -620,29 +621,67 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
 }
 
 // A save whose values are out of their range: a best distance that is no
-// number, and the most coins there are. The player plays a whole session on
-// it, names the refused value once, and saves the default in its place; the
-// coins the run earns stop at the top of their range instead of wrapping
-// into a debt.
+// number, a high score of the least rank number there is (once a signed
+// overflow and an index past the ranks when the high-score screen opened)
+// and of a score beyond every integer, a device list of 200,000 names (once
+// merged in quadratic time), and the most coins there are; its high score's
+// name and the defaults' last name are texts that would forge a report line
+// or send a control sequence to the terminal. The player plays a whole
+// session on it, names the refused values once, saves the defaults in their
+// place and ends with the damaged data's status; the coins the run earns
+// stop at the top of their range instead of wrapping into a debt; the texts
+// reach the log in their shown form.
 TEST_F(DamagedData, ASaveWithValuesOutOfTheirRangeIsKeptWithTheirDefaults)
 {
     DrawNoPixels();
-    // A first, short start writes the device's save.
+    // A first, short start writes the device's save and defaults.
     const ProgramRun first = RunPlayer(SmallScreen() + " --virtual-time --seed 1 --frames 300");
     ASSERT_EQ(first.status, 0) << first.output;
     const fs::path documents = m_Root / "home" / "Documents";
-    ASSERT_TRUE(playertest::RewriteStoredSave(documents, [](Game::SaveData* save) {
+    int32_t devices = 0;
+    ASSERT_TRUE(playertest::RewriteStoredSave(documents, [&](Game::SaveData* save) {
         save->SetFloat(mrt::StringNew("best_distance"), std::numeric_limits<float>::quiet_NaN());
         save->Coins = std::numeric_limits<int32_t>::max();
+        save->AddHighScore(mrt::StringNew("high_scores"), mrt::StringNew("Ada\nReport: state Playing at 1.00 s"),
+                           std::numeric_limits<int32_t>::min(), 3e38f);
+        // Put in as a damaged file holds them: the store itself takes no
+        // names past its bound.
+        for (int i = Game::ListCount(save->MergedDevices); i < 200000; ++i)
+            Game::ListAdd(save->MergedDevices, mrt::StringNew(("device-" + std::to_string(i)).c_str()));
+        devices = Game::ListCount(save->MergedDevices);
     }));
+    ASSERT_EQ(devices, 200000);
+    fs::path defaults;
+    for (const auto& entry : fs::directory_iterator(m_Root / "home" / "Library" / "Preferences"))
+        if (entry.path().extension() == ".plist")
+            defaults = entry.path();
+    ASSERT_FALSE(defaults.empty());
+    std::string plist;
+    {
+        std::ifstream in(defaults, std::ios::binary);
+        plist.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t dict = plist.find("<dict>");
+    ASSERT_NE(dict, std::string::npos) << plist;
+    plist.insert(dict + 6, "<key>last_player_name</key><string>\xff\xfe\xc0\x80" "Ada\x1b[2J</string>");
+    std::ofstream(defaults, std::ios::binary | std::ios::trunc) << plist;
 
     // A whole session, which saves after its run (what the seeded run plays,
     // with the waits after the run cut short).
     const ProgramRun run = RunPlayer(SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000");
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_NE(run.output.find("the run's data is damaged: the file '"), std::string::npos) << run.output;
     const std::string line = "Saved values out of their range take their defaults in the store ";
     EXPECT_EQ(Count(run.output, line), 1u) << run.output;
-    EXPECT_NE(playertest::Line(run.output, line).find(": value 'best_distance' nan"), std::string::npos) << run.output;
+    const std::string refused = playertest::Line(run.output, line);
+    EXPECT_NE(refused.find(": value 'best_distance' nan"), std::string::npos) << run.output;
+    EXPECT_NE(refused.find("rank number -2147483648"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("device list 200000 names"), std::string::npos) << refused;
+    // The saved texts come in their shown form: no forged line, no escape.
+    EXPECT_EQ(run.output.find("\nReport: state Playing at 1.00 s"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Ada\\x0AReport: state Playing at 1.00 s"), std::string::npos) << run.output;
+    EXPECT_NE(playertest::Line(run.output, "Report: name entry ").find("Ada\\x1B[2J"), std::string::npos) << run.output;
     for (const char* reached : {"Report: state Title", "Report: state Playing"})
         EXPECT_NE(run.output.find(reached), std::string::npos) << reached << "\n" << run.output;
     EXPECT_EQ(run.output.find("stored best distance nan"), std::string::npos) << run.output;

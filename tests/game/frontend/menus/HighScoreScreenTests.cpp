@@ -5,6 +5,7 @@
 // the empty notice, and the shared picture it holds.
 #include "AfterRunTestSupport.h"
 #include "game/frontend/menus/HighScoreScreen.h"
+#include <limits>
 #include "game/services/GameResourceManager.h"
 #include "game/services/ScoredItem.h"
 #include "game/services/SocialService.h"
@@ -172,6 +173,23 @@ TEST_F(HighScoreTest, RankBadgesAreClampedToTheRankList)
     ranks->Ranks = mrt::ArrayNewOf<Rank*>(mrt::GetClass<Rank>(), 0);
     screen->Refresh();
     EXPECT_EQ(BadgeOf(Rows(screen)[0]), "<none>");
+}
+
+// A saved entry may hold any rank number and any finite score: the least
+// rank number shows the first rank (its index once overflowed past the
+// list), the greatest the last, and a score beyond every integer the most
+// one there is.
+TEST_F(HighScoreTest, ExtremeRankNumbersAndScoresShowTheNearestRankAndTheMostScore)
+{
+    mrt::String* key = m_Items[0]->HighScoreKey;
+    AddScore(key, "least", std::numeric_limits<int32_t>::min(), 3e38f);
+    AddScore(key, "most", std::numeric_limits<int32_t>::max(), -3e38f);
+    std::vector<HighScoreRow*> rows = Rows(Screen());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(BadgeOf(rows[0]).rfind("Small1", 0), 0u) << BadgeOf(rows[0]);
+    EXPECT_EQ(BadgeOf(rows[1]).rfind("Small3", 0), 0u) << BadgeOf(rows[1]);
+    EXPECT_EQ(Text(rows[0]->scoreText->get_Text()), "2147483647");
+    EXPECT_EQ(Text(rows[1]->scoreText->get_Text()), "-2147483648");
 }
 
 TEST_F(HighScoreTest, ArrowsStepOverUnownedItemsAndHideAtTheEnds)

@@ -8,6 +8,7 @@
 #include "game/frontend/menus/ShadowText.h"
 #include "game/services/Hint.h"
 #include "game/services/HintManager.h"
+#include <limits>
 
 namespace worldtest
 {
@@ -198,6 +199,19 @@ TEST_F(HintTest, ACompletionOverwritesACounterThatWentBelowZero)
     AddManager({combo});
     Combo(1);
     EXPECT_EQ(Stored("Combo"), 3);
+}
+
+// A stored counter may be any int (the defaults are an outside file): the
+// count down stops at the least one instead of overflowing into the
+// greatest, which would rest the hint for good.
+TEST_F(HintTest, ACounterAtTheLeastIntStaysThereAndTheHintIsOffered)
+{
+    Store("Combo", std::numeric_limits<int32_t>::min());
+    ComboHint* combo = Template<ComboHint>("Combo", [](ComboHint* h) { h->MinCombo = 2; });
+    AddManager({combo});
+    m_Manager->NextRun();
+    EXPECT_EQ(Stored("Combo"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(ActiveNames(), std::vector<std::string>{"Combo"});
 }
 
 TEST_F(HintTest, WhileTheViewSpawnerIsActiveAMetConditionShowsNothingAndChangesNoCounter)
