@@ -199,6 +199,7 @@ void GameController::Update()
 {
     ++touchFrame;
     FollowTapRun();
+    FollowButtonTouches();
     const float now = QE::Time::get_realtimeSinceStartup();
     stateTime += now - lastClock;
     lastClock = now;
@@ -598,6 +599,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("touchFrame", &G::touchFrame, kState);
     c.Field("tapRunFrame", &G::tapRunFrame, kState);
     c.Field("lastTouchEnded", &G::lastTouchEnded, kState);
+    c.Field("buttonFingers", &G::buttonFingers, kState);
     c.Field("startPosition", &G::startPosition, kState);
     c.Field("ambientCountdown", &G::ambientCountdown, kState);
     c.Field("startGate", &G::startGate, kState);
