@@ -81,7 +81,7 @@ void NameEntryPanel::ShowRefused()
     if (ListCount(TweenManager::TweensWithTarget(name, true)) > 0)
         return;
     TweenManager::To(name, 0.3f,
-                     TweenConfig::New()->Shake(QuarnEngine::Vector3(0.15f, 0.0f, 0.0f), ShakePosition, 1, true));
+                     TweenConfig::New()->Shake(QuarnEngine::Vector3(0.4f, 0.0f, 0.0f), ShakePosition, 1, false));
 }
 
 void EditNameButton::OnTouchDown(QuarnEngine::Vector3)
