@@ -21,9 +21,11 @@ QE::Renderer* RendererOf(QE::GameObject* object) { return Checked(Checked(object
 
 void ItemButton::Use()
 {
-    if (usedThisRun)
+    // A tap on the unusable face spends nothing, so it does not take the
+    // run's one use either: the button stays for when the item can be used.
+    if (usedThisRun || !Checked(item)->CanUse())
         return;
-    Checked(item)->Use();
+    item->Use();
     usedThisRun = true;
 }
 

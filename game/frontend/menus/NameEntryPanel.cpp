@@ -2,6 +2,9 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
+#include "game/ManagedList.h"
+#include "game/frontend/TweenConfig.h"
+#include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/NumberText.h"
 #include "game/services/AppManager.h"
 #include "game/services/SaveStream.h"
@@ -68,6 +71,19 @@ void NameEntryPanel::Update()
         Checked(nameText)->set_text(name);
 }
 
+void NameEntryPanel::ShowRefused()
+{
+    // The name's transform (in the default data the entry's panel itself,
+    // whose text the name is) shakes from side to side. Not while another
+    // tween moves it: a second shake would start from where the first had
+    // moved it and leave it there, and the panel's slide owns its place.
+    QuarnEngine::Transform* name = Checked(nameText)->get_transform();
+    if (ListCount(TweenManager::TweensWithTarget(name, true)) > 0)
+        return;
+    TweenManager::To(name, 0.3f,
+                     TweenConfig::New()->Shake(QuarnEngine::Vector3(0.4f, 0.0f, 0.0f), ShakePosition, 1, false));
+}
+
 void EditNameButton::OnTouchDown(QuarnEngine::Vector3)
 {
     Click();
@@ -110,6 +126,10 @@ void EditNameButton::Update()
     if (changed)
         keyboard->set_text(name);
     entryPanel->set_Name(name);
+    // The keyboard's own line is hidden: the name is where the player sees
+    // that a key was not taken.
+    if (changed)
+        entryPanel->ShowRefused();
     if (keyboard->get_done())
         keyboard = nullptr;
 }
@@ -147,6 +167,7 @@ MRT_CLASS(NameEntryPanel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&NameEntryPanel::Save>("Save");
     c.Method<&NameEntryPanel::Update>("Update", mrt::kMethodPrivate);
     c.Method<&NameEntryPanel::ResetBlink>("ResetBlink");
+    c.Method<&NameEntryPanel::ShowRefused>("ShowRefused");
 }
 
 namespace

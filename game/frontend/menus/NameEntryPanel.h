@@ -48,11 +48,15 @@ struct NameEntryPanel : QuarnEngine::MonoBehaviour
     // name shorter than the longest name.
     void Update();
     void ResetBlink() { blinkTimer = blinkInterval; }
+    // What was typed last was not taken (a character the font lacks, or one
+    // past the longest name): the name shakes its head, so the player sees
+    // the key refused. A shake under way goes on.
+    void ShowRefused();
 };
 
 // Opens the on-screen keyboard on the entry's name and passes what is typed
 // to the panel, without the characters its font lacks and cut to the
-// panel's longest name.
+// panel's longest name; the panel shows when it left something out.
 struct EditNameButton : MenuButton
 {
     NameEntryPanel* entryPanel;

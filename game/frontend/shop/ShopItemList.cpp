@@ -199,7 +199,12 @@ void ShopItemList::OnTouchUp()
         IsDragging = false;
         LastTime = RealNow();
         if (!HasMoved)
+        {
+            // A tap picks the tile under it, with the click of a tapped
+            // control; a drag only scrolls.
             SetTarget(DragStartIndex, StepSpeed);
+            Click();
+        }
         else
         {
             int32_t target = selectedIndex;

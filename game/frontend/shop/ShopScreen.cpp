@@ -436,8 +436,12 @@ void ShopScreen::Tick(float dt)
                      (item->RequiredItem == nullptr || item->RequiredItem->IsUnlocked()))
                 PulseButton(unlockButton);
         }
+        // The menu's music comes with the browsing, not seconds after it: the
+        // menu opened with the title's music fading out, and an unlock's
+        // sequence stopped it. Asked again every frame, a track that plays
+        // goes on.
         GameController* controller = GameController::get_Instance();
-        if (stateTime >= 1.5f && controller != nullptr)
+        if (controller != nullptr)
             if (GameAudioManager* audio = GameAudioManager::get_Instance())
                 audio->PlayMusic(controller->titleMusic, false);
         break;

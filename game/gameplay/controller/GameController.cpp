@@ -199,6 +199,7 @@ void GameController::Update()
 {
     ++touchFrame;
     FollowTapRun();
+    FollowButtonTouches();
     const float now = QE::Time::get_realtimeSinceStartup();
     stateTime += now - lastClock;
     lastClock = now;
@@ -600,6 +601,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("lastTapEnded", &G::lastTapEnded, kState);
     c.Field("lastTapPoint", &G::lastTapPoint, kState);
     c.Field("lastTapRunFrame", &G::lastTapRunFrame, kState);
+    c.Field("buttonFingers", &G::buttonFingers, kState);
     c.Field("startPosition", &G::startPosition, kState);
     c.Field("ambientCountdown", &G::ambientCountdown, kState);
     c.Field("startGate", &G::startGate, kState);

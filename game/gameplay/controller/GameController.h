@@ -199,6 +199,10 @@ struct GameController : QuarnEngine::MonoBehaviour
     float lastTapEnded;
     QuarnEngine::Vector3 lastTapPoint;
     int32_t lastTapRunFrame;
+    // The fingers (a bit per finger id) whose touch began on a button, taken
+    // by it or not: such a touch is the button's until its finger lifts, also
+    // once its button has gone, and never holds the screen.
+    int32_t buttonFingers;
     QuarnEngine::Vector3 startPosition;
     float ambientCountdown;
     QuarnEngine::GameObject* startGate;
@@ -371,6 +375,9 @@ struct GameController : QuarnEngine::MonoBehaviour
     // The frame the run of the finger's touch began on (the current frame
     // for a finger beyond the slots).
     int32_t TapRunFrame(int32_t finger);
+    // Forgets the button touches whose fingers have lifted (their touch ended
+    // or went from the frame's touches), whether or not input is handled.
+    void FollowButtonTouches();
     // Tries the interface camera's buttons, then (unless a popup shows) the
     // main camera's; true when a button was grabbed, the touch met one not
     // ready for it, or it landed on a screen of the interface.
@@ -421,6 +428,9 @@ struct GameController : QuarnEngine::MonoBehaviour
 
 private:
     bool AnyButtonHeld();
+    // Whether a finger holds the screen itself: a touch down that did not
+    // begin on a button (without touches: no button is held).
+    bool ScreenHeldByFinger();
     // Handles the frame's input; false when a touch's action left the state
     // (the rest of the old state's tick does not run then).
     bool InputKeepsState();

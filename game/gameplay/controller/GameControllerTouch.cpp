@@ -215,6 +215,45 @@ bool GameController::AnyButtonHeld()
     return false;
 }
 
+namespace
+{
+// A finger's bit among the button touches; fingers beyond the bits (which
+// have no slot to hold a button either) have none.
+int32_t FingerBit(int32_t finger) { return finger >= 0 && finger < 31 ? int32_t(1) << finger : 0; }
+
+bool IsDown(int32_t phase) { return phase != 3 && phase != 4; }
+} // namespace
+
+bool GameController::ScreenHeldByFinger()
+{
+    const int32_t count = QE::Input::get_touchCount();
+    if (count == 0)
+        return !AnyButtonHeld();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const QE::Touch touch = QE::Input::GetTouch(i);
+        if (IsDown(touch.get_phase()) && (buttonFingers & FingerBit(touch.get_fingerId())) == 0)
+            return true;
+    }
+    return false;
+}
+
+void GameController::FollowButtonTouches()
+{
+    // A touch that goes on (moved or stationary) keeps its mark; a finger
+    // that lifted, or whose new touch begins, loses it (a beginning touch
+    // gets its own when it lands on a button).
+    int32_t going = 0;
+    const int32_t count = QE::Input::get_touchCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const QE::Touch touch = QE::Input::GetTouch(i);
+        if (touch.get_phase() == 1 || touch.get_phase() == 2)
+            going |= FingerBit(touch.get_fingerId());
+    }
+    buttonFingers &= going;
+}
+
 bool GameController::InputKeepsState()
 {
     const int32_t before = State;
@@ -297,7 +336,11 @@ void GameController::HandleInput()
         {
         case 0: // began: after a grab, later beginning touches of the frame are ignored
             if (!began)
+            {
                 began = TouchBegan(touch.get_fingerId(), point);
+                if (began)
+                    buttonFingers |= FingerBit(touch.get_fingerId());
+            }
             break;
         case 1: // moved
             TouchMoved(touch.get_fingerId(), point);
@@ -313,8 +356,11 @@ void GameController::HandleInput()
     Player* player = Player::get_Current();
     if (!Exists(player))
         return;
-    const bool held = QE::Input::GetMouseButton(0);
-    if (State != kStatePaused && !AnyButtonHeld() && held)
+    // Only a finger whose touch did not land on a button holds the screen:
+    // a tap on a button while another finger holds the screen neither lets
+    // go of that hold nor presses it again.
+    const bool held = QE::Input::GetMouseButton(0) && ScreenHeldByFinger();
+    if (State != kStatePaused && held)
     {
         Player::CallSetInput(player, 1);
         if (ScreenHeld != nullptr)

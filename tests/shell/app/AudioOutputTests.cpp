@@ -244,32 +244,61 @@ void playertest::CheckSeededRunSound(const fs::path& wav, const std::string& out
     EXPECT_TRUE(landingMeasured) << "every landing has another sound in the second before it or after it";
 
     // Where the log says a sound starts, it is heard: no quieter than the
-    // title music less 10 dB, and a click that comes on silence at least
-    // 10 dB above the 0.2 s before it. The game-over sting at the run's end
-    // (over the run's own sounds), the click of the shop's tab and of its
-    // exit (the shop is silent until its music comes).
+    // title music less 10 dB, and a click over the shop's music at least
+    // 10 dB above the 0.2 s before it in a band of its own. The game-over
+    // sting at the run's end (over the run's own sounds), the click of the
+    // shop's tab, of the tile tapped on its row (the script's tap on the
+    // second character, which ends at 140.1 s: the row knows a tap from a
+    // drag when the finger lifts) and of its exit.
     const struct
     {
-        const char* line;
+        const char* line;  // the log's line, or none for the moment below
+        double moment;
         const char* what;
         double length;  // seconds measured from just before the moment
-        bool onSilence;
-    } heard[] = {{"Report: state RunOver at ", "the game-over sting", 1.5, false},
-                 {"Report: shop category 2 ", "the click of the shop's tab", 0.13, true},
-                 {"Report: state Leaving at ", "the click of the shop's exit", 0.13, true}};
+        bool click;
+    } heard[] = {{"Report: state RunOver at ", 0.0, "the game-over sting", 1.5, false},
+                 {"Report: shop category 2 ", 0.0, "the click of the shop's tab", 0.13, true},
+                 {nullptr, 140.1, "the click of the shop's tile", 0.13, true},
+                 {"Report: state Leaving at ", 0.0, "the click of the shop's exit", 0.13, true}};
     for (const auto& sound : heard)
     {
-        const std::vector<double> at = Moments(output, sound.line);
+        std::vector<double> at = {sound.moment};
+        if (sound.line != nullptr)
+            at = Moments(output, sound.line);
         ASSERT_FALSE(at.empty()) << sound.line << "\n" << output;
         const double before = Rms(file, at[0] - 0.25, at[0] - 0.05);
         const double during = Rms(file, at[0] - 0.05, at[0] - 0.05 + sound.length);
         std::printf("%s at %.2f s: RMS %.1f dBFS, %.1f dBFS before\n", sound.what, at[0], during, before);
         EXPECT_GT(during, musicLevel.second - 10.0) << sound.what;
-        if (sound.onSilence)
+        if (sound.click)
         {
-            EXPECT_GT(during, before + 10.0) << sound.what;
+            // The band's power per frame over the same two spans as the
+            // levels above.
+            const int64_t under = int64_t(0.2 * file.rate), over = int64_t(sound.length * file.rate);
+            const std::vector<double> before = BandPower(file, int64_t((at[0] - 0.25) * file.rate), under);
+            const std::vector<double> during = BandPower(file, int64_t((at[0] - 0.05) * file.rate), over);
+            double rise = 0.0;
+            for (int b = 0; b < kBands; ++b)
+                rise = std::max(rise, (during[size_t(b)] / double(over)) /
+                                          std::max(before[size_t(b)] / double(under), 1e-12));
+            std::printf("%s: %.1f dB above what was before it in its band\n", sound.what, 10.0 * std::log10(rise));
+            EXPECT_GT(10.0 * std::log10(rise), 10.0) << sound.what;
         }
     }
+
+    // The shop's music comes with its browsing: from 0.6 s after the shop
+    // opened (its fade-in half done) to before the tab's tap, in the
+    // music's band and no more than 6 dB under the title music.
+    const std::vector<double> shopOpened = Moments(output, "Report: shop opened, coins ");
+    ASSERT_FALSE(shopOpened.empty()) << output;
+    const std::vector<double> shopMusic =
+        BandPower(file, int64_t((shopOpened[0] + 0.6) * file.rate), int64_t(0.8 * file.rate));
+    const double shopMusicLevel = Rms(file, shopOpened[0] + 0.6, shopOpened[0] + 1.4);
+    std::printf("the shop's music at %.2f s: loudest in %s, RMS %.1f dBFS\n", shopOpened[0] + 0.6,
+                kBandNames[Loudest(shopMusic)], shopMusicLevel);
+    EXPECT_STREQ(kBandNames[Loudest(shopMusic)], "150-500 Hz");
+    EXPECT_GT(shopMusicLevel, musicLevel.second - 6.0) << "the shop is silent as it opens";
 
     // The title after the run has its music again: from a second and a half
     // after the title comes back (its fade-in done), in the music's band and

@@ -914,7 +914,9 @@ int PixelsOf(const fs::path& picture, const playertest::RGB& colour)
 // the name entry beside its buttons (its heading, either side of the field,
 // below its panel) and on the field itself keep the entry up, the name typed
 // after the tap on the field goes into it, and only the save button saves
-// it. The seeded session's touches up to its name entry, then these.
+// it. The name holds ten characters: the eleventh key is refused where the
+// player sees it, the name shaking from side to side for a moment. The
+// seeded session's touches up to its name entry, then these.
 TEST_F(PlayerProgram, TheNameTypedAfterATapOnTheFieldIsTheOneTheSaveButtonSaves)
 {
     const fs::path script = m_Root / "name.txt";
@@ -938,17 +940,51 @@ TEST_F(PlayerProgram, TheNameTypedAfterATapOnTheFieldIsTheOneTheSaveButtonSaves)
         for (const Tap& tap : taps)
             out << tap.at << " begin 0 " << tap.x << " " << tap.y << "\n" << tap.at + 0.1 << " end 0\n";
         out << "58.5 key Shift_L down\n58.6 key b down\n58.7 key b up\n58.8 key Shift_L up\n"
-               "58.9 key o down\n59.0 key o up\n59.1 key return down\n59.2 key return up\n"
-               "60.0 begin 0 187.5 546.9\n60.1 end 0\n62.0 wait\n";
+               "58.9 key o down\n59.0 key o up\n";
+        // Nine keys more, from 59.1 s on, 0.1 s apart: the last, at 59.9 s,
+        // is the eleventh character.
+        const std::string more = "ladimirov";
+        for (size_t i = 0; i < more.size(); ++i)
+            out << 59.1 + 0.1 * double(i) << " key " << more[i] << " down\n"
+                << 59.15 + 0.1 * double(i) << " key " << more[i] << " up\n";
+        out << "60.1 key return down\n60.2 key return up\n60.5 begin 0 187.5 546.9\n60.6 end 0\n62.5 wait\n";
     }
-    const ProgramRun run =
-        RunPlayer(SmallScreen() + " --virtual-time --seed 1 --frames 3800 --input-script " + ShellQuote(script));
+    // At rest with ten characters (59.85 s), then while the eleventh is
+    // refused, and at rest again.
+    const int frames[] = {3591, 3597, 3599, 3601, 3603, 3625};
+    std::string captures;
+    for (int frame : frames)
+        captures += " --capture-at " + ShellQuote(std::to_string(frame) + ":" +
+                                                  (m_Root / ("name" + std::to_string(frame) + ".png")).string());
+    const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " +
+                                      PlayerCommand(m_Root / "home", SmallScreen() +
+                                                                         " --virtual-time --seed 1 --frames 3800 "
+                                                                         "--input-script " +
+                                                                         ShellQuote(script) + captures));
     ASSERT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"Report: state HighScore", "Report: name entry \"\"", "keyboard open",
-                               "Report: name entry saved at ", "Report: high scores [Bo ", " new] at "});
+                               "Report: name entry saved at ", "Report: high scores [Boladimiro ", " new] at "});
     const std::string saved = Line(run.output, "Report: name entry saved at ");
     ASSERT_FALSE(saved.empty()) << run.output;
-    EXPECT_GE(std::stod(saved.substr(saved.rfind(" at ") + 4)), 60.0) << "saved before the save button: " << saved;
+    EXPECT_GE(std::stod(saved.substr(saved.rfind(" at ") + 4)), 60.5) << "saved before the save button: " << saved;
+    // Where the name is shown in each frame (its left edge).
+    std::vector<float> left;
+    for (int frame : frames)
+    {
+        const size_t captured = run.output.find("Captured frame " + std::to_string(frame) + " to ");
+        ASSERT_NE(captured, std::string::npos) << run.output;
+        const Layout layout = ReadLayout(run.output, captured);
+        const auto name = std::find_if(layout.texts.begin(), layout.texts.end(),
+                                       [](const ShownText& t) { return t.text == "Boladimiro"; });
+        ASSERT_NE(name, layout.texts.end()) << "frame " << frame << ": the name is not shown";
+        left.push_back(name->x);
+    }
+    // The small screen has a pixel for every two of the device's.
+    bool shaken = false;
+    for (size_t i = 1; i + 1 < std::size(frames); ++i)
+        shaken = shaken || std::fabs(left[i] - left[0]) > 0.5f;
+    EXPECT_TRUE(shaken) << "the refused key moved nothing";
+    EXPECT_EQ(left.back(), left.front()) << "the name is not back in its place";
 }
 
 // Quick taps where the finger was when a screen came up press nothing on

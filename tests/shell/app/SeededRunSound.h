@@ -12,7 +12,8 @@ std::string WavOutputOption(const std::filesystem::path& wav);
 // virtual time (from its log), never clipping; the coin, jump, landing and
 // crash the log gives each with a band of its own, none the music's, all
 // above the music; a landing's thump heard once; the game-over sting and
-// the clicks of the shop's tab and exit heard where the log puts them; the
-// title music back on the title after the run.
+// the clicks of the shop's tab, tile and exit heard where the log and the
+// script put them; the shop's music as it opens; the title music back on
+// the title after the run.
 void CheckSeededRunSound(const std::filesystem::path& wav, const std::string& output);
 } // namespace playertest

@@ -166,5 +166,30 @@ TEST_F(ItemButtonTest, AClickUsesOneItemAndHidesTheButtonUntilTheNextRunStarts)
     EXPECT_EQ(m_Stock->get_Count(), 0);
 }
 
+// A click while the item cannot be used (the unusable face shows) spends
+// nothing, and so it does not take the run's one use: the button stays, and
+// a click once the item can be used spends one.
+TEST_F(ItemButtonTest, AClickOnTheUnusableFaceSpendsNothingAndKeepsTheButton)
+{
+    m_Stock->usable = false;
+    RunFrame(0.125);
+    ASSERT_TRUE(Active(m_Unusable));
+    m_Button->Click();
+    EXPECT_EQ(m_Stock->applied, 0);
+    EXPECT_EQ(m_Stock->get_Count(), 2);
+    RunFrame(0.125);
+    EXPECT_TRUE(m_Panel->get_IsShown());
+    EXPECT_TRUE(Active(m_Unusable));
+
+    m_Stock->usable = true;
+    RunFrame(0.125);
+    EXPECT_TRUE(Active(m_Usable));
+    m_Button->Click();
+    EXPECT_EQ(m_Stock->applied, 1);
+    EXPECT_EQ(m_Stock->get_Count(), 1);
+    RunFrame(0.125);
+    EXPECT_FALSE(m_Panel->get_IsShown());
+}
+
 } // namespace
 } // namespace menutest

@@ -16,6 +16,9 @@
 #include "input/ScreenKeyboard.h"
 #include "tests/text/StaticTestFont.h"
 #include "text/Font.h"
+#include <vector>
+#include <cmath>
+#include <algorithm>
 
 namespace menutest
 {
@@ -99,6 +102,49 @@ TEST_F(NameEntryTest, TypedTextKeepsOnlyTheFontsCharactersUpToTheLongestName)
     m_Save->OnTouchDown(V(0, 0, 0));
     EXPECT_EQ(Text(QE::PlayerPrefs::GetString(Str(GameLiterals::kLastPlayerNameKey))), "AbcDEFGHIJ");
     EXPECT_FALSE(panel->panel->get_IsShown());
+}
+
+// The keyboard's own line is hidden, so what it does not take is shown on
+// the name: a key the font lacks, or one past the longest name, shakes the
+// name from side to side for a moment, and it comes back to its place; keys
+// that are taken shake nothing.
+TEST_F(NameEntryTest, AKeyThatIsNotTakenShakesTheName)
+{
+    const struct
+    {
+        const char* typed;
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"Abc", "Abc", false},
+        {"\xC3\xA9", "Abc", true},          // a letter the font lacks
+        {"DEFGHIJ", "AbcDEFGHIJ", false},  // up to the longest name
+        {"K", "AbcDEFGHIJ", true},         // one past it
+        {"LMN", "AbcDEFGHIJ", true},
+    };
+    HighScoreEntry* entry = HighScoreEntry::New(Str(""), 100.0f, 1);
+    NameEntryPanel* panel = Panel(entry);
+    ASSERT_NE(m_Edit->keyboard, nullptr);
+    QE::Transform* name = panel->nameText->get_transform();
+    const QE::Vector3 rest = name->get_localPosition();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(ios::Inject::KeyboardTypeText(c.typed));
+        std::vector<float> offsets;
+        for (int i = 0; i < 4; ++i)
+        {
+            Frame(1.0 / 30.0);
+            offsets.push_back(name->get_localPosition().x - rest.x);
+            EXPECT_EQ(name->get_localPosition().y, rest.y);
+        }
+        EXPECT_EQ(Text(entry->Name), c.name);
+        const bool moved = std::any_of(offsets.begin(), offsets.end(), [](float dx) { return std::fabs(dx) > 0.01f; });
+        EXPECT_EQ(moved, c.refused);
+        Frame(0.25);
+        Frame(0.25);
+        EXPECT_EQ(name->get_localPosition().x, rest.x) << "back in its place";
+    }
 }
 
 // A name of blanks alone is no name: the entry opens the keyboard for it as

@@ -136,6 +136,28 @@ TEST_F(ShopScreenTest, TheFirstOpeningShowsTheFirstNewItemAndLaterOnesTheLastCat
     EXPECT_TRUE(shop->lists->Items()[1]->shown);
 }
 
+// The shop opens on a menu whose opening faded the title's music out: the
+// menu's track comes with the browsing (a fade-in from its start), not
+// seconds later, and asking for it every frame lets it play on.
+TEST_F(ShopScreenTest, TheMenusMusicComesWithTheBrowsing)
+{
+    AddGroup("G", {NewItem("Ga")});
+    NewCategory({"G"});
+    SeeAll();
+    ShopScreen* shop = NewScreen();
+    SoundAsset* menuTrack = NewSound();
+    m_Controller->titleMusic = menuTrack;
+    OpenAndBrowse(shop);
+    RunFrame(0.125);
+    MusicPlayer* current = m_GameAudio->Current;
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->IsAudible()) << "no music 0.4 s into the shop";
+    EXPECT_EQ(current->get_Clip(), menuTrack->Clip);
+    RunFor(2.0);
+    EXPECT_EQ(m_GameAudio->Current, current) << "the track plays on, not started again";
+    EXPECT_TRUE(current->IsAudible());
+}
+
 TEST_F(ShopScreenTest, ButtonsAndStatusFollowTheSelectedItem)
 {
     Item* chosen = NewItem("Chosen", 0);

@@ -3,7 +3,9 @@
 // through its interface camera and hands it the touch; the list scrolls on
 // the real clock of the host. Taps glide to the tapped entry, released drags
 // glide with the finger's speed, and a locked list only notes the movement.
+// A tap on a tile clicks.
 #include "ControllerTestSupport.h"
+#include "TitleMenuSupport.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/frontend/shop/ShopItemList.h"
 #include "game/services/ItemManager.h"
@@ -221,6 +223,42 @@ TEST_F(ShopCarouselTouchTest, WhileLockedADragOnlyNotesTheMovementAndTheEndedTou
     Up();
     Glide();
     EXPECT_EQ(m_List->get_SelectedIndex(), 1);
+}
+// A tap on a tile is a tap on a control: it clicks (the click's sound and
+// callback), as the shop's tabs and buttons do. A drag that scrolls the row
+// and a touch on a locked row pick nothing and make no click.
+TEST_F(ShopCarouselTouchTest, ATapOnATileClicksAndADragOrALockedRowDoesNot)
+{
+    ClickProbe::clicks = 0;
+    m_List->onClick = static_cast<PanelCallback*>(mrt::DelegateNew(
+        mrt::GetClass<PanelCallback>(), nullptr, mrt::ClassFindMethod(mrt::GetClass<ClickProbe>(), "OnClick", 0, 2)));
+    const struct
+    {
+        const char* what;
+        float at;  // the finger's world x: the row's shown tile lies at 0
+        bool locked;
+        std::vector<float> moves;
+        int clicks;
+    } cases[] = {
+        {"a tap on the next tile", m_List->itemSpacing, false, {}, 1},
+        {"a tap on the tile shown", 0.0f, false, {}, 1},
+        {"a drag", 0.0f, false, {-2.4f, -0.5f}, 0},
+        {"a tap on a locked row", 0.0f, true, {}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClickProbe::clicks = 0;
+        m_List->SetLocked(c.locked);
+        Down(c.at);
+        EXPECT_EQ(ClickProbe::clicks, 0) << "nothing is picked while the finger is down";
+        for (float dx : c.moves)
+            Move(dx);
+        Up();
+        EXPECT_EQ(ClickProbe::clicks, c.clicks);
+        m_List->SetLocked(false);
+        Glide();
+    }
 }
 } // namespace
 } // namespace shoptouchtest

@@ -6,6 +6,7 @@
 // notifications.
 #include "ControllerTestSupport.h"
 #include "game/GameLiterals.h"
+#include "game/frontend/TweenConfig.h"
 #include "render/camera/Camera.h"
 #include "render/mesh/Renderer.h"
 #include "render/shaders/FastPropertyName.h"
@@ -15,6 +16,7 @@
 #include "tests/game/TouchSupport.h"
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -432,7 +434,11 @@ TEST_F(TouchInputTest, AScreenTakesTheTapOnTheFrameItSettles)
     EXPECT_TRUE(button->pressed);
 }
 
-TEST_F(TouchInputTest, AHeldScreenIsThePlayersInputUnlessAButtonIsHeldOrTheRunIsPaused)
+// A touch that lands on a button is the button's until its finger lifts:
+// it never holds the screen, and it leaves the hold of another finger as it
+// is (a tap on a button beside a held screen would otherwise let go of the
+// hold and press it again: a jump of its own).
+TEST_F(TouchInputTest, AHeldScreenIsThePlayersInputUnlessOnlyButtonTouchesAreDownOrTheRunIsPaused)
 {
     UseInputPlayer();
     AddController([](GameController* c) {
@@ -442,7 +448,7 @@ TEST_F(TouchInputTest, AHeldScreenIsThePlayersInputUnlessAButtonIsHeldOrTheRunIs
     });
     ReachPlaying();
     TouchProbe* button = Button("button", V(100.0f, 100.0f));
-    AudioFrame();
+    Settle();
     ASSERT_FALSE(InputPlayer::inputs.empty());
     EXPECT_EQ(InputPlayer::inputs.back(), 0) << "nothing held";
 
@@ -455,27 +461,78 @@ TEST_F(TouchInputTest, AHeldScreenIsThePlayersInputUnlessAButtonIsHeldOrTheRunIs
     EXPECT_EQ(InputPlayer::inputs, (std::vector<int32_t>{1, 1, 1}));
     EXPECT_EQ(HeldProbe::held, 3);
 
-    // A second finger holds the button: 0 while it holds it.
+    // A second finger taps the button: the button is pressed, and the
+    // screen's hold goes on through the tap and after it.
     const uint64_t onButton = Down(m_Interface, V(100.0f, 100.0f));
     InputPlayer::inputs.clear();
     AudioFrame();
     AudioFrame();
     EXPECT_TRUE(button->pressed);
-    EXPECT_EQ(InputPlayer::inputs, (std::vector<int32_t>{0, 0}));
-    EXPECT_EQ(HeldProbe::held, 3);
     Up(onButton);
     AudioFrame();
+    EXPECT_FALSE(button->pressed);
+    EXPECT_EQ(InputPlayer::inputs, (std::vector<int32_t>{1, 1, 1}));
+    EXPECT_EQ(HeldProbe::held, 6);
+    Up(screen);
     AudioFrame();
-    EXPECT_EQ(InputPlayer::inputs.back(), 1);
+    EXPECT_EQ(InputPlayer::inputs.back(), 0);
+
+    // A finger on a button alone holds nothing: while the button holds it,
+    // once the button has gone with the tap (it is switched off), and on a
+    // button whose screen still slides in (which takes no tap yet), until
+    // the finger lifts.
+    Settle();
+    const int heldBefore = HeldProbe::held;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> during;  // after the touch's first frame
+        std::function<void()> before;  // before the touch begins
+    };
+    const Case cases[] = {
+        {"held", [] {}, [] {}},
+        {"gone", [&] { button->get_gameObject()->SetActive(false); }, [] {}},
+        {"coming in",
+         [] {},
+         [&] {
+             TweenManager::To(button->get_transform(), 5.0f,
+                              TweenConfig::New()->Position(V(100.0f, 100.5f), false));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const uint64_t touch = Down(m_Interface, V(100.0f, 100.0f));
+        InputPlayer::inputs.clear();
+        AudioFrame();
+        c.during();
+        AudioFrame();
+        AudioFrame();
+        EXPECT_EQ(InputPlayer::inputs, (std::vector<int32_t>{0, 0, 0}));
+        EXPECT_EQ(HeldProbe::held, heldBefore);
+        Up(touch);
+        AudioFrame();
+        TweenManager::KillAllTweensWithTarget(button->get_transform());
+        button->get_transform()->set_position(V(100.0f, 100.0f));
+        button->get_gameObject()->SetActive(true);
+        Settle();
+    }
+    // The finger's next touch, away from the buttons, holds the screen.
+    const uint64_t again = TouchRoad::Down(20.0f, 20.0f);
+    m_Down.push_back(again);
+    InputPlayer::inputs.clear();
+    AudioFrame();
+    EXPECT_EQ(InputPlayer::inputs, (std::vector<int32_t>{1}));
 
     // Paused: 0, no event.
     m_Controller->SetPaused(true);
-    const int heldBefore = HeldProbe::held;
+    const int heldPaused = HeldProbe::held;
     InputPlayer::inputs.clear();
     AudioFrame();
     AudioFrame();
     EXPECT_EQ(InputPlayer::inputs, (std::vector<int32_t>{0, 0}));
-    EXPECT_EQ(HeldProbe::held, heldBefore);
+    EXPECT_EQ(HeldProbe::held, heldPaused);
     m_Controller->SetPaused(false);
 }
 
