@@ -4,10 +4,16 @@
 #include "render/shaders/FastPropertyName.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
+#include "platform/ios/ShownText.h"
+#include "render/textures/Texture2D.h"
+#include "scene/ClassIDs.h"
+#include "scene/ClassRegistry.h"
+#include "serialize/ObjectDataFaults.h"
 #include "serialize/SafeReadVisitor.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 int FontSizeFromStoredFloat(float size)
@@ -61,9 +67,12 @@ void Font::ReadOldGridFont(SafeReadVisitor& transfer)
     transfer.Transfer(perCharacterKerning, "m_PerCharacterKerning");
 
     // Counts come from the data: a grid without cells or larger than any
-    // real font texture adds nothing.
+    // real font texture adds nothing (and is named after the load).
     if (countX <= 0 || countY <= 0 || int64_t(countX) * int64_t(countY) > kMaxGridCells)
+    {
+        m_RefusedGrid = std::to_string(countX) + " x " + std::to_string(countY);
         return;
+    }
 
     const int cells = countX * countY;
     const float cellWidth = 1.0f / float(countX);
@@ -87,6 +96,126 @@ void Font::ReadOldGridFont(SafeReadVisitor& transfer)
                 info.width = advance.second;
         m_CharacterRects.push_back(info);
     }
+}
+
+namespace
+{
+bool IsFiniteRect(const Rectf& r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+std::string FloatText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    return text;
+}
+} // namespace
+
+void Font::CheckLoadedFields()
+{
+    std::string faults;
+    auto fault = [&faults](const char* field, const std::string& value, const char* range) {
+        faults += (faults.empty() ? "" : ", ") + std::string(field) + " " + value + " (" + range + ")";
+    };
+    if (m_AsciiStartOffset < -int(kMaxCharacterCode) || m_AsciiStartOffset > int(kMaxCharacterCode))
+    {
+        fault("m_AsciiStartOffset", std::to_string(m_AsciiStartOffset), "-1114111 to 1114111");
+        m_AsciiStartOffset = 0;
+    }
+    if (!std::isfinite(m_Kerning))
+    {
+        fault("m_Kerning", FloatText(m_Kerning), "a finite number");
+        m_Kerning = 1.0f;
+    }
+    if (!std::isfinite(m_LineSpacing))
+    {
+        fault("m_LineSpacing", FloatText(m_LineSpacing), "a finite number");
+        m_LineSpacing = 0.1f;
+    }
+    // Spacing and padding reserve texels around every packed glyph.
+    if (m_CharacterSpacing < 0 || m_CharacterSpacing > kMaxTextureSize)
+    {
+        fault("m_CharacterSpacing", std::to_string(m_CharacterSpacing), "0 to 4096");
+        m_CharacterSpacing = 1;
+    }
+    if (m_CharacterPadding < 0 || m_CharacterPadding > kMaxTextureSize)
+    {
+        fault("m_CharacterPadding", std::to_string(m_CharacterPadding), "0 to 4096");
+        m_CharacterPadding = 0;
+    }
+    // Text meshes scale their layout by it; negative marks a converted grid.
+    if (!std::isfinite(m_PixelScale) || m_PixelScale == 0.0f)
+    {
+        fault("m_PixelScale", FloatText(m_PixelScale), "a finite number other than 0");
+        m_PixelScale = 0.1f;
+    }
+    // A dynamic font rasterises its glyphs at this size into its texture.
+    const int smallestSize = IsDynamic() ? 1 : 0;
+    if (m_FontSize < smallestSize || m_FontSize > kMaxTextureSize)
+    {
+        fault("m_FontSize", std::to_string(m_FontSize), IsDynamic() ? "1 to 4096" : "0 to 4096");
+        m_FontSize = 0;
+    }
+    if (!std::isfinite(m_Ascent))
+    {
+        fault("m_Ascent", FloatText(m_Ascent), "a finite number");
+        m_Ascent = 0.0f;
+    }
+    if (m_DefaultStyle > 3)
+    {
+        fault("m_DefaultStyle", std::to_string(m_DefaultStyle), "0 to 3: bold 1, italic 2");
+        m_DefaultStyle &= 3;
+    }
+    if (m_FontRenderingMode < 0 || m_FontRenderingMode > 3)
+    {
+        fault("m_FontRenderingMode", std::to_string(m_FontRenderingMode), "0 to 3");
+        m_FontRenderingMode = 0;
+    }
+    if (m_FontNames.size() > size_t(kMaxFontNames))
+    {
+        fault("m_FontNames", std::to_string(m_FontNames.size()) + " names", "at most 64, the first kept");
+        m_FontNames.resize(size_t(kMaxFontNames));
+    }
+    if (m_FallbackFonts.size() > size_t(kMaxFallbackFonts))
+    {
+        fault("m_FallbackFonts", std::to_string(m_FallbackFonts.size()) + " fonts", "at most 64, the first kept");
+        m_FallbackFonts.resize(size_t(kMaxFallbackFonts));
+    }
+    const size_t characters = m_CharacterRects.size();
+    m_CharacterRects.erase(std::remove_if(m_CharacterRects.begin(), m_CharacterRects.end(),
+                                          [](const CharacterInfo& info) {
+                                              return !IsFiniteRect(info.uv) || !IsFiniteRect(info.vert) ||
+                                                     !std::isfinite(info.width);
+                                          }),
+                           m_CharacterRects.end());
+    if (m_CharacterRects.size() != characters)
+        fault("m_CharacterRects", std::to_string(characters - m_CharacterRects.size()) + " entries",
+              "finite rectangles and advances; dropped");
+    const size_t pairs = m_KerningValues.size();
+    m_KerningValues.erase(std::remove_if(m_KerningValues.begin(), m_KerningValues.end(),
+                                         [](const KerningValues::value_type& pair) { return !std::isfinite(pair.second); }),
+                          m_KerningValues.end());
+    if (m_KerningValues.size() != pairs)
+        fault("m_KerningValues", std::to_string(pairs - m_KerningValues.size()) + " pairs", "finite advances; dropped");
+    if (!m_RefusedGrid.empty())
+    {
+        fault("m_FontCountX x m_FontCountY", m_RefusedGrid, "1 to 65536 cells; no cells made");
+        m_RefusedGrid.clear();
+    }
+    // The glyphs of a dynamic font are packed into a 2D texture of its own.
+    if (IsDynamic())
+    {
+        Texture* texture = m_Texture;
+        if (texture == nullptr)
+            fault("m_Texture", "none", "a 2D texture for the glyphs");
+        else if (!texture->IsDerivedFromClassID(ClassID::Texture2D))
+            fault("m_Texture", ClassNameOfID(texture->GetClassID()), "a 2D texture for the glyphs");
+    }
+    if (!faults.empty())
+        ReportObjectDataFault(*this, "the font '" + ios::ShownText(GetName()) + "' with values out of their range: " +
+                                         faults + "; they are read as their defaults");
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(Font)
