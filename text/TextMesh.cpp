@@ -9,6 +9,11 @@
 #include "text/Font.h"
 #include "text/TextMeshGenerator.h"
 #include "text/TextRenderingModule.h"
+#include "platform/ios/ShownText.h"
+#include "serialize/ObjectDataFaults.h"
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 // Stored form (version 3) after the Component part: "m_Text" (string,
 // aligned), "m_OffsetZ", "m_CharacterSize", "m_LineSpacing" (floats),
@@ -51,9 +56,57 @@ void TextMesh::ReleaseBeforeDelete()
     Super::ReleaseBeforeDelete();
 }
 
+void TextMesh::CheckLoadedFields()
+{
+    std::string faults;
+    auto fault = [&faults](const char* field, const std::string& value, const char* range) {
+        faults += (faults.empty() ? "" : ", ") + std::string(field) + " " + value + " (" + range + ")";
+    };
+    auto finite = [&fault](const char* field, float& value, float fallback) {
+        if (std::isfinite(value))
+            return;
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", double(value));
+        fault(field, text, "a finite number");
+        value = fallback;
+    };
+    finite("m_OffsetZ", m_OffsetZ, 0.0f);
+    finite("m_CharacterSize", m_CharacterSize, 1.0f);
+    finite("m_LineSpacing", m_LineSpacing, 1.0f);
+    finite("m_TabSize", m_TabSize, 4.0f);
+    if (m_Anchor < 0 || m_Anchor > 8)
+    {
+        fault("m_Anchor", std::to_string(m_Anchor), "0 to 8");
+        m_Anchor = 0;
+    }
+    if (m_Alignment < 0 || m_Alignment > 2)
+    {
+        fault("m_Alignment", std::to_string(m_Alignment), "0 to 2");
+        m_Alignment = 0;
+    }
+    // Sizes of 0 or less are the font's own; a larger one than any glyph
+    // texture holds draws nothing.
+    if (m_FontSize > Font::kMaxTextureSize)
+    {
+        fault("m_FontSize", std::to_string(m_FontSize), "at most 4096");
+        m_FontSize = 0;
+    }
+    if (m_FontStyle < 0 || m_FontStyle > 3)
+    {
+        fault("m_FontStyle", std::to_string(m_FontStyle), "0 to 3: bold 1, italic 2");
+        m_FontStyle = 0;
+    }
+    if (!faults.empty())
+        ReportObjectDataFault(*this, "the text mesh of '" + ios::ShownText(GetGameObjectPtr() != nullptr
+                                                                               ? GetGameObjectPtr()->GetName()
+                                                                               : "") +
+                                         "' with values out of their range: " + faults + "; they are read as their defaults");
+}
+
 void TextMesh::AfterLoad(int loadMode)
 {
     Super::AfterLoad(loadMode);
+    CheckLoadedFields();
     Quarn::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
     {

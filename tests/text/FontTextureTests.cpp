@@ -502,6 +502,11 @@ TEST_F(FontTextureTest, ATextMeshWhoseTextCannotFitIsDrawnWithoutTheRestAndNamed
 class DamagedDefaultFontTest : public FontTextureTest
 {
 protected:
+    void TearDown() override
+    {
+        FontTextureTest::TearDown();
+        ResetDataFaults();
+    }
     struct Layout
     {
         size_t start = 0;      // the font's name
