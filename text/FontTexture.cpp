@@ -587,21 +587,25 @@ bool Font::PackGlyph(unsigned int character, int size, int style)
                                          std::to_string(largestCell) + "-texel packing cells; its characters are "
                                          "drawn without their glyphs");
     }
-    if (noRoom)
-    {
+    // The character's entry, at the end of the table and in the lookup.
+    const auto keep = [&](const Rectf& uv, const Rectf& quad, bool isFlipped) {
         CharacterInfo info;
         info.index = character - unsigned(m_AsciiStartOffset);
-        info.vert = Rectf(glyph.rect.x, glyph.rect.y, 0.0f, 0.0f);
+        info.uv = uv;
+        info.vert = quad;
         info.width = float(glyph.advance);
         info.size = size == m_FontSize ? 0 : size;
         info.style = style;
         info.lastUsedFrame = GetTextFrameCount();
+        info.flipped = isFlipped;
         m_CharacterRects.push_back(info);
         AddCharacterInfo(info);
         if (info.index < 256 && info.size == 0 && info.style == 0)
             m_AsciiTried.set(info.index);
         return true;
-    }
+    };
+    if (noRoom)
+        return keep(Rectf(), Rectf(glyph.rect.x, glyph.rect.y, 0.0f, 0.0f), false);
 
     std::set<Corner>::iterator used = m_FreeCorners.end();
     for (;;)
@@ -646,21 +650,9 @@ bool Font::PackGlyph(unsigned int character, int size, int style)
     const int Y = y + int(m_CellSize * (cellOffset / m_TexWidth));
     WriteTexturePixels(X + p, Y + p, width, rows, bitmap.data());
 
-    CharacterInfo info;
-    info.index = character - unsigned(m_AsciiStartOffset);
-    info.uv = Rectf(float(X) / float(m_TexWidth), float(Y + rows + 2 * p) / float(m_TexHeight),
-                    float(width + 2 * p) / float(m_TexWidth), -float(rows + 2 * p) / float(m_TexHeight));
-    info.vert = vert;
-    info.width = float(glyph.advance);
-    info.size = size == m_FontSize ? 0 : size;
-    info.style = style;
-    info.lastUsedFrame = GetTextFrameCount();
-    info.flipped = flipped;
-    m_CharacterRects.push_back(info);
-    AddCharacterInfo(info);
-    if (info.index < 256 && info.size == 0 && info.style == 0)
-        m_AsciiTried.set(info.index);
-    return true;
+    return keep(Rectf(float(X) / float(m_TexWidth), float(Y + rows + 2 * p) / float(m_TexHeight),
+                      float(width + 2 * p) / float(m_TexWidth), -float(rows + 2 * p) / float(m_TexHeight)),
+                vert, flipped);
 }
 
 void Font::NotifyTextureRebuilt()
