@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -486,6 +487,49 @@ TEST_F(FontTextureTest, ATextMeshWhoseTextCannotFitIsDrawnWithoutTheRestAndNamed
                        "256); they are drawn without those that find no room"),
               1);
     EXPECT_EQ(m_Device->faults, 0);
+}
+
+// A font file whose outline of 'A' is damaged (its contour count far past
+// the glyph's data): the face opens, but the glyph does not load. The font's
+// own file failing is its damage, said once; 'A' is cached without pixels and
+// the other characters are drawn.
+TEST_F(FontTextureTest, AGlyphOfTheFontsOwnFileThatDoesNotLoadIsNamedOnce)
+{
+    auto be16 = [](const std::string& b, size_t at) { return (unsigned(uint8_t(b[at])) << 8) | uint8_t(b[at + 1]); };
+    auto be32 = [&](const std::string& b, size_t at) { return (be16(b, at) << 16) | be16(b, at + 2); };
+    // The tables of the file: tag -> offset.
+    std::map<std::string, size_t> tables;
+    const unsigned count = be16(m_Bytes, 4);
+    for (unsigned i = 0; i < count; ++i)
+        tables[m_Bytes.substr(12 + 16 * i, 4)] = be32(m_Bytes, 12 + 16 * i + 8);
+    ASSERT_TRUE(tables.count("head") && tables.count("loca") && tables.count("glyf"));
+    Font* probe = MakeFont(m_Bytes, 16);
+    FT_Face face = probe->FindFaceForCharacter(0, 'A');
+    ASSERT_NE(face, nullptr);
+    const FT_UInt glyph = FT_Get_Char_Index(face, 'A');
+    const bool longOffsets = be16(m_Bytes, tables["head"] + 50) != 0;
+    const size_t outline = tables["glyf"] + (longOffsets ? be32(m_Bytes, tables["loca"] + 4 * glyph)
+                                                         : 2 * size_t(be16(m_Bytes, tables["loca"] + 2 * glyph)));
+    std::string damaged = m_Bytes;
+    damaged[outline] = '\x7f';
+    damaged[outline + 1] = '\xff';
+
+    ClearLog();
+    Font* font = MakeFont(damaged, 16);
+    RenderedGlyph rendered;
+    EXPECT_FALSE(font->RenderGlyph('A', 16, 0, rendered));
+    EXPECT_FALSE(font->RenderGlyph('A', 20, 0, rendered));
+    EXPECT_TRUE(Cache(*font, u"ABA"));
+    EXPECT_TRUE(font->HasCharacterInTexture('A', 0, 0));
+    EXPECT_GT(font->GetCharacterAdvance('B', 0, 0), 0.0f);
+    int reports = 0;
+    std::string report;
+    for (const scenetest::LogEntry& entry : TakeLog())
+        if (entry.message.rfind("Damaged data: the font '' whose font file (", 0) == 0 && reports++ == 0)
+            report = entry.message;
+    EXPECT_EQ(reports, 1);
+    EXPECT_NE(report.find(" bytes) cannot be read: the outline of U+0041 gave FreeType error "), std::string::npos)
+        << report;
 }
 
 // ---------------------------------------------------------------------------
