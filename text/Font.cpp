@@ -8,7 +8,7 @@
 #include "render/textures/Texture2D.h"
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
-#include "serialize/ObjectDataFaults.h"
+#include "text/LoadedFieldChecks.h"
 #include "serialize/SafeReadVisitor.h"
 #include <algorithm>
 #include <climits>
@@ -104,83 +104,40 @@ bool IsFiniteRect(const Rectf& r)
 {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
 }
-
-std::string FloatText(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%g", double(value));
-    return text;
-}
 } // namespace
 
 void Font::CheckLoadedFields()
 {
-    std::string faults;
-    auto fault = [&faults](const char* field, const std::string& value, const char* range) {
-        faults += (faults.empty() ? "" : ", ") + std::string(field) + " " + value + " (" + range + ")";
-    };
-    if (m_AsciiStartOffset < -int(kMaxCharacterCode) || m_AsciiStartOffset > int(kMaxCharacterCode))
-    {
-        fault("m_AsciiStartOffset", std::to_string(m_AsciiStartOffset), "-1114111 to 1114111");
-        m_AsciiStartOffset = 0;
-    }
-    if (!std::isfinite(m_Kerning))
-    {
-        fault("m_Kerning", FloatText(m_Kerning), "a finite number");
-        m_Kerning = 1.0f;
-    }
-    if (!std::isfinite(m_LineSpacing))
-    {
-        fault("m_LineSpacing", FloatText(m_LineSpacing), "a finite number");
-        m_LineSpacing = 0.1f;
-    }
+    LoadedFieldChecks checks;
+    checks.Within("m_AsciiStartOffset", m_AsciiStartOffset, -kMaxCharacterCode, kMaxCharacterCode,
+                  "-1114111 to 1114111", 0);
+    checks.Finite("m_Kerning", m_Kerning, 1.0f);
+    checks.Finite("m_LineSpacing", m_LineSpacing, 0.1f);
     // Spacing and padding reserve texels around every packed glyph.
-    if (m_CharacterSpacing < 0 || m_CharacterSpacing > kMaxTextureSize)
-    {
-        fault("m_CharacterSpacing", std::to_string(m_CharacterSpacing), "0 to 4096");
-        m_CharacterSpacing = 1;
-    }
-    if (m_CharacterPadding < 0 || m_CharacterPadding > kMaxTextureSize)
-    {
-        fault("m_CharacterPadding", std::to_string(m_CharacterPadding), "0 to 4096");
-        m_CharacterPadding = 0;
-    }
+    checks.Within("m_CharacterSpacing", m_CharacterSpacing, 0, kMaxTextureSize, "0 to 4096", 1);
+    checks.Within("m_CharacterPadding", m_CharacterPadding, 0, kMaxTextureSize, "0 to 4096", 0);
     // Text meshes scale their layout by it; negative marks a converted grid.
     if (!std::isfinite(m_PixelScale) || m_PixelScale == 0.0f)
     {
-        fault("m_PixelScale", FloatText(m_PixelScale), "a finite number other than 0");
+        checks.Fault("m_PixelScale", LoadedFieldChecks::Text(m_PixelScale), "a finite number other than 0");
         m_PixelScale = 0.1f;
     }
     // A dynamic font rasterises its glyphs at this size into its texture.
-    const int smallestSize = IsDynamic() ? 1 : 0;
-    if (m_FontSize < smallestSize || m_FontSize > kMaxTextureSize)
-    {
-        fault("m_FontSize", std::to_string(m_FontSize), IsDynamic() ? "1 to 4096" : "0 to 4096");
-        m_FontSize = 0;
-    }
-    if (!std::isfinite(m_Ascent))
-    {
-        fault("m_Ascent", FloatText(m_Ascent), "a finite number");
-        m_Ascent = 0.0f;
-    }
-    if (m_DefaultStyle > 3)
-    {
-        fault("m_DefaultStyle", std::to_string(m_DefaultStyle), "0 to 3: bold 1, italic 2");
-        m_DefaultStyle &= 3;
-    }
-    if (m_FontRenderingMode < 0 || m_FontRenderingMode > 3)
-    {
-        fault("m_FontRenderingMode", std::to_string(m_FontRenderingMode), "0 to 3");
-        m_FontRenderingMode = 0;
-    }
+    if (IsDynamic())
+        checks.Within("m_FontSize", m_FontSize, 1, kMaxTextureSize, "1 to 4096", 0);
+    else
+        checks.Within("m_FontSize", m_FontSize, 0, kMaxTextureSize, "0 to 4096", 0);
+    checks.Finite("m_Ascent", m_Ascent, 0.0f);
+    checks.Within("m_DefaultStyle", m_DefaultStyle, 0, 3, "0 to 3: bold 1, italic 2", m_DefaultStyle & 3u);
+    checks.Within("m_FontRenderingMode", m_FontRenderingMode, 0, 3, "0 to 3", 0);
     if (m_FontNames.size() > size_t(kMaxFontNames))
     {
-        fault("m_FontNames", std::to_string(m_FontNames.size()) + " names", "at most 64, the first kept");
+        checks.Fault("m_FontNames", std::to_string(m_FontNames.size()) + " names", "at most 64, the first kept");
         m_FontNames.resize(size_t(kMaxFontNames));
     }
     if (m_FallbackFonts.size() > size_t(kMaxFallbackFonts))
     {
-        fault("m_FallbackFonts", std::to_string(m_FallbackFonts.size()) + " fonts", "at most 64, the first kept");
+        checks.Fault("m_FallbackFonts", std::to_string(m_FallbackFonts.size()) + " fonts", "at most 64, the first kept");
         m_FallbackFonts.resize(size_t(kMaxFallbackFonts));
     }
     const size_t characters = m_CharacterRects.size();
@@ -191,17 +148,18 @@ void Font::CheckLoadedFields()
                                           }),
                            m_CharacterRects.end());
     if (m_CharacterRects.size() != characters)
-        fault("m_CharacterRects", std::to_string(characters - m_CharacterRects.size()) + " entries",
-              "finite rectangles and advances; dropped");
+        checks.Fault("m_CharacterRects", std::to_string(characters - m_CharacterRects.size()) + " entries",
+                     "finite rectangles and advances; dropped");
     const size_t pairs = m_KerningValues.size();
     m_KerningValues.erase(std::remove_if(m_KerningValues.begin(), m_KerningValues.end(),
                                          [](const KerningValues::value_type& pair) { return !std::isfinite(pair.second); }),
                           m_KerningValues.end());
     if (m_KerningValues.size() != pairs)
-        fault("m_KerningValues", std::to_string(pairs - m_KerningValues.size()) + " pairs", "finite advances; dropped");
+        checks.Fault("m_KerningValues", std::to_string(pairs - m_KerningValues.size()) + " pairs",
+                     "finite advances; dropped");
     if (!m_RefusedGrid.empty())
     {
-        fault("m_FontCountX x m_FontCountY", m_RefusedGrid, "1 to 65536 cells; no cells made");
+        checks.Fault("m_FontCountX x m_FontCountY", m_RefusedGrid, "1 to 65536 cells; no cells made");
         m_RefusedGrid.clear();
     }
     // The glyphs of a dynamic font are packed into a 2D texture of its own.
@@ -209,13 +167,11 @@ void Font::CheckLoadedFields()
     {
         Texture* texture = m_Texture;
         if (texture == nullptr)
-            fault("m_Texture", "none", "a 2D texture for the glyphs");
+            checks.Fault("m_Texture", "none", "a 2D texture for the glyphs");
         else if (!texture->IsDerivedFromClassID(ClassID::Texture2D))
-            fault("m_Texture", ClassNameOfID(texture->GetClassID()), "a 2D texture for the glyphs");
+            checks.Fault("m_Texture", ClassNameOfID(texture->GetClassID()), "a 2D texture for the glyphs");
     }
-    if (!faults.empty())
-        ReportObjectDataFault(*this, "the font '" + ios::ShownText(GetName()) + "' with values out of their range: " +
-                                         faults + "; they are read as their defaults");
+    checks.Report(*this, "the font '" + ios::ShownText(GetName()) + "'");
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(Font)

@@ -10,9 +10,8 @@
 #include "text/TextMeshGenerator.h"
 #include "text/TextRenderingModule.h"
 #include "platform/ios/ShownText.h"
-#include "serialize/ObjectDataFaults.h"
-#include <cmath>
-#include <cstdio>
+#include "text/LoadedFieldChecks.h"
+#include <climits>
 #include <string>
 
 // Stored form (version 3) after the Component part: "m_Text" (string,
@@ -58,49 +57,19 @@ void TextMesh::ReleaseBeforeDelete()
 
 void TextMesh::CheckLoadedFields()
 {
-    std::string faults;
-    auto fault = [&faults](const char* field, const std::string& value, const char* range) {
-        faults += (faults.empty() ? "" : ", ") + std::string(field) + " " + value + " (" + range + ")";
-    };
-    auto finite = [&fault](const char* field, float& value, float fallback) {
-        if (std::isfinite(value))
-            return;
-        char text[32];
-        std::snprintf(text, sizeof(text), "%g", double(value));
-        fault(field, text, "a finite number");
-        value = fallback;
-    };
-    finite("m_OffsetZ", m_OffsetZ, 0.0f);
-    finite("m_CharacterSize", m_CharacterSize, 1.0f);
-    finite("m_LineSpacing", m_LineSpacing, 1.0f);
-    finite("m_TabSize", m_TabSize, 4.0f);
-    if (m_Anchor < 0 || m_Anchor > 8)
-    {
-        fault("m_Anchor", std::to_string(m_Anchor), "0 to 8");
-        m_Anchor = 0;
-    }
-    if (m_Alignment < 0 || m_Alignment > 2)
-    {
-        fault("m_Alignment", std::to_string(m_Alignment), "0 to 2");
-        m_Alignment = 0;
-    }
+    LoadedFieldChecks checks;
+    checks.Finite("m_OffsetZ", m_OffsetZ, 0.0f);
+    checks.Finite("m_CharacterSize", m_CharacterSize, 1.0f);
+    checks.Finite("m_LineSpacing", m_LineSpacing, 1.0f);
+    checks.Finite("m_TabSize", m_TabSize, 4.0f);
+    checks.Within("m_Anchor", m_Anchor, 0, 8, "0 to 8", int16_t(0));
+    checks.Within("m_Alignment", m_Alignment, 0, 2, "0 to 2", int16_t(0));
     // Sizes of 0 or less are the font's own; a larger one than any glyph
     // texture holds draws nothing.
-    if (m_FontSize > Font::kMaxTextureSize)
-    {
-        fault("m_FontSize", std::to_string(m_FontSize), "at most 4096");
-        m_FontSize = 0;
-    }
-    if (m_FontStyle < 0 || m_FontStyle > 3)
-    {
-        fault("m_FontStyle", std::to_string(m_FontStyle), "0 to 3: bold 1, italic 2");
-        m_FontStyle = 0;
-    }
-    if (!faults.empty())
-        ReportObjectDataFault(*this, "the text mesh of '" + ios::ShownText(GetGameObjectPtr() != nullptr
-                                                                               ? GetGameObjectPtr()->GetName()
-                                                                               : "") +
-                                         "' with values out of their range: " + faults + "; they are read as their defaults");
+    checks.Within("m_FontSize", m_FontSize, INT_MIN, Font::kMaxTextureSize, "at most 4096", 0);
+    checks.Within("m_FontStyle", m_FontStyle, 0, 3, "0 to 3: bold 1, italic 2", 0);
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    checks.Report(*this, "the text mesh of '" + ios::ShownText(gameObject != nullptr ? gameObject->GetName() : "") + "'");
 }
 
 void TextMesh::AfterLoad(int loadMode)
