@@ -2,7 +2,8 @@
 # be switched off when configuring, e.g. -DQUARN_BATCH_SOURCES=OFF to compile
 # every source on its own. scripts/build-times.sh shows where a build's time goes.
 #
-# - Batched units: the engine's, the game's and the platform layers' sources
+# - Batched units: the engine's, the game's (also the fuzz build's copies of
+#   them, tests/fuzz) and the platform layers' sources
 #   are compiled a few sources of one folder at a time, each test program's a few of its
 #   sources at a time, so that the headers they share are parsed once per batch. Sources of one batch share a
 #   unit: their file-local names (anonymous namespaces, static functions) must

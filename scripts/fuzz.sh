@@ -29,6 +29,7 @@ fuzzers=(
   "assetbundle_fuzzer files_tests AssetBundleTest.FuzzEntry*"
   "resource_image_fuzzer serialize_tests ResourceImageFuzzRegression.*"
   "text_fuzzer text_tests TextFuzzRegression.*"
+  "font_scene_fuzzer text_tests FontSceneFuzzRegression.*"
   "platform_fuzzer platform_ios_tests PlatformFuzzRegression.*"
   "metadata_fuzzer platform_runtime_tests MetadataFuzzRegression.*"
   "global_managers_fuzzer files_tests GlobalManagerLoadingTest.FuzzEntry*"

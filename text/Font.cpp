@@ -4,10 +4,16 @@
 #include "render/shaders/FastPropertyName.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
+#include "platform/ios/ShownText.h"
+#include "render/textures/Texture2D.h"
+#include "scene/ClassIDs.h"
+#include "scene/ClassRegistry.h"
+#include "text/LoadedFieldChecks.h"
 #include "serialize/SafeReadVisitor.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 int FontSizeFromStoredFloat(float size)
@@ -61,9 +67,12 @@ void Font::ReadOldGridFont(SafeReadVisitor& transfer)
     transfer.Transfer(perCharacterKerning, "m_PerCharacterKerning");
 
     // Counts come from the data: a grid without cells or larger than any
-    // real font texture adds nothing.
+    // real font texture adds nothing (and is named after the load).
     if (countX <= 0 || countY <= 0 || int64_t(countX) * int64_t(countY) > kMaxGridCells)
+    {
+        m_RefusedGrid = std::to_string(countX) + " x " + std::to_string(countY);
         return;
+    }
 
     const int cells = countX * countY;
     const float cellWidth = 1.0f / float(countX);
@@ -87,6 +96,82 @@ void Font::ReadOldGridFont(SafeReadVisitor& transfer)
                 info.width = advance.second;
         m_CharacterRects.push_back(info);
     }
+}
+
+namespace
+{
+bool IsFiniteRect(const Rectf& r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+} // namespace
+
+void Font::CheckLoadedFields()
+{
+    LoadedFieldChecks checks;
+    checks.Within("m_AsciiStartOffset", m_AsciiStartOffset, -kMaxCharacterCode, kMaxCharacterCode,
+                  "-1114111 to 1114111", 0);
+    checks.Finite("m_Kerning", m_Kerning, 1.0f);
+    checks.Finite("m_LineSpacing", m_LineSpacing, 0.1f);
+    // Spacing and padding reserve texels around every packed glyph.
+    checks.Within("m_CharacterSpacing", m_CharacterSpacing, 0, kMaxTextureSize, "0 to 4096", 1);
+    checks.Within("m_CharacterPadding", m_CharacterPadding, 0, kMaxTextureSize, "0 to 4096", 0);
+    // Text meshes scale their layout by it; negative marks a converted grid.
+    if (!std::isfinite(m_PixelScale) || m_PixelScale == 0.0f)
+    {
+        checks.Fault("m_PixelScale", LoadedFieldChecks::Text(m_PixelScale), "a finite number other than 0");
+        m_PixelScale = 0.1f;
+    }
+    // A dynamic font rasterises its glyphs at this size into its texture.
+    if (IsDynamic())
+        checks.Within("m_FontSize", m_FontSize, 1, kMaxTextureSize, "1 to 4096", 0);
+    else
+        checks.Within("m_FontSize", m_FontSize, 0, kMaxTextureSize, "0 to 4096", 0);
+    checks.Finite("m_Ascent", m_Ascent, 0.0f);
+    checks.Within("m_DefaultStyle", m_DefaultStyle, 0, 3, "0 to 3: bold 1, italic 2", m_DefaultStyle & 3u);
+    checks.Within("m_FontRenderingMode", m_FontRenderingMode, 0, 3, "0 to 3", 0);
+    if (m_FontNames.size() > size_t(kMaxFontNames))
+    {
+        checks.Fault("m_FontNames", std::to_string(m_FontNames.size()) + " names", "at most 64, the first kept");
+        m_FontNames.resize(size_t(kMaxFontNames));
+    }
+    if (m_FallbackFonts.size() > size_t(kMaxFallbackFonts))
+    {
+        checks.Fault("m_FallbackFonts", std::to_string(m_FallbackFonts.size()) + " fonts", "at most 64, the first kept");
+        m_FallbackFonts.resize(size_t(kMaxFallbackFonts));
+    }
+    const size_t characters = m_CharacterRects.size();
+    m_CharacterRects.erase(std::remove_if(m_CharacterRects.begin(), m_CharacterRects.end(),
+                                          [](const CharacterInfo& info) {
+                                              return !IsFiniteRect(info.uv) || !IsFiniteRect(info.vert) ||
+                                                     !std::isfinite(info.width);
+                                          }),
+                           m_CharacterRects.end());
+    if (m_CharacterRects.size() != characters)
+        checks.Fault("m_CharacterRects", std::to_string(characters - m_CharacterRects.size()) + " entries",
+                     "finite rectangles and advances; dropped");
+    const size_t pairs = m_KerningValues.size();
+    m_KerningValues.erase(std::remove_if(m_KerningValues.begin(), m_KerningValues.end(),
+                                         [](const KerningValues::value_type& pair) { return !std::isfinite(pair.second); }),
+                          m_KerningValues.end());
+    if (m_KerningValues.size() != pairs)
+        checks.Fault("m_KerningValues", std::to_string(pairs - m_KerningValues.size()) + " pairs",
+                     "finite advances; dropped");
+    if (!m_RefusedGrid.empty())
+    {
+        checks.Fault("m_FontCountX x m_FontCountY", m_RefusedGrid, "1 to 65536 cells; no cells made");
+        m_RefusedGrid.clear();
+    }
+    // The glyphs of a dynamic font are packed into a 2D texture of its own.
+    if (IsDynamic())
+    {
+        Texture* texture = m_Texture;
+        if (texture == nullptr)
+            checks.Fault("m_Texture", "none", "a 2D texture for the glyphs");
+        else if (!texture->IsDerivedFromClassID(ClassID::Texture2D))
+            checks.Fault("m_Texture", ClassNameOfID(texture->GetClassID()), "a 2D texture for the glyphs");
+    }
+    checks.Report(*this, "the font '" + ios::ShownText(GetName()) + "'");
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(Font)

@@ -101,6 +101,16 @@ public:
         // The largest glyph texture, whatever the device allows; a glyph
         // larger than this in pixels is never rendered.
         kMaxTextureSize = 4096,
+        // The largest character code: an m_AsciiStartOffset beyond it (either
+        // way) moves every character out of any table.
+        kMaxCharacterCode = 0x10FFFF,
+        // The most family names and fallback fonts a font may list: each is
+        // tried for every character that no earlier one shows.
+        kMaxFontNames = 64,
+        kMaxFallbackFonts = 64,
+        // Rebuilt notifications that a rebuild may cause inside one another:
+        // each grows the texture, so that real texts end far earlier.
+        kMaxRebuildNesting = 16,
     };
 
     typedef std::pair<uint16_t, uint16_t> KerningPair;
@@ -219,6 +229,12 @@ private:
     static void UploadGlyphPixels(Texture2D& texture, int x, int y, int w, int h, const uint8_t* pixels);
     FT_FaceRec_* FindFaceForCharacterByName(const std::string& name, int style, unsigned int character);
     void ReleaseFaces();
+    // Checks the values read from a file against the ranges their uses need;
+    // those outside are named in one report and read as their defaults.
+    void CheckLoadedFields();
+    // Reports, once, that the font's own font file cannot be read.
+    void ReportUnreadableFontData(const std::string& detail);
+    bool TextureCannotGrow() const;
 
     struct PackedRect
     {
@@ -254,6 +270,15 @@ private:
     // causes does not call it again (a text that cannot fit would otherwise
     // recurse until the stack runs out).
     bool m_InRebuiltCallback = false;
+    // The faces made from the font's own bytes (m_FaceData), whose errors are
+    // the font's damage rather than the system's.
+    std::vector<FT_FaceRec_*> m_OwnFaces;
+    // Each damage found while the font is used is said once.
+    bool m_ReportedUnreadableData = false;
+    bool m_ReportedNoRoom = false;
+    bool m_ReportedOverflow = false;
+    // What the stored grid of an old grid font held when it was refused.
+    std::string m_RefusedGrid;
 
     // Stored grid fonts (version 3 and older, safe read only): the grid's
     // cells become character entries.

@@ -4,6 +4,8 @@
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "files/BuiltinResources.h"
+#include "platform/ios/ShownText.h"
+#include "serialize/ObjectDataFaults.h"
 #include "scene/ClassRegistry.h"
 #include "text/Font.h"
 #include "text/SystemFonts.h"
@@ -11,6 +13,9 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 #include FT_MODULE_H
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -102,6 +107,13 @@ FT_Int32 LoadFlagsForMode(int mode)
     }
 }
 
+std::string HexCode(unsigned int character)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04X", character);
+    return text;
+}
+
 bool HasGlyph(FT_Face face, unsigned int character) { return face != nullptr && FT_Get_Char_Index(face, character) != 0; }
 } // namespace
 
@@ -155,7 +167,18 @@ void Font::ReleaseFaces()
         for (auto& entry : m_FaceCache)
             FT_Done_Face(entry.second);
     m_FaceCache.clear();
+    m_OwnFaces.clear();
     m_FaceData.clear_dealloc();
+}
+
+void Font::ReportUnreadableFontData(const std::string& detail)
+{
+    if (m_ReportedUnreadableData)
+        return;
+    m_ReportedUnreadableData = true;
+    ReportObjectDataFault(*this, "the font '" + ios::ShownText(GetName()) + "' whose font file (" +
+                                     std::to_string(m_FontData.size()) + " bytes) cannot be read: " + detail +
+                                     "; its characters are drawn from other fonts or not at all");
 }
 
 const std::vector<std::string>& Font::GetFallbackFontNames()
@@ -174,12 +197,20 @@ const std::vector<std::string>& Font::GetFallbackFontNames()
 void Font::AfterLoad(int loadMode)
 {
     Super::AfterLoad(loadMode);
+    CheckLoadedFields();
     if (m_PixelScale < 0.0f)
     {
         // Converted grid data: cells become pixels of the texture.
         Texture* texture = GetTexture();
         const int textureWidth = texture != nullptr ? texture->GetDataWidth() : 0;
-        const float s = -m_PixelScale / float(textureWidth > 0 ? textureWidth : 1);
+        float s = -m_PixelScale / float(textureWidth > 0 ? textureWidth : 1);
+        // A scale too small for its inverse would make every quad endless.
+        if (!std::isfinite(1.0f / s))
+        {
+            ReportObjectDataFault(*this, "the font '" + ios::ShownText(GetName()) + "' whose grid scale (m_PixelScale " +
+                                             std::to_string(m_PixelScale) + ") gives no pixel size; it is read as 1");
+            s = 1.0f;
+        }
         m_PixelScale = s;
         for (CharacterInfo& info : m_CharacterRects)
         {
@@ -215,10 +246,12 @@ void Font::LoadFontFaces()
         m_FaceData.assign(m_FontData.begin(), m_FontData.end());
         const FT_Byte* bytes = reinterpret_cast<const FT_Byte*>(m_FaceData.data());
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(g_Library, bytes, FT_Long(m_FaceData.size()), 0, &face) != 0)
+        const FT_Error error = FT_New_Memory_Face(g_Library, bytes, FT_Long(m_FaceData.size()), 0, &face);
+        if (error != 0)
         {
             ReportError(LogModeError, __LINE__, "Failed to load font from memory");
             m_FaceData.clear_dealloc();
+            ReportUnreadableFontData("FreeType error " + std::to_string(error) + " as it opened");
         }
         else
         {
@@ -227,10 +260,14 @@ void Font::LoadFontFaces()
                 m_FontNames.insert(m_FontNames.begin(), family);
             const int style = FaceStyle(face);
             m_FaceCache[FontFaceKey(family, style)] = face;
+            m_OwnFaces.push_back(face);
             // The family always has a regular entry.
             FT_Face regular = nullptr;
             if (style != 0 && FT_New_Memory_Face(g_Library, bytes, FT_Long(m_FaceData.size()), 0, &regular) == 0)
+            {
                 m_FaceCache[FontFaceKey(family, 0)] = regular;
+                m_OwnFaces.push_back(regular);
+            }
         }
     }
 
@@ -413,18 +450,28 @@ bool Font::RenderGlyph(unsigned int character, int size, int style, RenderedGlyp
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(face, &matrix, nullptr);
-    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, 72, 72) != 0)
+    // The font's own file failing here is its damage (a system font's
+    // errors are the system's).
+    const bool own = std::find(m_OwnFaces.begin(), m_OwnFaces.end(), face) != m_OwnFaces.end();
+    const auto failed = [&](const char* step, FT_Error error) {
+        if (own)
+            ReportUnreadableFontData(std::string(step) + " of U+" + HexCode(character) + " gave FreeType error " +
+                                     std::to_string(error));
         return false;
+    };
+    if (const FT_Error error = FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, 72, 72))
+        return failed("the size", error);
 
     const FT_UInt glyphIndex = FT_Get_Char_Index(face, character);
     if (glyphIndex == 0)
         return false;
     const FT_Int32 loadFlags = LoadFlagsForMode(m_FontRenderingMode);
-    if (FT_Load_Glyph(face, glyphIndex, loadFlags) != 0)
-        return false;
+    if (const FT_Error error = FT_Load_Glyph(face, glyphIndex, loadFlags))
+        return failed("the outline", error);
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_Render_Mode((loadFlags >> 16) & 15)) != 0)
-        return false;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP)
+        if (const FT_Error error = FT_Render_Glyph(slot, FT_Render_Mode((loadFlags >> 16) & 15)))
+            return failed("the rendering", error);
 
     const FT_Bitmap* bitmap = &slot->bitmap;
     if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY)

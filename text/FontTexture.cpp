@@ -13,6 +13,8 @@
 #include "scene/TimeManager.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingInvocation.h"
+#include "platform/ios/ShownText.h"
+#include "serialize/ObjectDataFaults.h"
 #include "text/Font.h"
 #include "text/TextMesh.h"
 #include "text/TextRenderingModule.h"
@@ -202,8 +204,26 @@ void Font::RebuildCharacterLookup()
         CharacterInfo& entry = m_CharacterRects[i];
         if (entry.index == 0xFFFFFFFFu)
             entry.index = unsigned(i);
-        AddCharacterInfo(entry);
+        if (entry.index < 256 && entry.size == 0 && entry.style == 0)
+            m_AsciiCharacters[entry.index] = entry;
+        else
+            m_SortedCharacters.push_back(entry);
     }
+    // Sorted once rather than inserted one by one (a stored table may be
+    // long); of equal keys the first in the list stays, as an insert of a
+    // key already present keeps the old entry.
+    std::stable_sort(m_SortedCharacters.begin(), m_SortedCharacters.end(), &Font::CharacterLess);
+    m_SortedCharacters.erase(std::unique(m_SortedCharacters.begin(), m_SortedCharacters.end(),
+                                         [](const CharacterInfo& a, const CharacterInfo& b) {
+                                             return !CharacterLess(a, b) && !CharacterLess(b, a);
+                                         }),
+                             m_SortedCharacters.end());
+}
+
+bool Font::TextureCannotGrow() const
+{
+    const unsigned limit = std::min(unsigned(std::max(GetGraphicsCaps().maxTextureSize, 1)), unsigned(kMaxTextureSize));
+    return m_TexWidth >= limit && m_TexHeight >= limit;
 }
 
 void Font::CollectCharactersInUse(const char16_t* characters, int count, dynamic_array<char16_t>& chars,
@@ -243,7 +263,11 @@ bool Font::CacheCharacters(const char16_t* characters, int count, int size, int 
     dynamic_array<int> inUseStyles(kMemFont);
     bool collected = false;
     bool reset = false;
-    bool overflowed = false;
+    // Within this font's own rebuilt notification, a text that does not fit
+    // once the texture can grow no more is cached without the glyphs that
+    // find no room: another reset could hold no more, and would only lay
+    // every text out again, inside this one, without end.
+    bool overflowed = m_RebuildNesting > 0 && (TextureCannotGrow() || m_RebuildNesting >= kMaxRebuildNesting);
     bool packed = false;
     const char16_t* chars = characters;
     int total = count;
@@ -310,6 +334,14 @@ restart:
             if (GetTexture() == nullptr || !ResetTexture())
                 return false;
             overflowed = true;
+            if (!m_ReportedOverflow)
+            {
+                m_ReportedOverflow = true;
+                ReportObjectDataFault(*this, "the font '" + ios::ShownText(GetName()) +
+                                                 "' whose characters in use do not fit onto its largest texture (" +
+                                                 std::to_string(m_TexWidth) + " x " + std::to_string(m_TexHeight) +
+                                                 "); they are drawn without those that find no room");
+            }
         }
         reset = true;
         chars = inUse.data();
@@ -540,6 +572,40 @@ bool Font::PackGlyph(unsigned int character, int size, int style)
         w = s + 2 * p;
         h = s + 2 * p;
     }
+    // Spacing and padding that leave no room in the largest cell the font can
+    // ever pack into (rebuilding the texture would never make room): the
+    // character is kept with its advance but without a place on the
+    // texture, so that the text lays out and is drawn without it.
+    const unsigned largestCell =
+        std::min(limit, std::max({m_CellSize, PackingCellFor(m_FontSize, 8), PackingCellFor(size, 4)}));
+    const bool noRoom = unsigned(w) > largestCell || unsigned(h) > largestCell;
+    if (noRoom && !m_ReportedNoRoom)
+    {
+        m_ReportedNoRoom = true;
+        ReportObjectDataFault(*this, "the font '" + ios::ShownText(GetName()) + "' whose spacing " + std::to_string(s) +
+                                         " and padding " + std::to_string(p) + " leave no room for a glyph in its " +
+                                         std::to_string(largestCell) + "-texel packing cells; its characters are "
+                                         "drawn without their glyphs");
+    }
+    // The character's entry, at the end of the table and in the lookup.
+    const auto keep = [&](const Rectf& uv, const Rectf& quad, bool isFlipped) {
+        CharacterInfo info;
+        info.index = character - unsigned(m_AsciiStartOffset);
+        info.uv = uv;
+        info.vert = quad;
+        info.width = float(glyph.advance);
+        info.size = size == m_FontSize ? 0 : size;
+        info.style = style;
+        info.lastUsedFrame = GetTextFrameCount();
+        info.flipped = isFlipped;
+        m_CharacterRects.push_back(info);
+        AddCharacterInfo(info);
+        if (info.index < 256 && info.size == 0 && info.style == 0)
+            m_AsciiTried.set(info.index);
+        return true;
+    };
+    if (noRoom)
+        return keep(Rectf(), Rectf(glyph.rect.x, glyph.rect.y, 0.0f, 0.0f), false);
 
     std::set<Corner>::iterator used = m_FreeCorners.end();
     for (;;)
@@ -584,21 +650,9 @@ bool Font::PackGlyph(unsigned int character, int size, int style)
     const int Y = y + int(m_CellSize * (cellOffset / m_TexWidth));
     WriteTexturePixels(X + p, Y + p, width, rows, bitmap.data());
 
-    CharacterInfo info;
-    info.index = character - unsigned(m_AsciiStartOffset);
-    info.uv = Rectf(float(X) / float(m_TexWidth), float(Y + rows + 2 * p) / float(m_TexHeight),
-                    float(width + 2 * p) / float(m_TexWidth), -float(rows + 2 * p) / float(m_TexHeight));
-    info.vert = vert;
-    info.width = float(glyph.advance);
-    info.size = size == m_FontSize ? 0 : size;
-    info.style = style;
-    info.lastUsedFrame = GetTextFrameCount();
-    info.flipped = flipped;
-    m_CharacterRects.push_back(info);
-    AddCharacterInfo(info);
-    if (info.index < 256 && info.size == 0 && info.style == 0)
-        m_AsciiTried.set(info.index);
-    return true;
+    return keep(Rectf(float(X) / float(m_TexWidth), float(Y + rows + 2 * p) / float(m_TexHeight),
+                      float(width + 2 * p) / float(m_TexWidth), -float(rows + 2 * p) / float(m_TexHeight)),
+                vert, flipped);
 }
 
 void Font::NotifyTextureRebuilt()

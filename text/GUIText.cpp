@@ -15,7 +15,10 @@
 #include "scene/Transform.h"
 #include "text/Font.h"
 #include "text/TextMeshGenerator.h"
+#include "text/LoadedFieldChecks.h"
 #include "text/TextRenderingModule.h"
+#include "platform/ios/ShownText.h"
+#include <climits>
 #include <cmath>
 
 // Stored form (version 3) after the Behaviour part: "m_Text" (string,
@@ -66,6 +69,22 @@ void GUIText::ResetToDefaults()
     m_LineSpacing = 1.0f;
     m_TabSize = 4.0f;
     m_PixelOffset = Vector2f(0.0f, 0.0f);
+}
+
+void GUIText::AfterLoad(int loadMode)
+{
+    Super::AfterLoad(loadMode);
+    LoadedFieldChecks checks;
+    checks.Within("m_Anchor", m_Anchor, 0, 8, "0 to 8", int16_t(0));
+    checks.Within("m_Alignment", m_Alignment, 0, 2, "0 to 2", int16_t(0));
+    checks.Finite("m_PixelOffset.x", m_PixelOffset.x, 0.0f);
+    checks.Finite("m_PixelOffset.y", m_PixelOffset.y, 0.0f);
+    checks.Finite("m_LineSpacing", m_LineSpacing, 1.0f);
+    checks.Finite("m_TabSize", m_TabSize, 4.0f);
+    checks.Within("m_FontSize", m_FontSize, INT_MIN, Font::kMaxTextureSize, "at most 4096", 0);
+    checks.Within("m_FontStyle", m_FontStyle, 0, 3, "0 to 3: bold 1, italic 2", 0);
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    checks.Report(*this, "the GUI text of '" + ios::ShownText(gameObject != nullptr ? gameObject->GetName() : "") + "'");
 }
 
 void GUIText::GetFontAndMaterial(Font*& font, Quarn::Material*& material)

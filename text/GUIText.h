@@ -31,6 +31,11 @@ public:
     // Pixel correct on, anchor 0, alignment 0, line spacing 1, tab size 4,
     // pixel offset (0, 0).
     void ResetToDefaults() override;
+    // Values read from a file that the layout cannot take (sizes and
+    // spacings that are not finite, an anchor or alignment of no row or
+    // column, a size no glyph texture holds, style bits beyond bold and
+    // italic) are named once with the file and read as their defaults.
+    void AfterLoad(int loadMode) override;
 
     // Draws the text into the camera's pixel rectangle with each pass of its
     // material; nothing for an empty text or without a font and material.

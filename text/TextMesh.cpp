@@ -9,6 +9,10 @@
 #include "text/Font.h"
 #include "text/TextMeshGenerator.h"
 #include "text/TextRenderingModule.h"
+#include "platform/ios/ShownText.h"
+#include "text/LoadedFieldChecks.h"
+#include <climits>
+#include <string>
 
 // Stored form (version 3) after the Component part: "m_Text" (string,
 // aligned), "m_OffsetZ", "m_CharacterSize", "m_LineSpacing" (floats),
@@ -51,9 +55,27 @@ void TextMesh::ReleaseBeforeDelete()
     Super::ReleaseBeforeDelete();
 }
 
+void TextMesh::CheckLoadedFields()
+{
+    LoadedFieldChecks checks;
+    checks.Finite("m_OffsetZ", m_OffsetZ, 0.0f);
+    checks.Finite("m_CharacterSize", m_CharacterSize, 1.0f);
+    checks.Finite("m_LineSpacing", m_LineSpacing, 1.0f);
+    checks.Finite("m_TabSize", m_TabSize, 4.0f);
+    checks.Within("m_Anchor", m_Anchor, 0, 8, "0 to 8", int16_t(0));
+    checks.Within("m_Alignment", m_Alignment, 0, 2, "0 to 2", int16_t(0));
+    // Sizes of 0 or less are the font's own; a larger one than any glyph
+    // texture holds draws nothing.
+    checks.Within("m_FontSize", m_FontSize, INT_MIN, Font::kMaxTextureSize, "at most 4096", 0);
+    checks.Within("m_FontStyle", m_FontStyle, 0, 3, "0 to 3: bold 1, italic 2", 0);
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    checks.Report(*this, "the text mesh of '" + ios::ShownText(gameObject != nullptr ? gameObject->GetName() : "") + "'");
+}
+
 void TextMesh::AfterLoad(int loadMode)
 {
     Super::AfterLoad(loadMode);
+    CheckLoadedFields();
     Quarn::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
     {

@@ -96,6 +96,10 @@ public:
     bool m_RichText = true;
 
 private:
+    // Checks the values read from a file against the ranges the layout needs;
+    // those outside are named in one report and read as their defaults.
+    void CheckLoadedFields();
+
     int m_MeshID = 0;
     int m_RebuildCount = 0;
 };

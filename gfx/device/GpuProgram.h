@@ -33,6 +33,9 @@ public:
     // Binds what the program needs with the packed values of its parameters.
     virtual void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* values) = 0;
     virtual bool IsSupported() const { return !m_NotSupported; }
+    // The back end could not build the program from its text (compile or
+    // link errors, which it has logged); such a program is not supported.
+    bool DidNotBuild() const { return m_BuildFailed; }
 
     int GetImplementedStage() const { return m_ImplementedStage; }
 
@@ -46,6 +49,7 @@ public:
 protected:
     int m_ImplementedStage;   // ShaderType; -1 until the back end sets it
     bool m_NotSupported;
+    bool m_BuildFailed = false;
     bool m_Flag;
     int m_BackEndValue;
 };

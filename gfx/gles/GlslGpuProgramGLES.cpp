@@ -209,8 +209,13 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string (&sources)[5], Channel
         }
         // 3.
         m_Shaders[kShaderVertex] = api.CompileShader(kGLESShaderVertex, vertex.c_str());
+        // Compile and link errors of the text (logged by the API layer)
+        // mark a program that does not build, unlike what the device lacks.
         if (!api.CheckShader(m_Shaders[kShaderVertex]))
+        {
+            m_BuildFailed = true;
             return false;
+        }
         // 4. OpenGL ES 2.0 fragment sources that state a float precision get
         // the configured one after their preprocessor lines.
         auto compileFragment = [&](const std::string& source) -> uint32_t {
@@ -236,7 +241,10 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string (&sources)[5], Channel
             m_Shaders[kShaderFragment] = compileFragment(ReplaceCubeLodExtensionCalls(fragment));
         }
         if (m_Shaders[kShaderFragment] == 0)
+        {
+            m_BuildFailed = true;
             return false;
+        }
         // 5.
         const struct { int source; int shaderType; int stage; } optional[] = {
             {kSourceGeometry, kShaderGeometry, kGLESShaderGeometry},
@@ -251,7 +259,10 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string (&sources)[5], Channel
             const bool both = Contains(source, "precision highp float") && Contains(source, "precision mediump float");
             m_Shaders[stage.shaderType] = CompileWithPrecision(api, stage.stage, source, both ? "" : DefaultPrecisionLine());
             if (m_Shaders[stage.shaderType] == 0)
+            {
+                m_BuildFailed = true;
                 return false;
+            }
         }
         // 6.
         const uint32_t shaders[kGLESShaderStageCount - 1] = {m_Shaders[kShaderVertex], m_Shaders[kShaderHull],
@@ -261,7 +272,10 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string (&sources)[5], Channel
         BindVertexAttributes(api, vertex.c_str(), channels, program);
         api.gl.glLinkProgram(program);
         if (!api.CheckProgram(program))
+        {
+            m_BuildFailed = true;
             return false;
+        }
         m_Program = program;
         // 7.
         if (!cachePath.empty())

@@ -96,7 +96,10 @@ GpuProgramMetal::GpuProgramMetal(const char* text)
     const std::string source = length >= 10 ? std::string(text + 9) : std::string();
     mtl::Ref<mtl::Library> library = CompileMetalLibrary(source);
     if (!library || !SetEntryPoint(library.get(), "xlatMtlMain"))
+    {
         m_NotSupported = true;
+        m_BuildFailed = true;
+    }
 }
 
 GpuProgramMetal::GpuProgramMetal(int stage, mtl::Library* library, const char* entry) : m_Stage(stage)

@@ -14,8 +14,12 @@
 #include "render/shaders/lumaform/ShaderErrors.h"
 #include "render/shaders/lumaform/SubShader.h"
 #include "scene/ClassRegistry.h"
+#include "platform/ios/ShownText.h"
+#include "serialize/ObjectDataFaults.h"
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(Shader)
 
@@ -118,6 +122,7 @@ void Shader::AfterLoadOnWorker()
 
 bool Shader::SetScriptText(const std::string& text, bool)
 {
+    m_TextSetByScript = true;
     SetScript(text);
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
@@ -135,6 +140,9 @@ void Shader::ParseAndPostLoad(const char* source, size_t length)
     ParsedShader* parsed = nullptr;
     const int renderer = IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
     m_ParsedForm = LumaformParseShader(source, length, m_Dependencies, m_ShaderIsBaked, parsed, errors, renderer, this);
+    // A text that does not parse, unlike one without a subshader for this
+    // device, cannot be what the shader was made of.
+    const bool unparsed = parsed == nullptr || errors.HasErrors();
     QuarnDelete(parsed, kMemShader);
 
     m_ShadowCasterPass = nullptr;
@@ -157,7 +165,31 @@ void Shader::ParseAndPostLoad(const char* source, size_t length)
         PrintConsole("%s", kWarningPrefix);
         PrintConsole("Unsupported: '%s' - Setting to default shader.\n", m_ShaderName.c_str());
         m_ParsedForm = s_Placeholder;
+        // The text of a shader read from a file is that file's data: one that
+        // does not parse is damaged (said once, however often it is parsed).
+        if (unparsed && !m_TextSetByScript && !m_ReportedUnparsedText)
+        {
+            m_ReportedUnparsedText = true;
+            ReportObjectDataFault(*this, "the shader '" + ios::ShownText(NamedObject::GetName()) +
+                                             "' whose text does not parse: it draws as the default shader");
+        }
     }
+}
+
+void Shader::ReportProgramThatDoesNotBuild(int shaderInstanceID, const std::string& shaderName)
+{
+    if (shaderInstanceID == 0)
+        return;
+    static std::mutex s_Lock;
+    static std::set<int> s_Reported;
+    {
+        std::lock_guard<std::mutex> guard(s_Lock);
+        if (!s_Reported.insert(shaderInstanceID).second)
+            return;
+    }
+    ReportObjectDataFault(shaderInstanceID, "the shader '" + ios::ShownText(shaderName) +
+                                                "' with a program that does not build on this device (the compiler's "
+                                                "lines are above)");
 }
 
 void Shader::PostLoad()

@@ -43,6 +43,13 @@ public:
     void ParseAndPostLoad(const char* source, size_t length);
     // The parsed form's summaries and the shader-wide shadow-caster pass.
     void PostLoad();
+    // Names, once per shader, a shader read from a file whose program text
+    // the device could not build (compile or link errors): damaged data of
+    // its file. Any thread.
+    static void ReportProgramThatDoesNotBuild(int shaderInstanceID, const std::string& shaderName);
+    // The shader whose program texts are from its file (0 for a text that a
+    // script set): their build failures are the file's damage.
+    int GetInstanceIDOfFileText() const { return m_TextSetByScript ? 0 : GetInstanceID(); }
 
     const std::string& GetShaderName() const { return m_ShaderName; }
     bool IsSupported() const { return m_ParsedForm != GetPlaceholder(); }
@@ -109,6 +116,9 @@ private:
     ShaderDependencyList m_Dependencies;
     bool m_ShaderIsBaked;
     bool m_ParsePending;
+    // The text is a script's (SetScriptText), not its file's.
+    bool m_TextSetByScript = false;
+    bool m_ReportedUnparsedText = false;
 };
 
 template<class TransferFunction>

@@ -159,7 +159,11 @@ TEST_F(MaterialTest, RoundTripsThroughSerializedFiles)
         std::get<0>(expected.texEnvs["_MainTex"]) = InstanceIDAt(path, 3);
         std::get<0>(expected.texEnvs["_BumpMap"]) = InstanceIDAt(path, 4);
         EXPECT_TRUE(ByName(*loaded) == expected);
-        EXPECT_TRUE(scenetest::TakeLog().empty());
+        // The stand-in shader has no text: the file's copy does not parse,
+        // which is named as the file's damage, and that alone is reported.
+        for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+            EXPECT_NE(entry.message.find("' has the shader '' whose text does not parse"), std::string::npos)
+                << entry.message;
     }
 }
 

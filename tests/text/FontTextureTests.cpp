@@ -9,17 +9,27 @@
 #include "tests/text/GlyphTextureDevice.h"
 #include "text/Font.h"
 #include "text/SystemFonts.h"
+#include "serialize/DataFaults.h"
+#include "text/TextMesh.h"
 #include "text/TextMeshGenerator.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 namespace
 {
+using scenetest::ClearLog;
+using scenetest::CountLog;
+using scenetest::TakeLog;
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -438,8 +448,312 @@ TEST_F(FontTextureTest, GreyRenderingModesAndTheLevelExpansion)
     }
 }
 
+// A text that cannot fit onto the largest texture the device allows: the
+// cache rebuilds the texture at its limit and lays every text mesh out again,
+// and the text meshes' caching within that rebuild packs what finds room
+// without rebuilding once more (each such rebuild laid the text meshes out
+// again, inside the last, until the stack ran out). The overflow is said once.
+TEST_F(FontTextureTest, ATextMeshWhoseTextCannotFitIsDrawnWithoutTheRestAndNamedOnce)
+{
+    GetGraphicsCaps().maxTextureSize = 256;
+    Font* font = MakeFont(m_Bytes, 48);
+    std::string text;
+    for (int i = 0; i < 160; ++i)
+    {
+        const unsigned c = 0x410 + unsigned(i); // Cyrillic letters and more
+        text += char(0xC0 | (c >> 6));
+        text += char(0x80 | (c & 0x3F));
+    }
+    ClearLog();
+    TextMesh* labels[2] = {Make<TextMesh>(), Make<TextMesh>()};
+    for (TextMesh* label : labels)
+    {
+        label->ResetToDefaults();
+        label->SetFont(PPtr<Font>(font));
+    }
+    labels[0]->SetText(text);
+    labels[1]->SetText(text.substr(40));
+    EXPECT_EQ(font->GetTextureWidth(), 256u);
+    EXPECT_EQ(font->GetTextureHeight(), 256u);
+    EXPECT_GT(font->m_CharacterRects.size(), 0u);
+    EXPECT_LE(labels[0]->GetRebuildCount(), 4);
+    EXPECT_GE(CountLog("Failed to generate dynamic font texture, because all the needed characters do not fit onto a "
+                       "single texture. Try using less text or a smaller font size."),
+              1);
+    EXPECT_LE(CountLog("Failed to generate dynamic font texture, because all the needed characters do not fit onto a "
+                       "single texture. Try using less text or a smaller font size."),
+              2);
+    EXPECT_EQ(CountLog("Damaged data: the font '' whose characters in use do not fit onto its largest texture (256 x "
+                       "256); they are drawn without those that find no room"),
+              1);
+    EXPECT_EQ(m_Device->faults, 0);
+}
+
+// A font file whose outline of 'A' is damaged (its contour count far past
+// the glyph's data): the face opens, but the glyph does not load. The font's
+// own file failing is its damage, said once; 'A' is cached without pixels and
+// the other characters are drawn.
+TEST_F(FontTextureTest, AGlyphOfTheFontsOwnFileThatDoesNotLoadIsNamedOnce)
+{
+    auto be16 = [](const std::string& b, size_t at) { return (unsigned(uint8_t(b[at])) << 8) | uint8_t(b[at + 1]); };
+    auto be32 = [&](const std::string& b, size_t at) { return (be16(b, at) << 16) | be16(b, at + 2); };
+    // The tables of the file: tag -> offset.
+    std::map<std::string, size_t> tables;
+    const unsigned count = be16(m_Bytes, 4);
+    for (unsigned i = 0; i < count; ++i)
+        tables[m_Bytes.substr(12 + 16 * i, 4)] = be32(m_Bytes, 12 + 16 * i + 8);
+    ASSERT_TRUE(tables.count("head") && tables.count("loca") && tables.count("glyf"));
+    Font* probe = MakeFont(m_Bytes, 16);
+    FT_Face face = probe->FindFaceForCharacter(0, 'A');
+    ASSERT_NE(face, nullptr);
+    const FT_UInt glyph = FT_Get_Char_Index(face, 'A');
+    const bool longOffsets = be16(m_Bytes, tables["head"] + 50) != 0;
+    const size_t outline = tables["glyf"] + (longOffsets ? be32(m_Bytes, tables["loca"] + 4 * glyph)
+                                                         : 2 * size_t(be16(m_Bytes, tables["loca"] + 2 * glyph)));
+    std::string damaged = m_Bytes;
+    damaged[outline] = '\x7f';
+    damaged[outline + 1] = '\xff';
+
+    ClearLog();
+    Font* font = MakeFont(damaged, 16);
+    RenderedGlyph rendered;
+    EXPECT_FALSE(font->RenderGlyph('A', 16, 0, rendered));
+    EXPECT_FALSE(font->RenderGlyph('A', 20, 0, rendered));
+    EXPECT_TRUE(Cache(*font, u"ABA"));
+    EXPECT_TRUE(font->HasCharacterInTexture('A', 0, 0));
+    EXPECT_GT(font->GetCharacterAdvance('B', 0, 0), 0.0f);
+    int reports = 0;
+    std::string report;
+    for (const scenetest::LogEntry& entry : TakeLog())
+        if (entry.message.rfind("Damaged data: the font '' whose font file (", 0) == 0 && reports++ == 0)
+            report = entry.message;
+    EXPECT_EQ(reports, 1);
+    EXPECT_NE(report.find(" bytes) cannot be read: the outline of U+0041 gave FreeType error "), std::string::npos)
+        << report;
+}
+
 // ---------------------------------------------------------------------------
 // The default data's built-in font.
+
+// The default resources as the data builder writes them, with the fields of
+// the built-in font changed before they are read. The font's stored form:
+// its name "Arial.ttf", then m_AsciiStartOffset at +16, m_Kerning +20,
+// m_LineSpacing +24, m_CharacterSpacing +28, m_CharacterPadding +32,
+// m_ConvertCase +36, ..., m_PixelScale +72, the count of m_FontData +76 and
+// its bytes from +80; after them m_FontSize, m_Ascent, m_DefaultStyle, one
+// font name ("Arial", 12 bytes with its length), the count of fallback fonts (0) and
+// m_FontRenderingMode.
+class DamagedDefaultFontTest : public FontTextureTest
+{
+protected:
+    void TearDown() override
+    {
+        FontTextureTest::TearDown();
+        ResetDataFaults();
+    }
+    struct Layout
+    {
+        size_t start = 0;      // the font's name
+        size_t dataSize = 0;   // bytes of m_FontData
+        size_t After(size_t offset) const { return start + 80 + dataSize + offset; }
+    };
+
+    // Writes the default data, lets the change edit the resources file and
+    // answers the built-in font read from it (null on failure).
+    Font* LoadDamaged(const std::function<void(std::string& bytes, const Layout& layout)>& change)
+    {
+        const std::string folder = m_Folder / "Data";
+        const ProgramRun made = RunProgram(ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(folder));
+        EXPECT_EQ(made.status, 0) << made.output;
+        const std::string path = folder + "/quarn default resources";
+        std::string bytes = ReadFile(path);
+        const std::string fields = std::string("\x09\x00\x00\x00" "Arial.ttf\x00\x00\x00" "\x00\x00\x00\x00"
+                                               "\x00\x00\x80\x3f" "\xcd\xcc\xcc\x3d" "\x01\x00\x00\x00"
+                                               "\x00\x00\x00\x00" "\xfe\xff\xff\xff",
+                                               40);
+        Layout layout;
+        layout.start = bytes.find(fields);
+        EXPECT_NE(layout.start, std::string::npos) << "the built-in font's fields are not where they were";
+        EXPECT_EQ(bytes.find(fields, layout.start + 1), std::string::npos);
+        if (layout.start == std::string::npos)
+            return nullptr;
+        uint32_t count = 0;
+        std::memcpy(&count, bytes.data() + layout.start + 76, 4);
+        layout.dataSize = count;
+        change(bytes, layout);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+        ResetDataFaults();
+        ClearLog();
+        GetPersistentManager()->SetPathRemap("Library/quarn default resources", path.c_str());
+        InitializeBuiltinResources();
+        return GetBuiltinResourceTable().GetResource<Font>("Arial.ttf");
+    }
+    static void Put(std::string& bytes, size_t at, const void* value, size_t size)
+    {
+        bytes.replace(at, size, static_cast<const char*>(value), size);
+    }
+    static void PutInt(std::string& bytes, size_t at, int32_t value) { Put(bytes, at, &value, 4); }
+    static void PutFloat(std::string& bytes, size_t at, float value) { Put(bytes, at, &value, 4); }
+    // The reports naming the resources file, and what the first one says.
+    std::string DamageReports(int& count)
+    {
+        const std::string prefix = "The file 'Library/quarn default resources' has ";
+        std::string first;
+        count = 0;
+        for (const scenetest::LogEntry& entry : TakeLog())
+            if (entry.message.rfind(prefix, 0) == 0 && count++ == 0)
+                first = entry.message.substr(prefix.size());
+        return first;
+    }
+
+    TempFolder m_Folder;
+};
+
+// Every size, count and enumeration of the font that its uses cannot take:
+// named in one report that names the file, read as its default, and noted as
+// damaged data; the font goes on to draw its text.
+TEST_F(DamagedDefaultFontTest, FieldsOutOfTheirRangeAreNamedOnceAndReadAsTheirDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Font* font = LoadDamaged([&](std::string& bytes, const Layout& at) {
+        PutInt(bytes, at.start + 16, INT_MIN);
+        PutFloat(bytes, at.start + 20, nan);
+        PutFloat(bytes, at.start + 24, inf);
+        PutInt(bytes, at.start + 28, -1);
+        PutInt(bytes, at.start + 32, INT_MAX);
+        PutFloat(bytes, at.start + 72, 0.0f);
+        PutFloat(bytes, at.After(4), -inf);
+        PutInt(bytes, at.After(8), 0x80);
+        PutInt(bytes, at.After(32), 99);
+    });
+    ASSERT_NE(font, nullptr);
+    int reports = 0;
+    const std::string report = DamageReports(reports);
+    EXPECT_EQ(reports, 1) << report;
+    EXPECT_EQ(report, "the font 'Arial.ttf' with values out of their range: m_AsciiStartOffset -2147483648 (-1114111 to "
+                      "1114111), m_Kerning nan (a finite number), m_LineSpacing inf (a finite number), "
+                      "m_CharacterSpacing -1 (0 to 4096), m_CharacterPadding 2147483647 (0 to 4096), m_PixelScale 0 (a "
+                      "finite number other than 0), m_Ascent -inf (a finite number), m_DefaultStyle 128 (0 to 3: bold "
+                      "1, italic 2), m_FontRenderingMode 99 (0 to 3); they are read as their defaults");
+    EXPECT_EQ(GetDataFaultCount(), 1u);
+    EXPECT_EQ(GetFirstDataFault().rfind("the file 'Library/quarn default resources' has the font 'Arial.ttf' with", 0),
+              0u);
+    EXPECT_EQ(font->m_AsciiStartOffset, 0);
+    EXPECT_EQ(font->m_Kerning, 1.0f);
+    EXPECT_EQ(font->m_CharacterSpacing, 1);
+    EXPECT_EQ(font->m_CharacterPadding, 0);
+    EXPECT_EQ(font->m_PixelScale, 0.1f);
+    EXPECT_EQ(font->m_DefaultStyle, 0u);
+    EXPECT_EQ(font->m_FontRenderingMode, 0);
+    // The ascent and line spacing come from the face again.
+    EXPECT_GT(font->m_Ascent, 10.0f);
+    EXPECT_TRUE(std::isfinite(font->m_LineSpacing));
+    ASSERT_TRUE(Cache(*font, u"Hello"));
+    EXPECT_GT(font->GetCharacterAdvance('H', 0, 0), 0.0f);
+    EXPECT_EQ(CountLog("Unknown font rendering mode."), 0);
+
+    // The font size on its own: a dynamic font rasterises at no size of 0,
+    // nor beyond the largest texture; its text lays out without glyphs.
+    for (float size : {0.0f, -48.0f, 1e9f, nan})
+    {
+        SCOPED_TRACE(size);
+        GetBuiltinResourceTable().RegisterBuiltinResources(nullptr);
+        ClearManagerTable();
+        RenderTest::TearDown();
+        RenderTest::SetUp();
+        SetGfxDevice(m_Device);
+        Font* sized = LoadDamaged([&](std::string& bytes, const Layout& at) { PutFloat(bytes, at.After(0), size); });
+        ASSERT_NE(sized, nullptr);
+        EXPECT_NE(DamageReports(reports).find("m_FontSize "), std::string::npos);
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(sized->m_FontSize, 0);
+        Cache(*sized, u"Hi");
+    }
+}
+
+// The damaged field that crashed the player: a padding of 1000 texels
+// leaves no room for any glyph in the cells a font of size 48 packs into. The
+// characters keep their advances without a place on the texture; the text
+// lays out without their glyphs, the texture is neither grown nor rebuilt,
+// and the font is named once, however often its text is asked for.
+TEST_F(DamagedDefaultFontTest, APaddingThatLeavesNoRoomDrawsTheTextWithoutGlyphsAndIsNamedOnce)
+{
+    for (int padding : {1000, 4096})
+    {
+        SCOPED_TRACE(padding);
+        if (padding != 1000)
+        {
+            GetBuiltinResourceTable().RegisterBuiltinResources(nullptr);
+            ClearManagerTable();
+            RenderTest::TearDown();
+            RenderTest::SetUp();
+            SetGfxDevice(m_Device);
+        }
+        Font* font = LoadDamaged([&](std::string& bytes, const Layout& at) { PutInt(bytes, at.start + 32, padding); });
+        ASSERT_NE(font, nullptr);
+        ASSERT_EQ(font->m_CharacterPadding, padding);
+        TextMesh* label = Make<TextMesh>();
+        label->ResetToDefaults();
+        label->SetFont(PPtr<Font>(font));
+        label->SetText("Slope 1");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(Cache(*font, u"Hello, slope"));
+        EXPECT_GT(font->GetCharacterAdvance('H', 0, 0), 0.0f);
+        Rectf uv, vert;
+        bool flipped = false;
+        EXPECT_TRUE(font->GetCharacterRenderInfo('H', 0, 0, uv, vert, flipped));
+        EXPECT_EQ(uv.width, 0.0f);
+        EXPECT_EQ(font->GetTextureWidth(), 256u);
+        EXPECT_EQ(font->GetTextureHeight(), 256u);
+        EXPECT_EQ(label->GetRebuildCount(), 2);
+        int reports = 0;
+        EXPECT_EQ(DamageReports(reports),
+                  "the font 'Arial.ttf' whose spacing 1 and padding " + std::to_string(padding) +
+                      " leave no room for a glyph in its 512-texel packing cells; its characters are drawn without "
+                      "their glyphs");
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+    }
+}
+
+// The font's own font file, zeroed or random in place: FreeType cannot open
+// it. Said as the Part's line and named once as damaged data of the file.
+TEST_F(DamagedDefaultFontTest, AFontFileThatCannotBeReadIsNamedOnce)
+{
+    for (const bool random : {false, true})
+    {
+        SCOPED_TRACE(random);
+        if (random)
+        {
+            GetBuiltinResourceTable().RegisterBuiltinResources(nullptr);
+            ClearManagerTable();
+            RenderTest::TearDown();
+            RenderTest::SetUp();
+            SetGfxDevice(m_Device);
+        }
+        Font* font = LoadDamaged([&](std::string& bytes, const Layout& at) {
+            uint32_t state = 12345;
+            for (size_t i = 0; i < at.dataSize; ++i)
+            {
+                state = state * 1103515245u + 12345u;
+                bytes[at.start + 80 + i] = random ? char(state >> 24) : '\0';
+            }
+        });
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(CountLog("Failed to load font from memory"), 1);
+        int reports = 0;
+        const std::string report = DamageReports(reports);
+        EXPECT_EQ(report.rfind("the font 'Arial.ttf' whose font file (", 0), 0u) << report;
+        EXPECT_NE(report.find(" bytes) cannot be read: FreeType error "), std::string::npos) << report;
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        Cache(*font, u"Hello");
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+    }
+}
 
 TEST_F(FontTextureTest, TheDefaultResourcesHoldADynamicBuiltinFontWithItsTexture)
 {

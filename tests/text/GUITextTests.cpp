@@ -10,6 +10,7 @@
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
+#include "serialize/DataFaults.h"
 #include "serialize/ObjectImage.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -17,6 +18,7 @@
 #include "text/GUIText.h"
 #include "text/TextMesh.h"
 #include "text/TextRenderingModule.h"
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -150,6 +152,40 @@ TEST_F(GUITextTest, StoredFormRoundTripsThroughSerializedFiles)
     EXPECT_TRUE(text->m_PixelCorrect);
     EXPECT_EQ(std::make_tuple(text->m_Anchor, text->m_Alignment, text->m_LineSpacing, text->m_TabSize),
               std::make_tuple(int16_t(0), int16_t(0), 1.0f, 4.0f));
+}
+
+// Stored values the layout cannot take are named once with their file and
+// read as their defaults; the file counts as damaged data.
+TEST_F(GUITextTest, StoredValuesOutOfTheirRangeAreNamedOnceAndReadAsTheirDefaults)
+{
+    GUIText* label = Make<GUIText>();
+    label->m_Text = "FPS";
+    label->m_Anchor = -3;
+    label->m_Alignment = 7;
+    label->m_PixelOffset = Vector2f(std::numeric_limits<float>::quiet_NaN(), 1.0f);
+    label->m_TabSize = std::numeric_limits<float>::infinity();
+    label->m_FontSize = 5000;
+    label->m_FontStyle = -1;
+    SerializedFileWriter writer(rendertest::SerializedFileVariants().front().second);
+    writer.AddObject(*label, 1);
+    const std::string path = Path("damaged.assets");
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    ResetDataFaults();
+    m_Log->reports.clear();
+    GUIText* loaded = Load<GUIText>(path, 1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(std::make_tuple(loaded->m_Anchor, loaded->m_Alignment, loaded->m_FontSize, loaded->m_FontStyle),
+              std::make_tuple(int16_t(0), int16_t(0), 0, 0));
+    EXPECT_EQ(std::make_tuple(loaded->m_PixelOffset.x, loaded->m_PixelOffset.y, loaded->m_TabSize),
+              std::make_tuple(0.0f, 1.0f, 4.0f));
+    EXPECT_EQ(GetDataFaultCount(), 1u);
+    ASSERT_EQ(m_Log->reports.size(), 1u);
+    EXPECT_EQ(m_Log->reports[0].message,
+              "The file '" + path +
+                  "' has the GUI text of '' with values out of their range: m_Anchor -3 (0 to 8), m_Alignment 7 (0 "
+                  "to 2), m_PixelOffset.x nan (a finite number), m_TabSize inf (a finite number), m_FontSize 5000 (at "
+                  "most 4096), m_FontStyle -1 (0 to 3: bold 1, italic 2); they are read as their defaults");
+    ResetDataFaults();
 }
 
 // "AB" is 20 wide and 16 high. Pixel correct at (0.5, 0.5) of the 640 x 480

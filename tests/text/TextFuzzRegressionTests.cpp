@@ -1,5 +1,13 @@
+#include "FontSceneFuzzEntry.h"
 #include "TextFuzzEntry.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/textures/Texture2D.h"
+#include "scene/GameObject.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/serialize/SceneFuzzEntry.h"
+#include "text/Font.h"
+#include "text/TextMesh.h"
 #include "tests/support/FuzzSeeds.h"
 #include <string>
 #include <vector>
@@ -170,4 +178,105 @@ TEST_F(TextFuzzRegression, FixedInputsRunClean)
     for (const std::string& input : inputs)
         EXPECT_EQ(TextFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
     WriteFuzzSeeds("text", seeds);
+}
+
+namespace
+{
+class FontSceneFuzzRegression : public rendertest::RenderComponentTest
+{
+};
+
+// A scene of two fonts and their labels, written by the engine: a dynamic
+// font over the small outline font (its glyph texture, padding 1, fallback to
+// the static one) and a static font with a character table and kerning pairs.
+std::vector<uint8_t> WriteFontScene(bool bigEndian, bool typeTrees)
+{
+    SceneFuzzObjects objects;
+    Texture2D* texture = static_cast<Texture2D*>(objects.Make(ClassID::Texture2D));
+    texture->SetName("Glyphs");
+    texture->InitTexture(8, 8, kTexFormatAlpha8, 0, 1);
+
+    Font* fixed = static_cast<Font*>(objects.Make(ClassID::Font));
+    fixed->SetName("Boxes");
+    fixed->m_FontSize = 12;
+    fixed->m_LineSpacing = 14.0f;
+    fixed->m_AsciiStartOffset = 32;
+    for (unsigned c = 0; c < 4; ++c)
+    {
+        CharacterInfo info;
+        info.index = c + 33;
+        info.uv = Rectf(0.25f * float(c), 0.0f, 0.25f, 1.0f);
+        info.vert = Rectf(0.0f, 0.0f, 8.0f, -10.0f);
+        info.width = 9.0f;
+        fixed->m_CharacterRects.push_back(info);
+    }
+    fixed->m_KerningValues = {{{65, 86}, -1.5f}};
+    fixed->m_Texture = PPtr<Texture>(texture->GetInstanceID());
+
+    Font* dynamic = static_cast<Font*>(objects.Make(ClassID::Font));
+    dynamic->SetName("Fuzz");
+    dynamic->m_ConvertCase = Font::kDynamicFont;
+    dynamic->m_FontSize = 16;
+    dynamic->m_CharacterPadding = 1;
+    dynamic->m_FontNames = {"Fuzz"};
+    const std::string bytes = TinyTrueTypeFont();
+    dynamic->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+    dynamic->m_FallbackFonts = {PPtr<Font>(fixed->GetInstanceID())};
+
+    for (Font* font : {dynamic, fixed})
+    {
+        Quarn::GameObject* label = objects.MakeGameObject(font->GetName());
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(objects.Make(ClassID::MeshRenderer));
+        renderer->SetMaterialCount(1);
+        label->AppendComponent(*renderer);
+        TextMesh* text = static_cast<TextMesh*>(objects.Make(ClassID::TextMesh));
+        text->ResetToDefaults();
+        text->m_Text = "Ag <size=40>A</size>";
+        text->m_Font = PPtr<Font>(font);
+        label->AppendComponent(*text);
+        label->SetActive(true);
+    }
+    // Given after the labels laid out here, so that the texture is stored at
+    // its own small size rather than the font's.
+    dynamic->m_Texture = PPtr<Texture>(texture->GetInstanceID());
+    return SceneFuzzWriteObjects(objects.made, bigEndian, typeTrees);
+}
+} // namespace
+
+// The font scene in both byte orders, with and without type trees, damaged
+// copies of it and garbage: each loads or is refused, caches and lays out its
+// texts and is destroyed without fault. The undamaged scene's dynamic font
+// reads its embedded outline font.
+TEST_F(FontSceneFuzzRegression, WrittenAndDamagedFontScenesRunClean)
+{
+    const std::vector<uint8_t> scene = WriteFontScene(false, true);
+    const std::vector<int> ids = SceneFuzzLoadAndAwake(scene.data(), scene.size());
+    int fonts = 0, labels = 0;
+    for (int id : ids)
+        if (Object* object = FindObjectInInstanceIDMap(id))
+        {
+            if (object->GetClassID() == ClassID::Font && static_cast<Font*>(object)->IsDynamic())
+            {
+                ++fonts;
+                Font* font = static_cast<Font*>(object);
+                EXPECT_EQ(font->m_FontNames.front(), "Fuzz");
+                EXPECT_EQ(font->m_CharacterPadding, 1);
+                EXPECT_NE(font->FindFaceForCharacter(0, 'A'), nullptr);
+            }
+            labels += object->GetClassID() == ClassID::TextMesh ? 1 : 0;
+        }
+    EXPECT_EQ(fonts, 1);
+    EXPECT_EQ(labels, 2);
+    SceneFuzzMessageAndDestroy(ids);
+
+    std::vector<std::string> inputs = {"", std::string(1, '\0'), std::string(64, '\0')};
+    for (bool big : {false, true})
+        for (bool trees : {false, true})
+        {
+            const std::vector<uint8_t> file = WriteFontScene(big, trees);
+            AppendWithDamagedCopies(inputs, std::string(file.begin(), file.end()), 0, 11, 64, char(0xA5));
+        }
+    for (const std::string& input : inputs)
+        FontSceneFuzzRun(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    WriteFuzzSeeds("font-scene-seed", inputs);
 }

@@ -7,6 +7,9 @@
 #include "tests/render/RenderTestSupport.h"
 #include "text/Font.h"
 #include "text/TextMesh.h"
+#include "serialize/DataFaults.h"
+#include <climits>
+#include <limits>
 #include <tuple>
 
 namespace
@@ -82,6 +85,50 @@ TEST_F(TextMeshTest, StoredFormRoundTripsThroughSerializedFiles)
         EXPECT_EQ(loaded->GetColor().GetUInt32(), ColorRGBA32(1, 2, 3, 4).GetUInt32());
         EXPECT_EQ(loaded->GetFont()->GetInstanceID(), InstanceIDAt(path, 1));
     }
+}
+
+// Stored values the layout cannot take are named once with their file and
+// read as their defaults: sizes and spacings that are not finite, an anchor or
+// alignment of no row or column, a size no glyph texture holds, style bits
+// beyond bold and italic. The file counts as damaged data.
+TEST_F(TextMeshTest, StoredValuesOutOfTheirRangeAreNamedOnceAndReadAsTheirDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Font* font = Make<Font>();
+    TextMesh* label = Make<TextMesh>();
+    label->m_Text = "12";
+    label->m_OffsetZ = nan;
+    label->m_CharacterSize = std::numeric_limits<float>::infinity();
+    label->m_LineSpacing = nan;
+    label->m_TabSize = -std::numeric_limits<float>::infinity();
+    label->m_Anchor = 9;
+    label->m_Alignment = -1;
+    label->m_FontSize = INT_MAX;
+    label->m_FontStyle = 4;
+    label->m_Font = PPtr<Font>(font);
+    SerializedFileWriter writer(rendertest::SerializedFileVariants().front().second);
+    writer.AddObject(*font, 1);
+    writer.AddObject(*label, 2);
+    const std::string path = Path("damaged.assets");
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    ResetDataFaults();
+    scenetest::ClearLog();
+    TextMesh* loaded = Load<TextMesh>(path, 2);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(std::make_tuple(loaded->GetOffsetZ(), loaded->GetCharacterSize(), loaded->GetLineSpacing(),
+                              loaded->GetTabSize()),
+              std::make_tuple(0.0f, 1.0f, 1.0f, 4.0f));
+    EXPECT_EQ(std::make_tuple(loaded->GetAnchor(), loaded->GetAlignment(), loaded->GetFontSize(), loaded->GetFontStyle()),
+              std::make_tuple(0, 0, 0, 0));
+    EXPECT_EQ(GetDataFaultCount(), 1u);
+    EXPECT_EQ(scenetest::CountLog("The file '" + path +
+                                  "' has the text mesh of '' with values out of their range: m_OffsetZ nan (a finite "
+                                  "number), m_CharacterSize inf (a finite number), m_LineSpacing nan (a finite "
+                                  "number), m_TabSize -inf (a finite number), m_Anchor 9 (0 to 8), m_Alignment -1 (0 "
+                                  "to 2), m_FontSize 2147483647 (at most 4096), m_FontStyle 4 (0 to 3: bold 1, italic "
+                                  "2); they are read as their defaults"),
+              1);
+    ResetDataFaults();
 }
 
 // Setters store changed values and rebuild; equal values do nothing.

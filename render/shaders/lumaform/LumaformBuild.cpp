@@ -342,6 +342,7 @@ Program* LumaformBuildProgram(const ParsedSubProgramList& parsed, int stage, int
         if (type == GpuProgram::kProgramLoad)
         {
             SubProgram* subProgram = LumaformBuildSubProgram(source, context);
+            subProgram->SetShaderOfFileText(shader != nullptr ? shader->GetInstanceIDOfFileText() : 0);
             if (i == 0)
                 subProgram->EnsureCompiled();
             program->AddSubProgram(subProgram);

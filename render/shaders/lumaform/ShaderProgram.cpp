@@ -1,6 +1,7 @@
 #include "render/shaders/lumaform/ShaderProgram.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GpuProgram.h"
+#include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/shaders/lumaform/ShaderErrors.h"
 #include <bit>
@@ -70,6 +71,8 @@ void SubProgram::EnsureCompiled()
     if (output.channelAssigns != nullptr)
         m_Channels = *output.channelAssigns;
     DestroyCreationOutput(output);
+    if (m_GpuProgram != nullptr && m_GpuProgram->DidNotBuild())
+        Shader::ReportProgramThatDoesNotBuild(m_ShaderOfFileText, m_ShaderName);
     if (m_GpuProgram != nullptr)
     {
         std::string().swap(m_Source);

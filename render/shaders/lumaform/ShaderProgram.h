@@ -44,6 +44,9 @@ public:
     ShaderKeywordSet& GetKeywords() { return m_Keywords; }
     const std::string& GetSource() const { return m_Source; }
     const std::string& GetShaderName() const { return m_ShaderName; }
+    // The shader whose file holds the text (0: not a file's text); a text
+    // that does not build is named as that file's damage.
+    void SetShaderOfFileText(int instanceID) { m_ShaderOfFileText = instanceID; }
 
 private:
     GpuProgramParameters* m_Parameters;
@@ -53,6 +56,7 @@ private:
     std::string m_Source;
     std::string m_ShaderName;
     void* m_CompilationContext;
+    int m_ShaderOfFileText = 0;
 };
 
 // The key of the variant cache: a requested keyword set. Every set a request

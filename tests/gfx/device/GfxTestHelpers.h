@@ -251,7 +251,7 @@ public:
     }
     // What program creation answers: the base behaviour, or a test program
     // that reports itself supported or unsupported, or none.
-    enum ProgramCreation { kCreateFromSource, kCreateSupported, kCreateUnsupported, kCreateNone };
+    enum ProgramCreation { kCreateFromSource, kCreateSupported, kCreateUnsupported, kCreateNotBuilt, kCreateNone };
     ProgramCreation programCreation = kCreateFromSource;
     int programsCreated = 0;
     int subProgramsDestroyed = 0;
@@ -263,6 +263,7 @@ public:
         case kCreateFromSource: return GfxDevice::CreateGpuProgram(source, output);
         case kCreateSupported: return new TestGpuProgram(true);
         case kCreateUnsupported: return new TestGpuProgram(false);
+        case kCreateNotBuilt: return new TestGpuProgram(false, -1, true);
         case kCreateNone: break;
         }
         return nullptr;
@@ -270,10 +271,11 @@ public:
     class TestGpuProgram : public GpuProgram
     {
     public:
-        explicit TestGpuProgram(bool supported, int stage = -1)
+        explicit TestGpuProgram(bool supported, int stage = -1, bool notBuilt = false)
         {
             m_NotSupported = !supported;
             m_ImplementedStage = stage;
+            m_BuildFailed = notBuilt;
         }
         void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
     };

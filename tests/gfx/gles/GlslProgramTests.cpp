@@ -271,7 +271,9 @@ TEST_F(GlslProgramTest, FailuresLeaveTheProgramUnsupportedWithTheirMessages)
     caps.gles.maxVertexTextureUnits = 0;
     std::string commented = tagless;
     commented.replace(commented.find("void main() { vColor"), 0, "// tex2D\n");
-    EXPECT_FALSE(Build(commented)->IsSupported());
+    GlslGpuProgramGLES* lacking = Build(commented);
+    EXPECT_FALSE(lacking->IsSupported());
+    EXPECT_FALSE(lacking->DidNotBuild()) << "the device lacks what the text needs; the text is whole";
     EXPECT_TRUE(ReportContains("GLES20: vprog textures are used, but not supported.\n"));
     EXPECT_TRUE(ConsoleContains("Note: Creation of internal variant of shader '<unknown>' failed.\n"));
     caps.gles.maxVertexTextureUnits = vertexUnits;
@@ -283,7 +285,16 @@ TEST_F(GlslProgramTest, FailuresLeaveTheProgramUnsupportedWithTheirMessages)
     broken.replace(broken.find("fragColor = vColor"), 0, "oops ");
     GlslGpuProgramGLES* failed = Build(broken);
     EXPECT_FALSE(failed->IsSupported());
+    EXPECT_TRUE(failed->DidNotBuild());
     EXPECT_EQ(failed->GetGLProgram(), 0u);
+
+    // A link error: the fragment stage reads a varying no vertex stage writes.
+    std::string unlinked = tagless;
+    unlinked.replace(unlinked.find("fragColor = vColor"), strlen("fragColor = vColor"), "fragColor = vMissing");
+    unlinked.replace(unlinked.find("#ifdef FRAGMENT"), strlen("#ifdef FRAGMENT"), "#ifdef FRAGMENT\nin lowp vec4 vMissing;");
+    GlslGpuProgramGLES* apart = Build(unlinked);
+    EXPECT_FALSE(apart->IsSupported());
+    EXPECT_TRUE(apart->DidNotBuild());
     EXPECT_TRUE(ConsoleContains("Note: Creation of internal variant of shader '<unknown>' failed.\n"));
 
     // More samplers than texture units.
@@ -297,6 +308,7 @@ TEST_F(GlslProgramTest, FailuresLeaveTheProgramUnsupportedWithTheirMessages)
     caps.maxCombinedTextureUnits = units;
     EXPECT_NE(crowded->GetGLProgram(), 0u);
     EXPECT_FALSE(crowded->IsSupported());
+    EXPECT_FALSE(crowded->DidNotBuild());
     EXPECT_TRUE(ConsoleContains(
         "Warning: Shader '<unknown>' exceeds the number of texture image units, marking as unsupported.\n"));
 }

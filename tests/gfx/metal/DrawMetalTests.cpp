@@ -311,16 +311,19 @@ TEST_F(MetalDrawTest, ProgramsOfBothStagesCompileWarnAndFail)
     GpuProgram* warned = Program(kFragmentSource);
     ASSERT_NE(warned, nullptr);
     EXPECT_TRUE(warned->IsSupported());
+    EXPECT_FALSE(warned->DidNotBuild());
     EXPECT_TRUE(ConsoleContains("Compilation succeeded with warnings\nunused variable\n\n"));
     EXPECT_TRUE(ConsoleContains("fragment half4 xlatMtlMain() { return half4(1); }"));
 
     GpuProgram* missing = Program("metal_vs\nvertex float4 other() { return 0; }\n");
     ASSERT_NE(missing, nullptr);
     EXPECT_FALSE(missing->IsSupported());
+    EXPECT_TRUE(missing->DidNotBuild());
     EXPECT_TRUE(ConsoleContains("Metal: Failed to get shader entry point 'xlatMtlMain'\n"));
     GpuProgram* shortText = Program("metal_fs");
     ASSERT_NE(shortText, nullptr);
     EXPECT_FALSE(shortText->IsSupported()) << "no source after the tag";
+    EXPECT_TRUE(shortText->DidNotBuild());
 
     // Another renderer makes no Metal program.
     SetGfxDevice(nullptr);

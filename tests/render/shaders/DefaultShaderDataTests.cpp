@@ -16,10 +16,14 @@
 #include "scene/GameObject.h"
 #include "text/Font.h"
 #include "scene/ObjectRegistry.h"
+#include "serialize/DataFaults.h"
 #include "serialize/PersistentManager.h"
+#include "gfx/device/GraphicsCaps.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include "tests/support/DefaultResources.h"
 #include "tests/support/TempFolder.h"
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -169,5 +173,94 @@ TEST_F(DefaultShaderDataTest, TheWrittenDataHoldsAndFindsEveryDefaultShader)
     // console holds.)
     for (const std::string& line : TakeConsole())
         EXPECT_EQ(line.find("Shader"), std::string::npos) << line;
+}
+// The shaders of a data file are that file's data: one whose text does not
+// parse draws as the default shader, and one with a program that the device
+// cannot build (compile or link errors) draws without that program; each is
+// named once as damaged data of its file, however often it is parsed or its
+// programs are asked for. The same texts set by a script are not a file's.
+TEST_F(DefaultShaderDataTest, AShaderOfAFileThatDoesNotParseOrBuildIsNamedOnceAsItsDamage)
+{
+    TempFolder folder;
+    const std::string data = folder / "Data";
+    const ProgramRun made = UseDefaultResourcesOf(QUARN_MAKE_DATA_PROGRAM, data);
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string path = data + "/sharedassets0.assets";
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The unlit shader's text, zeroed from its Shader statement on.
+    const size_t at = bytes.find("Shader \"Unlit/Texture\" {");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find("Shader \"Unlit/Texture\" {", at + 1), std::string::npos);
+    std::fill(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + 200), '\0');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    GetPersistentManager()->SetPathRemap("sharedassets0.assets", path.c_str());
+    ResetDataFaults();
+    TakeConsole();
+
+    // Every shader of the file; the unlit one alone does not parse.
+    std::vector<int64_t> localIDs;
+    std::vector<int> classIDs;
+    GetPersistentManager()->GetObjectsInFile(path.c_str(), localIDs, &classIDs);
+    std::vector<Shader*> shaders;
+    for (size_t i = 0; i < localIDs.size(); ++i)
+        if (classIDs[i] == Shader::kClassID)
+            shaders.push_back(dynamic_cast<Shader*>(
+                PPtr<Object>(GetPersistentManager()->InstanceIDForPathAndLocalID(path.c_str(), localIDs[i])).Dereference()));
+    ASSERT_GT(shaders.size(), 2u);
+    int unsupported = 0;
+    for (Shader* shader : shaders)
+    {
+        ASSERT_NE(shader, nullptr);
+        unsupported += shader->IsSupported() ? 0 : 1;
+    }
+    EXPECT_EQ(unsupported, 1);
+    EXPECT_EQ(GetDataFaultCount(), 1u);
+    EXPECT_EQ(GetFirstDataFault(), "the file '" + path +
+                                       "' has the shader 'Unlit/Texture' whose text does not parse: it draws as the "
+                                       "default shader");
+    ReloadAllShaders();
+    EXPECT_EQ(GetDataFaultCount(), 1u) << "named once";
+
+    // On a device that cannot build the programs: the file's shaders are
+    // named, one report each, whatever the number of their programs.
+    SetGfxDevice(nullptr);
+    QuarnDelete(m_Device, kMemGfxDevice);
+    m_Device = RecordingGfxDevice::Create(kGfxRendererOpenGLES3x);
+    m_Device->programCreation = RecordingGfxDevice::kCreateNotBuilt;
+    SetGfxDevice(m_Device);
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    gles.deviceLevel = 2; // OpenGL ES 3.0
+    gles.platformTagCount = 1;
+    gles.platformTags[0] = "gles3 ";
+    ResetDataFaults();
+    ReloadAllShaders();
+    ReloadAllShaders();
+    EXPECT_GT(m_Device->programsCreated, int(shaders.size()));
+    size_t named = 0;
+    for (Shader* shader : shaders)
+        named += shader->GetShaderName().empty() ? 0 : 1;
+    EXPECT_EQ(GetDataFaultCount(), named) << "each shader that parses has programs for this device";
+    EXPECT_NE(GetFirstDataFault().find("' with a program that does not build on this device (the compiler's lines "
+                                       "are above)"),
+              std::string::npos)
+        << GetFirstDataFault();
+
+    // A script's text is the script's: not named as the file's damage.
+    const size_t faults = GetDataFaultCount();
+    std::string text;
+    for (Shader* shader : shaders)
+        if (shader->GetShaderName() == "Unlit/Vertex Color")
+            text = shader->GetScriptText();
+    ASSERT_FALSE(text.empty());
+    Shader* scripted = shaders.front();
+    scripted->SetScriptText(text);
+    scripted->SetScriptText("Shader \"Broken\" { SubShader { Pass { ");
+    EXPECT_EQ(GetDataFaultCount(), faults);
+    GetGraphicsCaps() = savedCaps;
 }
 }  // namespace

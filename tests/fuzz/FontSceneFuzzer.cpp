@@ -1,0 +1,8 @@
+#include "FontSceneFuzzEntry.h"
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FontSceneFuzzOne(data, size);
+}
