@@ -7,6 +7,7 @@
 #include "game/services/Goal.h"
 #include "game/services/ItemManager.h"
 #include "core/log/LogOutput.h"
+#include "serialize/DataFaults.h"
 #include "platform/ios/ShownText.h"
 #include "scriptapi/app/Debug.h"
 #include <algorithm>
@@ -922,6 +923,11 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
             LogError({GameLiterals::kSaveCopyRefused, path != nullptr ? ToUtf8(path) : ToUtf8(file),
                       GameLiterals::kSeparator, reason, GameLiterals::kSaveCopyNotSetAside,
                       error != nullptr ? ToUtf8(error) : std::string()});
+            // The session starts from an older copy, or from nothing: the
+            // data was damaged, which the program running the game tells at
+            // its end like any other damaged file.
+            NoteDataFault((path != nullptr ? ToUtf8(path) : ToUtf8(file)).c_str(),
+                          (GameLiterals::kSaveCopyDamagedFault + reason).c_str());
             // A copy that stays where it is is passed over by the store from
             // now on (and never written over the older copy), so the next
             // read returns the older copy; without a copy named, there is
@@ -932,6 +938,8 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
         }
         LogError({GameLiterals::kSaveCopyRefused, ToUtf8(path), GameLiterals::kSeparator, reason,
                   GameLiterals::kSaveCopyKeptAs, ToUtf8(aside)});
+        NoteDataFault(ToUtf8(path).c_str(),
+                      (GameLiterals::kSaveCopyDamagedFault + reason + GameLiterals::kSaveCopyKeptAs + ToUtf8(aside)).c_str());
         setAside = true;
     }
     return nullptr;
