@@ -672,7 +672,9 @@ void LocalFileStore::RestoreFromBackup()
     for (int32_t i = 0; i < ListCount(files); ++i)
     {
         const std::string name = fs::path(ToUtf8(ListAt(files, i)->Path)).filename().string();
-        if (Exists(Path(localPath, name), &error))
+        // What stands in a copy's place (a folder, a link) is not replaced
+        // by the backup's copy either.
+        if (Exists(Path(localPath, name), &error) || !BlockedCopyReason(Path(localPath, name)).empty())
             continue;
         Bytes* bytes = nullptr;
         if (!ReadAll(Path(backupPath, name), &bytes, &error) || !WriteReplacing(Path(localPath, name), bytes, &error))

@@ -171,9 +171,16 @@ TEST_F(FileStoreTest, LocalStoreWritesBothCopiesAndFallsBack)
     Put(m_Backup + "/d.sav", "d");
     Put(m_Local + "/e.sav", "local");
     Put(m_Backup + "/e.sav", "backup");
+    // A link in a copy's place is not replaced, and nothing is written
+    // through it.
+    Put(m_Folder / "outside", "outside");
+    fs::create_symlink(m_Folder / "outside", m_Local + "/f.sav");
+    Put(m_Backup + "/f.sav", "backup");
     store->RestoreFromBackup();
     EXPECT_EQ(Get(m_Local + "/d.sav"), "d");
     EXPECT_EQ(Get(m_Local + "/e.sav"), "local");
+    EXPECT_TRUE(fs::is_symlink(m_Local + "/f.sav"));
+    EXPECT_EQ(Get(m_Folder / "outside"), "outside");
 }
 
 // A local copy far too large to be a save (here a sparse file of 2 GB) is
