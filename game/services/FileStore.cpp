@@ -638,7 +638,7 @@ bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String
     if (ec)
     {
         // The copy stays where it is and is passed over from now on, by
-        // every store of the run.
+        // this store and by the stores that wake after it (see Awake).
         *error = S(ec.message());
         LeaveInPlace(read, L::kCopyRefusedInPlace + ec.message());
         lastReadPath = nullptr;
