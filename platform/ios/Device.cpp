@@ -65,7 +65,9 @@ const std::string& Device::IdentifierForVendor()
     if (!m_VendorIdentifier.empty())
         return m_VendorIdentifier;
     std::string stored, reason;
-    const FileReadOutcome outcome = ReadRegularFile(m_VendorIdentifierPath, kMaxReadFileSize, &stored, &reason);
+    // Never read through a link, which may lead out of the data home.
+    const FileReadOutcome outcome =
+        ReadRegularFile(m_VendorIdentifierPath, kMaxReadFileSize, &stored, &reason, nullptr, false);
     bool keep = true;
     if (outcome == FileReadOutcome::Read)
     {

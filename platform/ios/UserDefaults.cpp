@@ -31,7 +31,8 @@ void UserDefaults::Load()
     if (const size_t slash = m_Path.rfind('/'); slash != std::string::npos)
         RemoveStaleTemporaryCopies(m_Path.substr(0, slash), m_Path.substr(slash + 1));
     std::string text, reason;
-    const FileReadOutcome outcome = ReadRegularFile(m_Path, kMaxReadFileSize, &text, &reason);
+    // Never read through a link, which may lead out of the data home.
+    const FileReadOutcome outcome = ReadRegularFile(m_Path, kMaxReadFileSize, &text, &reason, nullptr, false);
     if (outcome == FileReadOutcome::Missing)
         return;
     if (outcome == FileReadOutcome::NotARegularFile || outcome == FileReadOutcome::Failed)

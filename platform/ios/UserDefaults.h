@@ -11,8 +11,9 @@ namespace ios
 // a value set to what it already holds is no change. A write that fails is
 // told once for its reason and the file noted as unsaved (UnsavedCopies)
 // until a write succeeds.
-// A file that is not a regular file, or is too large to be defaults, is
-// refused with a line that names it: the defaults then start empty.
+// A file that is not a regular file (a symbolic link is not followed), or is
+// too large to be defaults, is refused with a line that names it: the
+// defaults then start empty.
 // Safe to use from any thread.
 class UserDefaults
 {

@@ -538,6 +538,14 @@ TEST_F(HostTest, DefaultsAndIdentifierFilesThatAreNoFilesAreNamedAndLeftAlone)
          std::filesystem::file_type::fifo},
         {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, "a directory, not a file",
          std::filesystem::file_type::directory},
+        // Nothing is read through a link, which may lead out of the data home.
+        {"a link to a file outside",
+         [](const std::string& p) {
+             const std::string target = p + ".target";
+             std::ofstream(target) << "not this file's";
+             std::filesystem::create_symlink(target, p);
+         },
+         "a symbolic link, not a file", std::filesystem::file_type::symlink},
     };
     for (const Case& c : cases)
     {
