@@ -1,4 +1,5 @@
 #include "files/File.h"
+#include "files/FileSystemHandler.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/threads/Thread.h"
@@ -68,7 +69,7 @@ bool File::OpenEntry(const FileEntry& entry, FilePermission mode, uint32_t flags
     const int attempts = (flags & kFileOpenRetry) ? kRetryAttempts : 1;
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
-        if (m_Accessor->Open(*m_Entry, mode, 0))
+        if (m_Accessor->Open(*m_Entry, mode, flags & kFileOpenNewFile))
             return true;
         if (attempt + 1 < attempts)
             g_RetrySleep.load()(kRetryPause);

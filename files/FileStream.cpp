@@ -371,7 +371,10 @@ bool FileStream::OpenEntry(size_t index)
         m_Error = "Couldn't create cache file in memory!";
         return false;
     }
-    if (!m_OutFile.Open(path.c_str(), kFileWrite, 0))
+    // A new file in the stream's own folder: a name that comes twice, or
+    // anything put at it (a link out of the cache), is refused, never
+    // written through or over.
+    if (!m_OutFile.Open(path.c_str(), kFileWrite, kFileOpenNewFile))
     {
         m_Error = "Couldn't open the cache file!";
         return false;

@@ -27,10 +27,14 @@ enum FileOrigin : int32_t
     kFileOriginEnd = 3,
 };
 
-// File::Open behaviour: retry a failed open (5 attempts, 0.2 s apart).
+// File::Open behaviour: retry a failed open (5 attempts, 0.2 s apart); for
+// a write, make a new file (a local file system refuses anything that
+// stands at the path, a symbolic link included, instead of writing through
+// it or over it).
 enum FileOpenFlags : uint32_t
 {
     kFileOpenRetry = 0x2,
+    kFileOpenNewFile = 0x4,
 };
 
 // SetFileFlags bits asking that a file be kept out of the device backup.

@@ -1,4 +1,5 @@
 #include "files/LocalFileSystem.h"
+#include "files/FileSystemHandler.h"
 #include "core/device/DeviceIdentity.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/Mutex.h"
@@ -37,7 +38,7 @@ DateTime FileDateOf(const struct stat& status)
 }
 }
 
-bool LocalFileSystemPosix::Open(FileEntry& entry, FilePermission mode, uint32_t /*flags*/)
+bool LocalFileSystemPosix::Open(FileEntry& entry, FilePermission mode, uint32_t flags)
 {
     static const char* const kModes[] = {"rb", "wb", "r+b", "ab"};
     static const int kOpenFlags[] = {O_RDONLY, O_WRONLY | O_CREAT | O_TRUNC, O_RDWR, O_WRONLY | O_CREAT | O_APPEND};
@@ -51,8 +52,9 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FilePermission mode, uint32_t 
     // without end); the entry's last error says EISDIR for a folder, EINVAL
     // for the rest.
     const char* streamMode = kModes[mode];
-    int fd = open(entry.Path(), kOpenFlags[mode] | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == ENOENT && mode == kFileReadWrite)
+    const int newFile = (flags & kFileOpenNewFile) != 0 && mode != kFileRead ? O_CREAT | O_EXCL | O_NOFOLLOW : 0;
+    int fd = open(entry.Path(), kOpenFlags[mode] | newFile | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENOENT && mode == kFileReadWrite && newFile == 0)
     {
         fd = open(entry.Path(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
         streamMode = "w+b";
@@ -70,9 +72,9 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FilePermission mode, uint32_t 
         entry.SetLastError(error);
         return false;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags != -1)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int statusFlags = fcntl(fd, F_GETFL);
+    if (statusFlags != -1)
+        fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
     FILE* stream = fdopen(fd, streamMode);
     if (stream == nullptr)
     {

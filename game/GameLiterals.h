@@ -127,9 +127,11 @@ inline constexpr const char* kFileDownloading = "Save file downloading: ";
 inline constexpr const char* kSaveCopyRefused = "Refused the save copy ";
 inline constexpr const char* kSaveCopyKeptAs = "; its bytes are kept as ";
 inline constexpr const char* kSaveCopyNotSetAside = "; it could not be set aside: ";
+// The damage noted for the run's end: after the file, this and the reason.
+inline constexpr const char* kSaveCopyDamagedFault = "was refused as a save copy: ";
 inline constexpr const char* kNoCopyRead = "no copy of the file was read";
 inline constexpr const char* kSaveKeptInMemory =
-    "its copies were refused and could not be set aside: the progress is kept in memory for this run";
+    "no copy of it can be written: the progress is kept in memory for this run";
 inline constexpr const char* kNoStoreFolder = "the store has no folder (no persistent data folder)";
 inline constexpr const char* kNoFileStore = "No file store is active; the save files cannot be read or written";
 // Describe (the debug views' line of a store).
@@ -175,6 +177,14 @@ inline constexpr const char* kWrittenAgain = "Written again after the failure re
 inline constexpr const char* kStoredPathPassedOver = "Passed over the save copy ";
 inline constexpr const char* kStoredNameNotText =
     "its name is no UTF-8 text, which a store name cannot keep whole";
+inline constexpr const char* kStoredPathIsALink = "a symbolic link, not a file";
+// Why a copy refused and not set aside is left alone (then the reason).
+inline constexpr const char* kCopyRefusedInPlace = "the copy there was refused and could not be set aside: ";
+// After the reason a save's own copy was not written: where the progress is.
+inline constexpr const char* kSaveKeptBeside = "; the progress is kept in ";
+// The older copy's name blocked (a folder at "a.sav.previous"): the name
+// and why; told once.
+inline constexpr const char* kOnlyOneCopyKept = "Only one copy of the save is kept; the older one is not: ";
 inline constexpr const char* kSaveWriteFailedEvent = "save_write_failed";
 inline constexpr const char* kSaveWriteErrorKey = "error";
 

@@ -13,6 +13,7 @@
 #include "platform/ios/QuitSignals.h"
 #include "platform/ios/ShownText.h"
 #include "platform/ios/SystemLog.h"
+#include "platform/ios/UnsavedCopies.h"
 #include "platform/ios/WindowBackendX11.h"
 #include "platform/plugins/CloudStorage.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
@@ -105,7 +106,7 @@ bool WriteKeptFrame(const std::string& path, const std::string& what, bool kept)
 
 // The exit statuses (the usage text lists them).
 const int kStatusDone = 0;
-const int kStatusFailed = 1;        // did not start, or an output was not written
+const int kStatusFailed = 1;        // did not start, an output or the session's progress was not written
 const int kStatusBadCommandLine = 2;
 const int kStatusDataDamaged = 3;   // headless: the data reported a damaged or missing file
 
@@ -124,6 +125,13 @@ struct RunOutputs
 };
 RunOutputs g_Outputs;
 
+// A run that ends before its sound output started leaves no WAV copy.
+void RemoveUnfilledWavCopy()
+{
+    if (!g_Outputs.wavTemporary.empty())
+        unlink(g_Outputs.wavTemporary.c_str());
+}
+
 // Each fault of the run's end on a line of its own, after the log.
 void SayAtEnd(const std::string& line)
 {
@@ -133,8 +141,10 @@ void SayAtEnd(const std::string& line)
 
 // Puts the outputs in place once the engine is gone (the sound output has
 // closed its file) and answers the exit status: 1 when an output could not
-// be written, 3 when a headless run's data reported a damaged or missing
-// file, 0 otherwise. The last line names the damaged file.
+// be written or the session's progress (a save copy, the user defaults) was
+// not saved where the next launch reads it, 3 when a headless run's data
+// reported a damaged or missing file, 0 otherwise. The last lines name the
+// damaged file and the copies not saved.
 int FinishRun()
 {
     bool outputFailed = g_Outputs.outputFailed;
@@ -169,7 +179,12 @@ int FinishRun()
             line += " (" + std::to_string(faults) + " reports in all)";
         SayAtEnd(line);
     }
-    if (outputFailed)
+    // Checked once the host is gone: its shutdown writes the user defaults.
+    const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
+    for (const ios::UnsavedCopy& copy : unsaved)
+        SayAtEnd("the session's progress was not saved in " + ShownPath(copy.path) + ": " +
+                 ios::ShownText(copy.reason, false, ios::kShownPathLength));
+    if (outputFailed || !unsaved.empty())
         return kStatusFailed;
     return g_Outputs.headless && faults > 0 ? kStatusDataDamaged : kStatusDone;
 }
@@ -267,20 +282,21 @@ int main(int argc, char** argv)
         return kStatusFailed;
     }
     // The WAV goes to a new copy beside its path, which replaces what is
-    // there once the sound output has closed it whole (FinishRun); the copy
-    // is made and removed here once, to learn that it can be (opening it
-    // checks the path as above).
+    // there once the sound output has closed it whole (FinishRun). The copy
+    // is made here, exclusively and under a name of its own (opening it
+    // checks the path as above), and the sound output fills that very file:
+    // nothing another program put at the name in between is written.
     if (launch.audioOutput == ios::PlayerLaunchArguments::AudioOutput::Wav)
     {
-        ios::AtomicFileWriter probe;
-        if (!probe.Open(launch.audioWavPath, &error))
+        ios::AtomicFileWriter copy;
+        if (!copy.Open(launch.audioWavPath, &error))
         {
             std::fprintf(stderr, "quarn-player: cannot write the WAV output %s: %s\n", ShownPath(launch.audioWavPath).c_str(),
                          error.c_str());
             return kStatusFailed;
         }
         g_Outputs.wavPath = launch.audioWavPath;
-        g_Outputs.wavTemporary = probe.TemporaryPath();
+        g_Outputs.wavTemporary = copy.Release();
     }
     if (launch.hasSeed)
         GetGlobalRandom()->Seed(launch.seed);
@@ -299,6 +315,7 @@ int main(int argc, char** argv)
     if (host == nullptr)
     {
         std::fprintf(stderr, "quarn-player: the device host did not start: %s\n", error.c_str());
+        RemoveUnfilledWavCopy();
         return kStatusFailed;
     }
     // A signal before the application starts: nothing is there to close.
@@ -306,6 +323,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "quarn-player: %s received before the application started\n", ios::QuitSignalName(signo));
         ios::Host::Shutdown();
+        RemoveUnfilledWavCopy();
         return ios::QuitSignalStatus(signo);
     }
 

@@ -105,3 +105,9 @@ void PlayerPrefs::Sync()
     if (ios::UserDefaults* defaults = ios::UserDefaults::Standard())
         defaults->Synchronize();
 }
+
+void PlayerPrefs::SyncChanges()
+{
+    if (ios::UserDefaults* defaults = ios::UserDefaults::Standard())
+        defaults->SynchronizeChanges();
+}

@@ -27,4 +27,9 @@ public:
     static void DeleteAll();
     // Writes the store to disk (pause and shutdown).
     static void Sync();
+    // Writes what changed since the last write, once a frame: the changes
+    // of a frame reach the disk together, so a process killed later keeps
+    // them. A write that failed is tried again after the next change (and
+    // by Sync).
+    static void SyncChanges();
 };

@@ -7,6 +7,7 @@
 #include "game/services/SaveStream.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/ShownText.h"
+#include "platform/ios/UnsavedCopies.h"
 #include "platform/plugins/CloudStorage.h"
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/app/Application.h"
@@ -81,10 +82,29 @@ constexpr uint64_t kMaxStoredFileSize = uint64_t(16) << 20;
 // Names what stands in place of a stored file, once a run for each path:
 // every read and listing passes it over, and the log need not say so each
 // time.
+// What stands at the path of a stored file in place of one, looked at
+// without following a link: empty for a regular file or nothing. A
+// symbolic link counts as no file: a copy is never read or written through
+// one, which may lead out of the data home.
+std::string NotAStoredFileReason(const std::string& path)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular)
+        return std::string();
+    if (status.type() == fs::file_type::symlink)
+    {
+        // A link to nothing, or a loop, says so.
+        const std::string reason = ios::NotARegularFileReason(path);
+        return !reason.empty() && reason != "missing" ? reason : std::string(L::kStoredPathIsALink);
+    }
+    return ios::NotARegularFileReason(path);
+}
+
 void NamePassedOver(const std::string& path)
 {
     static std::set<std::string> s_Named;
-    const std::string reason = ios::NotARegularFileReason(path);
+    const std::string reason = NotAStoredFileReason(path);
     if (!reason.empty() && reason != "missing" && s_Named.insert(path).second)
         LogFailure({L::kStoredPathPassedOver, ios::ShownPath(path), L::kSeparator, reason});
 }
@@ -98,14 +118,17 @@ void NameNotTextPassedOver(const std::string& path)
         LogFailure({L::kStoredPathPassedOver, ios::ShownPath(path), L::kSeparator, L::kStoredNameNotText});
 }
 
-bool ReadAll(const std::string& path, Bytes** out, std::string* error)
+bool ReadAll(const std::string& path, Bytes** out, std::string* error, ios::FileReadOutcome* outcome = nullptr)
 {
     // A sparse file of gigabytes would fill the memory, and a FIFO put in a
     // file's place would hold the open: the device layer's reader refuses
-    // both without waiting.
+    // both without waiting. A link is not followed.
     std::string data, reason;
     uint64_t size = 0;
-    switch (ios::ReadRegularFile(path, kMaxStoredFileSize, &data, &reason, &size))
+    const ios::FileReadOutcome read = ios::ReadRegularFile(path, kMaxStoredFileSize, &data, &reason, &size, false);
+    if (outcome != nullptr)
+        *outcome = read;
+    switch (read)
     {
         case ios::FileReadOutcome::Read:
             break;
@@ -130,11 +153,13 @@ bool ReadAll(const std::string& path, Bytes** out, std::string* error)
 // file is renamed there just before the new copy goes into place: at every
 // moment one whole copy exists under one of the two names, and afterwards the
 // last two versions do.
-bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error, const std::string* previous = nullptr)
+bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error, const std::string* previous = nullptr,
+                    std::string* previousNotKept = nullptr)
 {
     ios::AtomicWriteOptions options;
     if (previous != nullptr)
         options.previousPath = *previous;
+    options.previousNotKept = previousNotKept;
     return ios::WriteFileAtomically(path, bytes != nullptr ? bytes->Items() : nullptr,
                                     bytes != nullptr ? size_t(bytes->Length()) : 0, options, error);
 }
@@ -144,7 +169,7 @@ bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error, c
 bool Exists(const std::string& path, std::string* error)
 {
     std::error_code ec;
-    const bool exists = fs::is_regular_file(path, ec);
+    const bool exists = fs::is_regular_file(fs::symlink_status(path, ec));
     if (ec && ec != std::errc::no_such_file_or_directory)
     {
         *error = ec.message();
@@ -177,7 +202,7 @@ bool ListFolder(const std::string& folder, const std::string& pattern, StoredFil
             NameNotTextPassedOver(it->path().string());
             continue;
         }
-        if (!it->is_regular_file(ec))
+        if (!it->is_regular_file(ec) || it->is_symlink(ec))
         {
             NamePassedOver(it->path().string());
             continue;
@@ -238,23 +263,13 @@ bool WriteFileReplacing(const std::string& path, Bytes* bytes, std::string* erro
 
 int RemoveStrayTemporaryFiles(const std::string& folder)
 {
-    int removed = 0;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-    {
-        std::error_code entryError;
-        // A running writer (another thread of this process too) may be about
-        // to rename its copy: only the copies of a writer that is gone go.
-        if (!ios::IsStaleTemporaryFileName(it->path().filename().string()) || !it->is_regular_file(entryError))
-            continue;
-        if (fs::remove(it->path(), entryError))
-        {
-            ++removed;
-            LogPlain({L::kStrayTemporaryRemoved, it->path().string()});
-        }
-    }
-    return removed;
+    // A running writer (another thread of this process too) may be about to
+    // rename its copy: only the copies of a writer that is gone go.
+    std::vector<std::string> removed;
+    ios::RemoveStaleTemporaryCopies(folder, std::string(), &removed);
+    for (const std::string& path : removed)
+        LogPlain({L::kStrayTemporaryRemoved, path});
+    return int(removed.size());
 }
 
 bool MatchesPattern(const std::string& name, const std::string& pattern)
@@ -366,6 +381,15 @@ bool FileStore::CallSetAside(FileStore* s, mrt::String* name, mrt::String** path
 
 void LocalFileStore::Awake()
 {
+    // The copies the store active before this one left in place stay so:
+    // the game's services bring a store of their own after the boot scene's,
+    // which loaded the save, and a copy it refused is not written over by
+    // the next one.
+    auto* before = static_cast<LocalFileStore*>(
+        mrt::IsInstance(FileStore::get_Instance(), mrt::GetClass<LocalFileStore>()));
+    if (before != nullptr && before != this && before->refusedInPlace != nullptr)
+        for (int32_t i = 0; i < ListCount(before->refusedInPlace); ++i)
+            LeaveInPlace(ToUtf8(ListAt(before->refusedInPlace, i)), ToUtf8(ListAt(before->refusedReasons, i)));
     FileStore::Awake();
     set_LocalPath(QuarnEngine::Application::get_persistentDataPath());
 }
@@ -394,6 +418,30 @@ void LocalFileStore::set_BackupPath(mrt::String* path)
     }
 }
 
+// Why the store must not write a copy's name: a copy left in place (refused,
+// or there and unreadable), or something else in a file's place (a folder, a
+// FIFO, a link). Empty when the name may be written.
+std::string LocalFileStore::BlockedCopyReason(const std::string& path)
+{
+    for (int32_t i = 0; refusedInPlace != nullptr && i < ListCount(refusedInPlace); ++i)
+        if (ToUtf8(ListAt(refusedInPlace, i)) == path)
+            return ToUtf8(ListAt(refusedReasons, i));
+    return NotAStoredFileReason(path);
+}
+
+void LocalFileStore::LeaveInPlace(const std::string& path, const std::string& reason)
+{
+    if (IsRefusedInPlace(path))
+        return;
+    if (refusedInPlace == nullptr)
+    {
+        refusedInPlace = NewList<mrt::String>();
+        refusedReasons = NewList<mrt::String>();
+    }
+    ListAdd(refusedInPlace, S(path));
+    ListAdd(refusedReasons, S(reason));
+}
+
 bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
 {
     const std::string file = ToUtf8(name);
@@ -403,20 +451,22 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
     {
         if (IsNewWriteFailure(file, L::kNoStoreFolder))
             LogFailure({L::kLocalWriteFailed, file, L::kSeparator, L::kNoStoreFolder});
+        ios::NoteCopyNotSaved(file, L::kNoStoreFolder);
         return false;
     }
-    bool backupWritten = false;
+    std::string backupWritten;
     if (hasBackup)
     {
         const std::string backup = Path(backupPath, file);
-        if (IsRefusedInPlace(backup))
+        const std::string blocked = BlockedCopyReason(backup);
+        if (!blocked.empty())
         {
             // Left as it is (see SetAside).
         }
         else if (WriteReplacing(backup, bytes, &error))
         {
             NoteWritten(backup);
-            backupWritten = true;
+            backupWritten = backup;
         }
         else if (IsNewWriteFailure(backup, error))
             LogFailure({L::kBackupWriteFailed, backup, L::kSeparator, error});
@@ -424,33 +474,62 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
     // Without a backup folder, the previous version is the backup.
     const std::string local = Path(localPath, file);
     const std::string previous = local + L::kPreviousCopySuffix;
-    // A refused copy that could not be set aside is neither replaced nor
-    // rotated over the older copy: with the local copy refused, the save
-    // goes to the older copy's name (the atomic write keeps that copy whole
-    // until the new one stands), or to the backup folder alone; with both
-    // names refused, the progress stays in memory for this run.
-    const bool localRefused = IsRefusedInPlace(local);
-    const bool previousUsable = !hasBackup && !IsRefusedInPlace(previous);
-    const std::string* target = !localRefused ? &local : previousUsable ? &previous : nullptr;
-    const std::string* rotateTo = !localRefused && previousUsable ? &previous : nullptr;
+    // A copy left in place (refused, or one this run cannot read) and
+    // anything else at a copy's name is neither replaced nor rotated over
+    // the older copy: with the local name blocked, the save goes to the
+    // older copy's name (the atomic write keeps that copy whole until the
+    // new one stands), which the next launch reads in its turn, or to the
+    // backup folder alone; with both names blocked, the progress stays in
+    // memory for this run.
+    const std::string localBlocked = BlockedCopyReason(local);
+    const std::string previousBlocked = hasBackup ? std::string() : BlockedCopyReason(previous);
+    const bool previousUsable = !hasBackup && previousBlocked.empty();
+    const std::string* target = localBlocked.empty() ? &local : previousUsable ? &previous : nullptr;
+    const std::string* rotateTo = localBlocked.empty() && previousUsable ? &previous : nullptr;
+    std::string previousNotKept;
+    std::string keptIn;
     if (target == nullptr)
     {
-        if (backupWritten)
-            return true;
-        error = L::kSaveKeptInMemory;
+        keptIn = backupWritten;
+        error = keptIn.empty() ? localBlocked + "; " + L::kSaveKeptInMemory : localBlocked;
     }
-    else if (WriteReplacing(*target, bytes, &error, rotateTo))
+    else if (WriteReplacing(*target, bytes, &error, rotateTo, &previousNotKept))
     {
-        NoteWritten(local);
-        return true;
+        if (target == &local)
+        {
+            // Only one copy is kept while the older one's name is blocked:
+            // told once for each reason.
+            const std::string notKept = !previousBlocked.empty() ? previous + L::kSeparator + previousBlocked
+                                                                 : previousNotKept;
+            if (!hasBackup && !notKept.empty() && IsNewWriteFailure(previous, notKept))
+                LogFailure({L::kOnlyOneCopyKept, notKept});
+            else if (!hasBackup && notKept.empty())
+                NoteWritten(previous);
+            NoteWritten(local);
+            ios::NoteCopySaved(local);
+            return true;
+        }
+        keptIn = *target;
+        error = localBlocked;
     }
+    else if (!localBlocked.empty())
+    {
+        keptIn = backupWritten;
+        error = localBlocked + L::kSeparator + error;
+    }
+    // The copy the next launch reads first was not written: the session's
+    // progress is not saved where it belongs (the program running the game
+    // ends with a status that says so), though it may be kept beside it.
+    if (!keptIn.empty())
+        error += L::kSaveKeptBeside + keptIn;
+    ios::NoteCopyNotSaved(local, error);
     // The failure is reported, and sent as an event, once for its reason.
     if (IsNewWriteFailure(local, error))
     {
         LogFailure({L::kLocalWriteFailed, local, L::kSeparator, error});
         SendWriteFailedEvent(error);
     }
-    return false;
+    return !keptIn.empty();
 }
 
 bool LocalFileStore::Write(mrt::String* name, Bytes* bytes, bool, int64_t*, bool* wroteCloud)
@@ -467,23 +546,26 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
     if (TextIsNullOrEmpty(localPath))
         return nullptr;
     const std::string local = Path(localPath, file);
-    if (!IsRefusedInPlace(local) && Exists(local, &error) && ReadAll(local, &bytes, &error))
-    {
-        lastReadPath = S(local);
-        return bytes;
-    }
-    if (!error.empty())
-        LogFailure({L::kLocalReadFailed, local, L::kSeparator, error});
-    error.clear();
     // The backup: the backup folder's copy, else the previous version.
     const std::string backup = hasBackup ? Path(backupPath, file) : local + L::kPreviousCopySuffix;
-    if (!IsRefusedInPlace(backup) && Exists(backup, &error) && ReadAll(backup, &bytes, &error))
+    for (int which = 0; which < 2; ++which)
     {
-        lastReadPath = S(backup);
-        return bytes;
+        const std::string& copy = which == 0 ? local : backup;
+        ios::FileReadOutcome outcome = ios::FileReadOutcome::Missing;
+        if (!IsRefusedInPlace(copy) && Exists(copy, &error) && ReadAll(copy, &bytes, &error, &outcome))
+        {
+            lastReadPath = S(copy);
+            return bytes;
+        }
+        // A copy that is there and cannot be read (a file of another user)
+        // may hold more than the next one: it is never replaced nor rotated
+        // over the older copy this run.
+        if (outcome == ios::FileReadOutcome::Failed || outcome == ios::FileReadOutcome::TooLarge)
+            LeaveInPlace(copy, error);
+        if (!error.empty())
+            LogFailure({which == 0 ? L::kLocalReadFailed : L::kBackupReadFailed, copy, L::kSeparator, error});
+        error.clear();
     }
-    if (!error.empty())
-        LogFailure({L::kBackupReadFailed, backup, L::kSeparator, error});
     return nullptr;
 }
 
@@ -570,11 +652,10 @@ bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String
     fs::rename(read, aside, ec);
     if (ec)
     {
-        // The copy stays where it is and is passed over from now on.
+        // The copy stays where it is and is passed over from now on, by
+        // this store and by the stores that wake after it (see Awake).
         *error = S(ec.message());
-        if (refusedInPlace == nullptr)
-            refusedInPlace = NewList<mrt::String>();
-        ListAdd(refusedInPlace, lastReadPath);
+        LeaveInPlace(read, L::kCopyRefusedInPlace + ec.message());
         lastReadPath = nullptr;
         return false;
     }
@@ -606,7 +687,9 @@ void LocalFileStore::RestoreFromBackup()
     for (int32_t i = 0; i < ListCount(files); ++i)
     {
         const std::string name = fs::path(ToUtf8(ListAt(files, i)->Path)).filename().string();
-        if (Exists(Path(localPath, name), &error))
+        // What stands in a copy's place (a folder, a link) is not replaced
+        // by the backup's copy either.
+        if (Exists(Path(localPath, name), &error) || !BlockedCopyReason(Path(localPath, name)).empty())
             continue;
         Bytes* bytes = nullptr;
         if (!ReadAll(Path(backupPath, name), &bytes, &error) || !WriteReplacing(Path(localPath, name), bytes, &error))
@@ -1049,6 +1132,7 @@ MRT_CLASS(LocalFileStore, FileStore, GameLiterals::kImage, "", "LocalFileStore")
     c.Field("hasBackup", &LocalFileStore::hasBackup, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("lastReadPath", &LocalFileStore::lastReadPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("refusedInPlace", &LocalFileStore::refusedInPlace, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("refusedReasons", &LocalFileStore::refusedReasons, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&LocalFileStore::Awake>("Awake", kOverride);
     c.Method<&LocalFileStore::get_LocalPath>("get_LocalPath", kOverride);
     c.Method<&LocalFileStore::set_LocalPath>("set_LocalPath", kOverride);

@@ -64,7 +64,8 @@ struct FileStore : QuarnEngine::MonoBehaviour
     // the moved copy and its new path, or false with the reason. A copy that
     // cannot be moved stays where it is (its path is still answered), and the
     // store passes it over for the rest of the run: reads return the next
-    // copy, and writes never rotate it over an older copy.
+    // copy, and writes never replace it nor rotate it over an older copy
+    // (nor do those of a store that wakes after this one).
     static bool CallSetAside(FileStore* store, mrt::String* name, mrt::String** path, mrt::String** asidePath,
                              mrt::String** error);
 };
@@ -77,8 +78,10 @@ struct LocalFileStore : FileStore
     // The path of the copy that the last read returned (none after a read
     // that found nothing).
     mrt::String* lastReadPath;
-    // The refused copies that could not be set aside (see SetAside).
+    // The copies left in place (see SetAside; also those that are there and
+    // cannot be read), and why, in step.
     mrt::corlib::List<mrt::String*>* refusedInPlace;
+    mrt::corlib::List<mrt::String*>* refusedReasons;
 
     void Awake();
     mrt::String* get_LocalPath() { return localPath; }
@@ -100,8 +103,13 @@ struct LocalFileStore : FileStore
     bool WriteLocal(mrt::String* name, Bytes* bytes);
     Bytes* ReadLocal(mrt::String* name);
 
-    // Whether the copy at the path was refused and left in place.
+    // Whether the copy at the path was left in place: refused and not set
+    // aside, or there and unreadable.
     bool IsRefusedInPlace(const std::string& path);
+    void LeaveInPlace(const std::string& path, const std::string& reason);
+    // Why a copy's name must not be written (a copy left in place, or
+    // something else than a file at it); empty when it may be.
+    std::string BlockedCopyReason(const std::string& path);
 
     static StoredFileList* MakeFileInfos(mrt::ArrayOf<mrt::String*>* paths);
     // Deletes the store files of a folder (names matching the pattern only).

@@ -968,6 +968,11 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
             LogError({GameLiterals::kSaveCopyRefused, ios::ShownPath(path != nullptr ? ToUtf8(path) : ToUtf8(file)),
                       GameLiterals::kSeparator, reason, GameLiterals::kSaveCopyNotSetAside,
                       error != nullptr ? ios::ShownPath(ToUtf8(error)) : std::string()});
+            // The session starts from an older copy, or from nothing: the
+            // data was damaged, which the program running the game tells at
+            // its end like any other damaged file.
+            NoteDataFault((path != nullptr ? ToUtf8(path) : ToUtf8(file)).c_str(),
+                          (GameLiterals::kSaveCopyDamagedFault + reason).c_str());
             // A copy that stays where it is is passed over by the store from
             // now on (and never written over the older copy), so the next
             // read returns the older copy; without a copy named, there is
@@ -978,6 +983,10 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
         }
         LogError({GameLiterals::kSaveCopyRefused, ios::ShownPath(ToUtf8(path)), GameLiterals::kSeparator, reason,
                   GameLiterals::kSaveCopyKeptAs, ios::ShownPath(ToUtf8(aside))});
+        NoteDataFault(ToUtf8(path).c_str(),
+                      (GameLiterals::kSaveCopyDamagedFault + reason + GameLiterals::kSaveCopyKeptAs +
+                       ios::ShownPath(ToUtf8(aside)))
+                          .c_str());
         setAside = true;
     }
     return nullptr;

@@ -35,6 +35,9 @@ bool InitBinaryProgramCache()
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder, error))
         return false;
+    // The folder holds only the cache's programs: the copies that writes
+    // killed before their rename left go, whichever program they were of.
+    ios::RemoveStaleTemporaryCopies(folder.substr(0, folder.size() - 1), std::string());
     gCacheFolder = folder;
     return true;
 }

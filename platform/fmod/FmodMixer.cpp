@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <stdio_ext.h>
 #include <unistd.h>
 
@@ -1031,7 +1032,17 @@ bool WavWriter::Open(const char* target, int outChannels, int outRate)
     rate = outRate;
     frames = 0;
     framesInHeader = 0;
-    file = std::fopen(path, "wb");
+    // A symbolic link at the path is never followed: the file written is
+    // the one at the path (the player hands over a copy it made
+    // exclusively), never one a link leads to.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr && fd >= 0)
+    {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
     if (file == nullptr)
     {
         const int error = errno;

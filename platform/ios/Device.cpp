@@ -67,10 +67,12 @@ const std::string& Device::IdentifierForVendor()
     if (!m_VendorIdentifier.empty())
         return m_VendorIdentifier;
     std::string stored;
+    // Never read through a link (one out of the home is refused first).
     std::string reason = m_Home.empty() ? std::string() : OutsideFolderReason(m_VendorIdentifierPath, m_Home);
     const FileReadOutcome outcome = !reason.empty()
                                         ? FileReadOutcome::NotARegularFile
-                                        : ReadRegularFile(m_VendorIdentifierPath, kMaxReadFileSize, &stored, &reason);
+                                        : ReadRegularFile(m_VendorIdentifierPath, kMaxReadFileSize, &stored, &reason,
+                                                          nullptr, false);
     bool keep = true;
     if (outcome == FileReadOutcome::Read)
     {

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -139,6 +142,8 @@ std::string UnreachableReason(const std::string& path, int error, FileReadOutcom
     return "cannot be reached: " + SystemErrorText(error);
 }
 
+std::atomic<FileReadFault> g_FileReadFault{nullptr};
+
 std::string TooLargeReason(uint64_t size, uint64_t maxSize)
 {
     return "too large: " + std::to_string(size) + " bytes, more than " + std::to_string(maxSize);
@@ -191,16 +196,27 @@ std::string NotAFolderReason(const std::string& path)
 }
 
 FileReadOutcome ReadRegularFile(const std::string& path, uint64_t maxSize, std::string* contents, std::string* reason,
-                                uint64_t* size)
+                                uint64_t* size, bool followLinks)
 {
     std::string ignored;
     std::string& why = reason != nullptr ? *reason : ignored;
     // Without O_NONBLOCK the open of a FIFO waits for a writer, forever.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fault = 0;
+    const FileReadFault readFault = g_FileReadFault.load();
+    const int fd = readFault != nullptr && readFault(path, &fault)
+                       ? -1
+                       : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0)
     {
+        const int error = fault != 0 ? fault : errno;
+        struct stat link;
+        if (!followLinks && error == ELOOP && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        {
+            why = "a symbolic link, not a file";
+            return FileReadOutcome::NotARegularFile;
+        }
         FileReadOutcome outcome;
-        why = UnreachableReason(path, errno, &outcome);
+        why = UnreachableReason(path, error, &outcome);
         return outcome;
     }
     struct stat status;
@@ -436,7 +452,7 @@ int CreateTemporaryCopy(const std::string& path, std::string* temporary, std::st
 // folder's sync (which makes the rename itself durable); on failure only the
 // copy is removed.
 bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std::string* reason,
-                     const std::string& previousPath = std::string());
+                     const std::string& previousPath = std::string(), std::string* previousNotKept = nullptr);
 } // namespace
 
 bool WriteAll(int fd, const void* data, size_t size, const std::string& temporary, std::string* error)
@@ -482,7 +498,65 @@ bool IsStaleTemporaryFileName(const std::string& name)
     return kill(pid_t(writer), 0) != 0 && errno == ESRCH;
 }
 
+int RemoveStaleTemporaryCopies(const std::string& folder, const std::string& ofName, std::vector<std::string>* removed)
+{
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(listing))
+    {
+        const std::string name = entry->d_name;
+        long writer = 0;
+        bool numbered = false;
+        // A copy of ofName is ofName, the infix and the writer's number.
+        if (!ofName.empty() && (name.size() <= ofName.size() || name.compare(0, ofName.size(), ofName) != 0 ||
+                                name.compare(ofName.size(), sizeof(kTemporaryInfix) - 1, kTemporaryInfix) != 0))
+            continue;
+        if (ParseTemporaryFileName(name, &writer, &numbered) && IsStaleTemporaryFileName(name))
+            stale.push_back(name);
+    }
+    closedir(listing);
+    int count = 0;
+    for (const std::string& name : stale)
+    {
+        const std::string path = folder + "/" + name;
+        struct stat status;
+        // A running writer (another thread of this process too) may be about
+        // to rename its copy: only the copies of a writer that is gone go,
+        // and only files.
+        if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || unlink(path.c_str()) != 0)
+            continue;
+        ++count;
+        if (removed != nullptr)
+            removed->push_back(path);
+    }
+    return count;
+}
+
+namespace
+{
+// The first write of each path in this process removes the stale copies of
+// that path beside it: a writer killed before its rename left them, and only
+// a write of the same file knows them for its own.
+void RemoveStaleCopiesOfOnce(const std::string& path)
+{
+    static std::mutex s_Lock;
+    static std::set<std::string> s_Swept;
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        if (!s_Swept.insert(path).second)
+            return;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!name.empty())
+        RemoveStaleTemporaryCopies(FolderOf(path), name);
+}
+} // namespace
+
 void SetAtomicWriteFaultForTests(AtomicWriteFault fault) { g_AtomicWriteFault = fault; }
+void SetFileReadFaultForTests(FileReadFault fault) { g_FileReadFault = fault; }
 
 bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writer, const AtomicWriteOptions& options,
                          std::string* error)
@@ -496,6 +570,7 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
         reason = "Could not replace the file " + path + ": " + kind;
         return false;
     }
+    RemoveStaleCopiesOfOnce(path);
     std::string temporary = options.temporaryPath;
     const int fd = !temporary.empty() ? CreateCopyAt(temporary, &reason) : CreateTemporaryCopy(path, &temporary, &reason);
     if (fd < 0)
@@ -518,7 +593,7 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
         unlink(temporary.c_str());
         return false;
     }
-    return PlaceSyncedCopy(temporary, path, &reason, options.previousPath);
+    return PlaceSyncedCopy(temporary, path, &reason, options.previousPath, options.previousNotKept);
 }
 
 void SyncFolderOf(const std::string& path)
@@ -548,7 +623,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, s
 namespace
 {
 bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std::string* reason,
-                     const std::string& previousPath)
+                     const std::string& previousPath, std::string* previousNotKept)
 {
     bool ok = true;
     if (AtomicWriteFault fault = g_AtomicWriteFault.load(); fault != nullptr && fault(temporary, reason))
@@ -556,9 +631,11 @@ bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std:
     if (ok && !IsReplaceable(path, reason))
         ok = false;
     // Should this rename fail, the replacing rename below still keeps one
-    // whole copy; only the older version is not kept.
-    if (ok && !previousPath.empty() && IsRegularFile(path))
-        rename(path.c_str(), previousPath.c_str());
+    // whole copy; only the older version is not kept, which the caller
+    // learns.
+    if (ok && !previousPath.empty() && IsRegularFile(path) && rename(path.c_str(), previousPath.c_str()) != 0 &&
+        previousNotKept != nullptr)
+        *previousNotKept = ErrorAt("Could not keep the older copy as ", previousPath, errno);
     if (ok && rename(temporary.c_str(), path.c_str()) != 0)
     {
         *reason = ErrorAt("Could not replace the file ", path, errno);
@@ -625,6 +702,7 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* error)
     std::string& reason = error != nullptr ? *error : ignored;
     if (!CheckOutputFile(path, &reason))
         return false;
+    RemoveStaleCopiesOfOnce(path);
     std::string temporary;
     const int fd = CreateTemporaryCopy(path, &temporary, &reason);
     if (fd < 0)
@@ -679,6 +757,17 @@ void AtomicFileWriter::Abandon()
     if (!m_Temporary.empty())
         unlink(m_Temporary.c_str());
     m_Temporary.clear();
+}
+
+std::string AtomicFileWriter::Release()
+{
+    if (m_File < 0)
+        return std::string();
+    close(m_File);
+    m_File = -1;
+    std::string temporary;
+    temporary.swap(m_Temporary);
+    return temporary;
 }
 
 bool MoveTemporaryFileIntoPlace(const std::string& temporary, const std::string& path, std::string* error)

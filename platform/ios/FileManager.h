@@ -54,8 +54,10 @@ enum class FileReadOutcome
 // look at the path and the open). On any outcome but Read, reason says why
 // without the path ("a FIFO, not a file", "too large: 2147483648 bytes, more
 // than 16777216"); *size is the file's size when known.
+// Without followLinks a symbolic link at path is refused as what stands in
+// a file's place ("a symbolic link, not a file"), never read through.
 FileReadOutcome ReadRegularFile(const std::string& path, uint64_t maxSize, std::string* contents, std::string* reason,
-                                uint64_t* size = nullptr);
+                                uint64_t* size = nullptr, bool followLinks = true);
 // The bound of ReadFile: the small files of the device (user defaults, the
 // vendor identifier, a crash report) are far below it, so anything larger is
 // damage, which is refused rather than read into memory.
@@ -82,6 +84,13 @@ bool IsTemporaryFileName(const std::string& name, long* processId);
 // (an earlier process with the same id left it). A copy of a running
 // process, this one included, may still be renamed into place: never stale.
 bool IsStaleTemporaryFileName(const std::string& name);
+// Removes from the folder the copies whose writer is gone for certain
+// (IsStaleTemporaryFileName), of the file named ofName only or, with an
+// empty ofName, of every file (for a folder that holds only the program's
+// own files). Only regular files go. The removed paths are added to
+// *removed when given; answers their number.
+int RemoveStaleTemporaryCopies(const std::string& folder, const std::string& ofName,
+                               std::vector<std::string>* removed = nullptr);
 
 // How a file is replaced (every field may stay empty).
 struct AtomicWriteOptions
@@ -98,6 +107,9 @@ struct AtomicWriteOptions
     // Runs on the synced copy before it goes into place (to set its times or
     // flags); false fails the write with the error it gives.
     std::function<bool(const std::string& temporary, std::string* error)> beforeRename;
+    // Set when the file in place could not be moved to previousPath (the
+    // new copy replaced it all the same): why, naming previousPath.
+    std::string* previousNotKept = nullptr;
 };
 // Writes the contents the writer puts into the open descriptor to the
 // temporary path, syncs them, renames the copy over the target and syncs the
@@ -107,7 +119,9 @@ struct AtomicWriteOptions
 // write. The copy is always a new file, made exclusively under a name of its
 // own (a name something already stands under is passed over for the next
 // one); the writer removes that copy and nothing else. On failure the target
-// is untouched, the temporary copy removed, and error tells why.
+// is untouched, the temporary copy removed, and error tells why. The first
+// write of a path in a process also removes the copies of that path that
+// writers now gone left beside it (RemoveStaleTemporaryCopies).
 using FileContentsWriter = std::function<bool(int fd, const std::string& temporary, std::string* error)>;
 bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writer, const AtomicWriteOptions& options,
                          std::string* error);
@@ -123,6 +137,11 @@ void SyncFolderOf(const std::string& path);
 // fails the write there with the error it sets.
 using AtomicWriteFault = bool (*)(const std::string& temporary, std::string* error);
 void SetAtomicWriteFaultForTests(AtomicWriteFault fault);
+// Test seam: asked before every open of ReadRegularFile; a true answer fails
+// the open there with the error number it sets (as for a file of another
+// user, which a test running as root could not make).
+using FileReadFault = bool (*)(const std::string& path, int* error);
+void SetFileReadFaultForTests(FileReadFault fault);
 bool RemoveFile(const std::string& path, std::string* error);
 
 // Whether a program may write an output file (a capture, a recording) at
@@ -159,6 +178,10 @@ public:
     bool Commit(std::string* error);
     // Removes the copy; the target is untouched.
     void Abandon();
+    // Closes the copy and leaves it for another writer to fill (which then
+    // puts it in place with MoveTemporaryFileIntoPlace, or removes it):
+    // answers its path, or an empty text when none is open.
+    std::string Release();
     const std::string& Path() const { return m_Path; }
     const std::string& TemporaryPath() const { return m_Temporary; }
 

@@ -241,9 +241,11 @@ const char* PlayerLaunchArgumentsUsage()
            "  -<switch> [<value>...] engine switches such as -batchmode, with their values\n"
            "Outputs (captures, frame stats, the WAV) are written to a new file beside their path\n"
            "that replaces what is there once whole; a folder, device or FIFO there is refused.\n"
-           "Exit status: 0 the run ended as asked; 1 it did not start, or an output was not\n"
-           "written; 2 the command line was refused; 3 a headless run whose data reported a\n"
-           "damaged or missing file (it plays on; the last line names the file).\n";
+           "Exit status: 0 the run ended as asked; 1 it did not start, an output was not\n"
+           "written, or the session's progress was not saved (the last lines name the copies);\n"
+           "2 the command line was refused; 3 a headless run whose data reported a damaged or\n"
+           "missing file, a save copy refused as damaged too (it plays on; the last line names\n"
+           "the file).\n";
 }
 
 bool ParseWholeNumber(const std::string& text, int base, long long minimum, long long maximum, long long* out)

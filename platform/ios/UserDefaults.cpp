@@ -4,6 +4,7 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/PropertyList.h"
 #include "platform/ios/SystemLog.h"
+#include "platform/ios/UnsavedCopies.h"
 #include <cerrno>
 #include <cstdio>
 
@@ -27,19 +28,24 @@ UserDefaults* UserDefaults::Standard()
 
 void UserDefaults::Load()
 {
+    // The copies a killed write of this file left beside it.
+    if (const size_t slash = m_Path.rfind('/'); slash != std::string::npos)
+        RemoveStaleTemporaryCopies(m_Path.substr(0, slash), m_Path.substr(slash + 1));
     std::string text;
+    // Never read through a link (one out of the home is refused first).
     std::string reason = m_Home.empty() ? std::string() : OutsideFolderReason(m_Path, m_Home);
-    const FileReadOutcome outcome = !reason.empty() ? FileReadOutcome::NotARegularFile
-                                                    : ReadRegularFile(m_Path, kMaxReadFileSize, &text, &reason);
+    const FileReadOutcome outcome = !reason.empty()
+                                        ? FileReadOutcome::NotARegularFile
+                                        : ReadRegularFile(m_Path, kMaxReadFileSize, &text, &reason, nullptr, false);
     if (outcome == FileReadOutcome::Missing)
         return;
     if (outcome == FileReadOutcome::NotARegularFile || outcome == FileReadOutcome::Failed)
     {
         // Not ours to replace: the defaults live in memory for this run.
         m_KeepInMemory = true;
+        m_KeepInMemoryReason = "it cannot be read (" + reason + ")";
         SystemLog("User defaults file %s cannot be read (%s); the defaults start empty and are not saved",
-                  ShownPath(m_Path).c_str(),
-                  reason.c_str());
+                  ShownPath(m_Path).c_str(), reason.c_str());
         return;
     }
     Value root;
@@ -51,6 +57,7 @@ void UserDefaults::Load()
         if (std::rename(m_Path.c_str(), aside.c_str()) != 0)
         {
             m_KeepInMemory = true;
+            m_KeepInMemoryReason = "it could not be read nor moved to " + aside;
             SystemLog("User defaults file %s could not be read (%s) nor moved to %s (%s); the defaults start empty and "
                       "are not saved",
                       ShownPath(m_Path).c_str(), error.empty() ? "not a dictionary" : error.c_str(),
@@ -76,17 +83,28 @@ void UserDefaults::SetObject(const std::string& key, const Value& value)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     if (value.IsNull())
-        m_Values.Remove(key);
+    {
+        if (!m_Values.Remove(key))
+            return;
+    }
     else
+    {
+        if (const Value* held = m_Values.Find(key); held != nullptr && *held == value)
+            return;
         m_Values.Set(key, value);
+    }
     m_Dirty = true;
+    ++m_Revision;
 }
 
 void UserDefaults::RemoveObject(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_Values.Remove(key))
+    {
         m_Dirty = true;
+        ++m_Revision;
+    }
 }
 
 Value UserDefaults::DictionaryRepresentation() const
@@ -98,19 +116,45 @@ Value UserDefaults::DictionaryRepresentation() const
 bool UserDefaults::Synchronize()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
+    return SynchronizeLocked();
+}
+
+bool UserDefaults::SynchronizeChanges()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Dirty && m_FailedRevision == m_Revision)
+        return false;
+    return SynchronizeLocked();
+}
+
+bool UserDefaults::SynchronizeLocked()
+{
     if (!m_Dirty)
         return true;
-    // Said once when the defaults were loaded.
-    if (m_KeepInMemory)
-        return false;
-    std::string folder = m_Path.substr(0, m_Path.rfind('/'));
     std::string error;
+    if (m_KeepInMemory)
+    {
+        // Said once when the defaults were loaded; the changes stay unsaved.
+        m_FailedRevision = m_Revision;
+        NoteCopyNotSaved(m_Path, m_KeepInMemoryReason + ": the defaults are kept in memory");
+        return false;
+    }
+    std::string folder = m_Path.substr(0, m_Path.rfind('/'));
     if (!CreateDirectory(folder, true, &error) || !WriteFileAtomically(m_Path, WritePropertyList(m_Values), &error))
     {
-        SystemLog("Could not save user defaults: %s", error.c_str());
+        m_FailedRevision = m_Revision;
+        NoteCopyNotSaved(m_Path, error);
+        // A full or read-only disk fails every write for one reason: it is
+        // told once, and again for another reason.
+        if (error != m_ToldFailure)
+            SystemLog("Could not save user defaults: %s", error.c_str());
+        m_ToldFailure = error;
         return false;
     }
     m_Dirty = false;
+    m_FailedRevision = -1;
+    m_ToldFailure.clear();
+    NoteCopySaved(m_Path);
     return true;
 }
 }

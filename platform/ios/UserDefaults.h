@@ -7,9 +7,13 @@ namespace ios
 {
 // The application's defaults domain: a dictionary of values kept in one
 // property-list file per domain. Keys are data inside the file, never file
-// names. Changes are written by Synchronize (and when the host shuts down).
-// A file that is not a regular file, or is too large to be defaults, is
-// refused with a line that names it: the defaults then start empty.
+// names. Changes are written by Synchronize (and when the host shuts down);
+// a value set to what it already holds is no change. A write that fails is
+// told once for its reason and the file noted as unsaved (UnsavedCopies)
+// until a write succeeds.
+// A file that is not a regular file (a symbolic link is not followed), or is
+// too large to be defaults, is refused with a line that names it: the
+// defaults then start empty.
 // Safe to use from any thread.
 class UserDefaults
 {
@@ -37,6 +41,10 @@ public:
     // Writes pending changes to the file; true when the file is up to date
     // (never when the path holds what the defaults cannot replace).
     bool Synchronize();
+    // Synchronize, unless the last write failed and nothing changed since
+    // (a caller that asks every frame does not retry a full disk each
+    // time); true when the file is up to date.
+    bool SynchronizeChanges();
 
 private:
     void Load();
@@ -49,5 +57,13 @@ private:
     // Something the file cannot replace stands at the path (a FIFO, a
     // folder, ...): the values are kept in memory only.
     bool m_KeepInMemory = false;
+    std::string m_KeepInMemoryReason;
+    // Changes so far, and the count at the last failed write (or -1).
+    int64_t m_Revision = 0;
+    int64_t m_FailedRevision = -1;
+    // The reason of the last failure told (empty once a write succeeds).
+    std::string m_ToldFailure;
+
+    bool SynchronizeLocked();
 };
 }

@@ -172,6 +172,13 @@ void RakPeerInterface::Shutdown(unsigned int blockMs, unsigned char, PacketPrior
                     else
                         impl.EndUndelivered(*slot, "was shut down");
                 }
+        // Without time to block every connection ends at once, as asked;
+        // what it had not delivered is still told, never dropped unsaid.
+        if (blockMs == 0)
+            for (const auto& slot : impl.slots)
+                if (slot && !Impl::AllDelivered(*slot))
+                    if (const size_t undelivered = Impl::Undelivered(*slot); undelivered > 0)
+                        impl.ReportUndelivered(*slot, "was shut down without waiting", undelivered);
         impl.running = false;
     }
     if (impl.thread.joinable())

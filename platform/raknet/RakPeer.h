@@ -108,8 +108,9 @@ public:
     // With blockMs > 0 what is queued or unacknowledged gets up to blockMs
     // to be delivered and every connection that got all of it is told (one
     // that did not loses the connection, and the report sink hears of it);
-    // then the thread and the socket end, connections and queued packets
-    // are dropped.
+    // with 0 every connection ends at once, and the report sink hears of
+    // each that had messages not delivered; then the thread and the socket
+    // end, connections and queued packets are dropped.
     void Shutdown(unsigned int blockMs, unsigned char orderingChannel = 0, PacketPriority priority = LOW_PRIORITY);
     bool IsActive() const;
 

@@ -204,11 +204,16 @@ void RakPeerInterface::Impl::EndUndelivered(Connection& connection, const char* 
         EndClose(connection);
         return;
     }
+    ReportUndelivered(connection, why, undelivered);
+    Drop(connection, 0);
+}
+
+void RakPeerInterface::Impl::ReportUndelivered(const Connection& connection, const char* why, size_t undelivered)
+{
     reports.push_back("The connection to " + connection.address.ToString() + " " + why + " with " +
                       std::to_string(undelivered) + (undelivered == 1 ? " message" : " messages") +
                       " sent to it not delivered (not acknowledged by the other side); it ends without its "
                       "close, so the other side loses the connection");
-    Drop(connection, 0);
 }
 
 void RakPeerInterface::Impl::FlushReports()

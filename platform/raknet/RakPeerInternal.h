@@ -355,6 +355,9 @@ struct RakPeerInterface::Impl
     // close frames (so the other side never reads it as a clean end), and
     // the closing side's user is told how many messages did not arrive.
     void EndUndelivered(Connection& connection, const char* why);
+    // The line of a connection that ends with messages not delivered (the
+    // count is not 0): its address, why it ends, and how many.
+    void ReportUndelivered(const Connection& connection, const char* why, size_t undelivered);
 
     // Hands the reports to the sink, outside the lock.
     void FlushReports();

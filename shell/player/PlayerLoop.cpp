@@ -4,6 +4,7 @@
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/Thread.h"
+#include "core/utility/PlayerPrefs.h"
 #include "files/BuildSettings.h"
 #include "files/PreloadManager.h"
 #include "files/WebStreamDecompressor.h"
@@ -402,6 +403,9 @@ void SetPlayerQuitCleanup(PlayerQuitCleanup cleanup)
 void QuarnPlayerLoopStep(bool batchMode)
 {
     PlayerLoop(batchMode, !batchMode, nullptr);
+    // The preferences the frame changed go to disk with it, not only at the
+    // pause or the quit that a killed process never reaches.
+    PlayerPrefs::SyncChanges();
     InputManager* input = GetInputManagerPtr();
     if (input == nullptr || !input->GetShouldQuit())
         return;

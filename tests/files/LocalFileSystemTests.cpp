@@ -1,6 +1,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "FileSystemFixture.h"
 #include "core/log/LogOutput.h"
+#include "files/File.h"
 #include "files/FileAccessor.h"
 #include "files/LocalFileSystem.h"
 #include "platform/ios/FileManager.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -84,6 +86,39 @@ TEST_F(LocalFileSystemTest, OpenModesCreateTruncateAndAppend)
 // nothing is made or changed there. The test holds the FIFO open itself, so
 // that a blocking open would not wait for ever but succeed (and fail the
 // test).
+// A write that asks for a new file (the web stream's cache entries) makes
+// one, and refuses whatever stands at the path: a file, which is kept, and a
+// link, which is not written through.
+TEST_F(LocalFileSystemTest, ANewFileIsMadeNeverWrittenOverOrThroughALink)
+{
+    std::ofstream(Path("outside")) << "outside";
+    std::ofstream(Path("there")) << "there";
+    std::filesystem::create_symlink(Path("outside"), Path("link"));
+    struct Case
+    {
+        const char* name;
+        bool opens;
+    };
+    for (const Case& c : {Case{"new", true}, Case{"there", false}, Case{"link", false}})
+    {
+        SCOPED_TRACE(c.name);
+        File file;
+        EXPECT_EQ(file.Open(Path(c.name).c_str(), kFileWrite, kFileOpenNewFile), c.opens);
+        if (c.opens)
+        {
+            EXPECT_TRUE(file.Write("bytes", 5));
+            EXPECT_TRUE(file.Close());
+        }
+    }
+    std::string text;
+    ASSERT_TRUE(ios::ReadFile(Path("new"), &text, nullptr));
+    EXPECT_EQ(text, "bytes");
+    ASSERT_TRUE(ios::ReadFile(Path("there"), &text, nullptr));
+    EXPECT_EQ(text, "there");
+    ASSERT_TRUE(ios::ReadFile(Path("outside"), &text, nullptr));
+    EXPECT_EQ(text, "outside");
+}
+
 TEST_F(LocalFileSystemTest, WhatIsNoRegularFileIsRefusedAtOnce)
 {
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);

@@ -37,6 +37,7 @@
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
 #include "files/PreloadData.h"
+#include "platform/ios/FileManager.h"
 #include "platform/ios/QuitSignals.h"
 #include "platform/ios/ToolArguments.h"
 #include "platform/ios/ShownText.h"
@@ -54,7 +55,7 @@
 #include "render/lighting/Light.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/gi/GIFiles.h"
-#include "render/lighting/gi/QuarnGeoStream.h"
+#include "platform/enlighten/GeoCore.h"
 #include "render/lighting/RenderSettings.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
@@ -559,8 +560,41 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
     AddRenderCheckParticles(files);
 }
 
+// The bytes a GI file's writer puts out, held until they are whole.
+class BytesGeoStream : public Geo::IGeoStream
+{
+public:
+    size_t Write(const void* source, size_t elementSize, size_t elementCount) override
+    {
+        const size_t size = elementSize * elementCount;
+        if (m_Position + size > m_Bytes.size())
+            m_Bytes.resize(m_Position + size);
+        if (size > 0)
+            std::memcpy(m_Bytes.data() + m_Position, source, size);
+        m_Position += size;
+        return elementCount;
+    }
+    size_t Read(void*, size_t, size_t) override { return 0; }
+    uint64_t GetPosition() const override { return m_Position; }
+    bool SetPosition(uint64_t position) override
+    {
+        m_Position = size_t(position);
+        return true;
+    }
+    bool IsEof() const override { return false; }
+    bool IsOk() const override { return true; }
+    const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    size_t m_Position = 0;
+};
+
 // One file of the render check's GI system in the scene's GI folder (the
-// folder GetSceneGIFolder gives for "mainData", under the Data folder).
+// folder GetSceneGIFolder gives for "mainData", under the Data folder). The
+// file is written whole through the atomic write: a build cut short leaves
+// the file that was there or the new one, never a torn one, and nothing is
+// written through a link at its name.
 template<class Writer>
 bool WriteRenderCheckGIFile(const std::string& folder, const std::string& extension, Writer writer)
 {
@@ -574,23 +608,19 @@ bool WriteRenderCheckGIFile(const std::string& folder, const std::string& extens
                      errno != 0 ? ": " : "", errno != 0 ? std::strerror(errno) : "");
         return false;
     }
-    FileAccessor file;
-    errno = 0;
-    if (!file.Open(path.c_str(), kFileWrite, 0))
+    BytesGeoStream stream;
+    if (!writer(stream))
     {
-        SayCouldNotWrite(path, errno);
+        SayCouldNotWrite(path, 0);
         return false;
     }
-    bool ok = false;
+    std::string reason;
+    if (!ios::WriteFileAtomically(path, stream.Bytes().data(), stream.Bytes().size(), ios::AtomicWriteOptions(), &reason))
     {
-        QuarnGeoStream stream(&file);
-        ok = writer(stream) && stream.IsOk();
+        std::fprintf(stderr, "make-data: could not write %s: %s\n", path.c_str(), reason.c_str());
+        return false;
     }
-    // Buffered bytes reach the file at the close: its failure is a failed write.
-    ok = file.Close() && ok;
-    if (!ok)
-        SayCouldNotWrite(path, errno);
-    return ok;
+    return true;
 }
 
 // The render check's GI data, made for our kit: the input workspace, the

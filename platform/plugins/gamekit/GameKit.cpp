@@ -754,6 +754,9 @@ void Open(const std::string& storeFile)
     std::lock_guard<std::mutex> guard(s.lock);
     s.file = storeFile;
     s.store = EmptyStore();
+    // The copies a killed write of the store left beside it.
+    if (const size_t slash = storeFile.find_last_of('/'); slash != std::string::npos)
+        ios::RemoveStaleTemporaryCopies(storeFile.substr(0, slash), storeFile.substr(slash + 1));
     if (ios::NotARegularFileReason(storeFile) == "missing")
         Save(s);
     else if (!ReadStore(storeFile, &s.store))

@@ -490,6 +490,10 @@ TEST_F(AppManagerTest, ARefusedCopyThatCannotBeSetAsideLeavesTheOlderCopyToTheNe
         for (int run = 0; run < 3; ++run)
         {
             SCOPED_TRACE("run " + std::to_string(run));
+            // Each run stands for a launch: no store was active before its
+            // own (within a launch, a store that wakes after another keeps
+            // the other's refusals).
+            FileStore::Statics().Instance = nullptr;
             FileStore* store = nullptr;
             if (c.cloud)
             {

@@ -4,6 +4,7 @@
 #include "ServicesTestSupport.h"
 #include "game/services/AppManager.h"
 #include "platform/ios/FileManager.h"
+#include "platform/ios/UnsavedCopies.h"
 #include "platform/plugins/CloudStorage.h"
 #include "scriptapi/analytics/AnalyticsClient.h"
 #include <chrono>
@@ -170,9 +171,16 @@ TEST_F(FileStoreTest, LocalStoreWritesBothCopiesAndFallsBack)
     Put(m_Backup + "/d.sav", "d");
     Put(m_Local + "/e.sav", "local");
     Put(m_Backup + "/e.sav", "backup");
+    // A link in a copy's place is not replaced, and nothing is written
+    // through it.
+    Put(m_Folder / "outside", "outside");
+    fs::create_symlink(m_Folder / "outside", m_Local + "/f.sav");
+    Put(m_Backup + "/f.sav", "backup");
     store->RestoreFromBackup();
     EXPECT_EQ(Get(m_Local + "/d.sav"), "d");
     EXPECT_EQ(Get(m_Local + "/e.sav"), "local");
+    EXPECT_TRUE(fs::is_symlink(m_Local + "/f.sav"));
+    EXPECT_EQ(Get(m_Folder / "outside"), "outside");
 }
 
 // A local copy far too large to be a save (here a sparse file of 2 GB) is
@@ -599,6 +607,13 @@ TEST_F(FileStoreTest, AStoreThatCannotWriteReportsEachFailureOnce)
             }
         }
         EXPECT_EQ(events, step.failureLines);
+        // The copy the next launch reads is unsaved until a write of it
+        // succeeds (the player's status tells of it).
+        const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
+        const bool noted = std::any_of(unsaved.begin(), unsaved.end(), [&](const ios::UnsavedCopy& c) {
+            return c.path == m_Local + "/a.sav" && c.reason.find(step.fault) != std::string::npos;
+        });
+        EXPECT_EQ(noted, !step.fault.empty());
     }
     g_WriteFault.clear();
     ios::SetAtomicWriteFaultForTests(nullptr);
@@ -617,6 +632,150 @@ TEST_F(FileStoreTest, AStoreThatCannotWriteReportsEachFailureOnce)
     const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
     EXPECT_EQ(CountWithoutStack(log, GameLiterals::kLocalWriteFailed), 1);
     EXPECT_EQ(CountWithoutStack(log, GameLiterals::kBackupWriteFailed), 0) << "the backup copy is written";
+}
+
+bool g_ReadRefused = false;
+bool RefuseReadsOfSaves(const std::string& path, int* error)
+{
+    if (!g_ReadRefused || path.size() < 6 || path.compare(path.size() - 6, 6, "/a.sav") != 0)
+        return false;
+    *error = EACCES;
+    return true;
+}
+
+// A copy the store cannot read or must not write (a file of another user,
+// a folder or a FIFO in its place, a link that may lead out of the data
+// home) is never replaced nor rotated over the older copy, which was read
+// instead: the save goes beside it, under the older copy's name, which the
+// next launch reads in its turn; the failure is told once and the copy
+// stays unsaved (the player's status says so).
+TEST_F(FileStoreTest, ACopyThatCannotBeReadOrWrittenStaysAndTheSaveGoesBesideIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& outside)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a file of another user",
+         [](const std::string& p, const std::string&) {
+             Put(p, "5000 coins");
+             g_ReadRefused = true;
+         },
+         "Permission denied"},
+        {"a folder", [](const std::string& p, const std::string&) { fs::create_directories(p + "/inside"); },
+         "a directory, not a file"},
+        {"a FIFO", [](const std::string& p, const std::string&) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         "a FIFO, not a file"},
+        {"a link to a file outside",
+         [](const std::string& p, const std::string& outside) {
+             Put(outside, "outside");
+             fs::create_symlink(outside, p);
+         },
+         "a symbolic link, not a file"},
+    };
+    ios::SetFileReadFaultForTests(&RefuseReadsOfSaves);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = m_Folder / c.name + "/Documents";
+        const std::string local = folder + "/a.sav";
+        const std::string previous = local + ".previous";
+        const std::string outside = m_Folder / c.name + "/outside.txt";
+        fs::create_directories(folder);
+        Put(previous, "62 coins");
+        c.make(local, outside);
+        const fs::file_type standing = fs::symlink_status(local).type();
+        LocalFileStore* store = NewLocalStore(folder);
+        EXPECT_EQ(Read(store, "a.sav", true), "62 coins");
+        scenetest::ClearLog();
+        for (const char* text : {"74 coins", "80 coins"})
+        {
+            int64_t time = 0;
+            bool wroteCloud = false;
+            EXPECT_TRUE(Write(store, "a.sav", text, false, &time, &wroteCloud)) << "the progress is kept";
+            EXPECT_EQ(fs::symlink_status(local).type(), standing) << "what stands at the copy's name stays";
+            EXPECT_EQ(Get(previous), text);
+        }
+        if (standing == fs::file_type::regular)
+        {
+            g_ReadRefused = false;
+            EXPECT_EQ(Get(local), "5000 coins") << "never written over";
+        }
+        if (standing == fs::file_type::symlink)
+        {
+            EXPECT_EQ(Get(outside), "outside") << "nothing is written through the link";
+        }
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        EXPECT_EQ(CountWithoutStack(log, GameLiterals::kLocalWriteFailed + local + ": "), 1);
+        const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
+        const auto noted = std::find_if(unsaved.begin(), unsaved.end(),
+                                        [&](const ios::UnsavedCopy& u) { return u.path == local; });
+        ASSERT_NE(noted, unsaved.end());
+        EXPECT_NE(noted->reason.find(c.reason), std::string::npos) << noted->reason;
+        EXPECT_NE(noted->reason.find(GameLiterals::kSaveKeptBeside + previous), std::string::npos) << noted->reason;
+
+        // The next launch reads what was saved beside it.
+        if (standing == fs::file_type::regular)
+            g_ReadRefused = true;
+        FileStore::Statics().Instance = nullptr;
+        EXPECT_EQ(Read(NewLocalStore(folder), "a.sav", true), "80 coins");
+        g_ReadRefused = false;
+    }
+    ios::SetFileReadFaultForTests(nullptr);
+}
+
+// The game has two store components (the boot scene's, which loads the
+// save, and its services', which wakes after it): a damaged copy the first
+// could not set aside is not rotated over the older copy by the second.
+TEST_F(FileStoreTest, ACopyRefusedByOneStoreIsLeftInPlaceByTheStoreThatWakesAfterIt)
+{
+    const std::string local = m_Local + "/a.sav";
+    Put(local, "damaged");
+    Put(local + ".previous", "good");
+    fs::create_directories(local + ".damaged/inside");
+    LocalFileStore* boot = NewLocalStore(m_Local);
+    EXPECT_EQ(Read(boot, "a.sav", true), "damaged");
+    mrt::String* path = nullptr;
+    mrt::String* aside = nullptr;
+    mrt::String* error = nullptr;
+    EXPECT_FALSE(FileStore::CallSetAside(boot, S("a.sav"), &path, &aside, &error));
+    EXPECT_EQ(Read(boot, "a.sav", true), "good");
+
+    LocalFileStore* services = NewLocalStore(m_Local);
+    ASSERT_EQ(FileStore::get_Instance(), services);
+    EXPECT_EQ(Read(services, "a.sav", true), "good") << "the refused copy is passed over";
+    int64_t time = 0;
+    bool wroteCloud = false;
+    EXPECT_TRUE(Write(services, "a.sav", "new", false, &time, &wroteCloud));
+    EXPECT_EQ(Get(local), "damaged");
+    EXPECT_EQ(Get(local + ".previous"), "new") << "the loaded copy's progress goes on under its name";
+}
+
+// A folder at the older copy's name: every save keeps the one copy, and the
+// log says once that the older one is not kept.
+TEST_F(FileStoreTest, AFolderAtTheOlderCopysNameKeepsOneCopyAndSaysSoOnce)
+{
+    const std::string local = m_Local + "/a.sav";
+    fs::create_directories(local + ".previous/inside");
+    LocalFileStore* store = NewLocalStore(m_Local);
+    scenetest::ClearLog();
+    for (const char* text : {"one", "two", "three"})
+    {
+        int64_t time = 0;
+        bool wroteCloud = false;
+        EXPECT_TRUE(Write(store, "a.sav", text, false, &time, &wroteCloud));
+        EXPECT_EQ(Get(local), text);
+    }
+    EXPECT_TRUE(fs::is_directory(local + ".previous/inside"));
+    const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+    EXPECT_EQ(CountWithoutStack(log, std::string(GameLiterals::kOnlyOneCopyKept) + local + ".previous" +
+                                         GameLiterals::kSeparator + "a directory, not a file"),
+              1);
+    const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
+    EXPECT_TRUE(std::none_of(unsaved.begin(), unsaved.end(), [&](const ios::UnsavedCopy& u) { return u.path == local; }))
+        << "the progress is saved";
 }
 
 // The cloud copy's failed writes of each save are reported once as well,

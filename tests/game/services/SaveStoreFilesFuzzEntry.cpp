@@ -62,15 +62,17 @@ std::optional<std::string> Make(int shape, const std::string& path, const std::s
     case kFolder: Require(::mkdir(path.c_str(), 0755) == 0); return std::nullopt;
     case kTooLarge: WriteFile(path, bytes, (off_t(16) << 20) + 1); return std::nullopt;
     case kLink:
+        // A copy is never read through a link, which may lead out of the
+        // data home.
         WriteFile(target, bytes, off_t(bytes.size()));
         Require(::symlink(target.c_str(), path.c_str()) == 0);
-        return bytes;
+        return std::nullopt;
     case kDangling: Require(::symlink(target.c_str(), path.c_str()) == 0); return std::nullopt;
     default: WriteFile(path, bytes, off_t(bytes.size())); return bytes;
     }
 }
 
-bool IsRegular(int shape) { return shape != kNothing && shape != kFolder && shape != kDangling; }
+bool IsRegular(int shape) { return shape != kNothing && shape != kFolder && shape != kDangling && shape != kLink; }
 
 std::optional<std::string> Read(Game::LocalFileStore* store)
 {

@@ -498,3 +498,33 @@ TEST(KitOutput, AWavWriteThatFailsIsToldAndTheFileHoldsWhatItsHeaderSays)
         }
     }
 }
+
+// The WAV file is the one at the path: a symbolic link there is never
+// written through (the player hands over a copy it made itself).
+TEST(KitOutput, AWavPathThatIsALinkIsNotWrittenThrough)
+{
+    TempFolder folder;
+    const std::string target = folder / "elsewhere.txt";
+    const std::string path = folder / "kit-link.wav";
+    {
+        std::FILE* file = std::fopen(target.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("kept", file);
+        std::fclose(file);
+    }
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    struct Restore
+    {
+        ~Restore() { FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr); }
+    } restore;
+    ASSERT_EQ(FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, path.c_str()), FMOD::OK);
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD::System_Create(&system), FMOD::OK);
+    system->init(8, 0, nullptr);
+    system->release();
+    const auto [result, reason] = WavResult();
+    EXPECT_NE(result, int(FMOD::OK));
+    EXPECT_EQ(reason.rfind("cannot write the WAV file " + path + ": ", 0), 0u) << reason;
+    const std::vector<uint8_t> kept = ReadAll(target);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept");
+}

@@ -211,6 +211,67 @@ TEST(AtomicWrite, OnlyTheCopiesOfAWriterThatIsGoneAreStale)
     EXPECT_NE(ios::TemporaryFileName("a"), ios::TemporaryFileName("a")) << "each call has a name of its own";
 }
 
+// Every writer's folder is swept of the copies its killed writes left: the
+// first atomic write of a path (or the first output file opened at it) in a
+// process removes that path's copies whose writer is gone, and only those;
+// a folder of the program's own files is swept of every such copy.
+TEST(AtomicWrite, TheFirstWriteOfAPathRemovesTheCopiesOfItsKilledWrites)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string ended = std::to_string(long(child));
+    const std::string running = std::to_string(long(getppid()));
+    TempFolder folder;
+    struct Case
+    {
+        const char* what;
+        std::string target;
+        std::function<bool(const std::string& path)> write;
+    };
+    const std::vector<Case> cases = {
+        {"an atomic write (the user defaults)", folder / "com.quarn.player.plist",
+         [](const std::string& path) { return ios::WriteFileAtomically(path, "<plist/>", nullptr); }},
+        {"an output file (the WAV)", folder / "out.wav",
+         [](const std::string& path) {
+             ios::AtomicFileWriter writer;
+             std::string error;
+             return writer.Open(path, &error) && writer.Write("RIFF", 4) && writer.Commit(&error);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string dead = c.target + ".tmp" + ended + ".31";
+        const std::string deadFolder = c.target + ".tmp" + ended + ".32";
+        const std::string live = c.target + ".tmp" + running + ".1";
+        const std::string other = folder / ("other.txt.tmp" + ended + ".2");
+        for (const std::string& copy : {dead, live, other})
+            std::ofstream(copy) << "copy";
+        fs::create_directories(deadFolder);
+        ASSERT_TRUE(c.write(c.target));
+        EXPECT_FALSE(fs::exists(dead)) << "a killed write's copy goes";
+        for (const std::string& kept : {live, other, deadFolder})
+            EXPECT_TRUE(fs::exists(kept)) << kept << ": a running writer's, another file's, or no file";
+        std::ofstream(dead) << "copy";
+        ASSERT_TRUE(c.write(c.target));
+        EXPECT_TRUE(fs::exists(dead)) << "swept once a process";
+    }
+    // A folder of the program's own files (the shader cache): every stale
+    // copy goes, whichever file it was of.
+    TempFolder cache;
+    const std::string dead = cache / ("p1234.tmp" + ended + ".5");
+    const std::string live = cache / ("p5678.tmp" + running + ".6");
+    for (const std::string& copy : {dead, live})
+        std::ofstream(copy) << "copy";
+    std::vector<std::string> removed;
+    EXPECT_EQ(ios::RemoveStaleTemporaryCopies(cache.Path(), std::string(), &removed), 1);
+    EXPECT_EQ(removed, std::vector<std::string>{dead});
+    EXPECT_TRUE(fs::exists(live));
+}
+
 // The reader of the device's small files: a regular file is read whole;
 // anything else is refused for what it is, without waiting on it (a FIFO
 // with no writer would hold a blocking open for ever), and a file above the

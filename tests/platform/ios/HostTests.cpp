@@ -9,6 +9,7 @@
 #include "platform/ios/SystemInfo.h"
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/UserDefaults.h"
+#include "platform/ios/UnsavedCopies.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -428,6 +429,111 @@ TEST_F(HostTest, UserDefaultsPersistAcrossARestart)
     EXPECT_FALSE(ios::FileExists(m_Home / "escape"));
 }
 
+namespace
+{
+// The writes of the defaults file that reached the step before the rename,
+// and the reason to fail them with (empty: they succeed).
+int g_DefaultsWrites = 0;
+std::string g_DefaultsFault;
+bool CountDefaultsWrites(const std::string& temporary, std::string* error)
+{
+    if (temporary.find("com.quarn.player.plist") == std::string::npos)
+        return false;
+    ++g_DefaultsWrites;
+    if (g_DefaultsFault.empty())
+        return false;
+    *error = g_DefaultsFault;
+    return true;
+}
+
+// The id of a process that has ended.
+long EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return long(child);
+}
+} // namespace
+
+// Changed defaults are written when asked once a frame, not only at the
+// exit a killed process never reaches; a value set to what it holds is no
+// change. A write that fails is told once, is not retried every frame until
+// something changes again (the exit's write tries again), and the file stays
+// noted as unsaved until a write succeeds.
+TEST_F(HostTest, ChangedDefaultsAreWrittenOnceAFrameAndAFailureIsToldOnce)
+{
+    ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    const std::string path = defaults->Path();
+    std::vector<std::string> lines;
+    ios::SetSystemLogHook([&](const std::string& line) { lines.push_back(line); });
+    ios::SetAtomicWriteFaultForTests(&CountDefaultsWrites);
+    g_DefaultsWrites = 0;
+    g_DefaultsFault.clear();
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* fault;
+        int frames;
+        int writes;      // in all, after the step
+        bool unsaved;
+    };
+    const std::vector<Step> steps = {
+        {"a change", [&] { defaults->SetObject("name", ios::Value::String("Ada")); }, "", 3, 1, false},
+        {"the same value again", [&] { defaults->SetObject("name", ios::Value::String("Ada")); }, "", 3, 1, false},
+        {"removing a missing key", [&] { defaults->RemoveObject("missing"); }, "", 3, 1, false},
+        {"a change on a full disk", [&] { defaults->SetInteger("hint", 2); }, "No space left on device", 4, 2, true},
+        {"another change on it", [&] { defaults->SetInteger("hint", 1); }, "No space left on device", 4, 3, true},
+        {"the disk has room again", [] {}, "", 2, 3, true},
+        {"a change then", [&] { defaults->SetInteger("hint", 0); }, "", 2, 4, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        g_DefaultsFault = step.fault;
+        step.change();
+        for (int frame = 0; frame < step.frames; ++frame)
+            defaults->SynchronizeChanges();
+        EXPECT_EQ(g_DefaultsWrites, step.writes);
+        const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
+        EXPECT_EQ(std::any_of(unsaved.begin(), unsaved.end(), [&](const ios::UnsavedCopy& c) { return c.path == path; }),
+                  step.unsaved);
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Could not save user defaults: No space left on device"), 1);
+    std::string text;
+    ASSERT_TRUE(ios::ReadFile(path, &text, nullptr));
+    EXPECT_NE(text.find("Ada"), std::string::npos) << text;
+
+    // The exit's write tries again after a failure even without a change.
+    g_DefaultsFault = "Read-only file system";
+    defaults->SetInteger("hint", 5);
+    EXPECT_FALSE(defaults->SynchronizeChanges());
+    g_DefaultsFault.clear();
+    EXPECT_FALSE(defaults->SynchronizeChanges()) << "no change since the failure";
+    EXPECT_TRUE(defaults->Synchronize());
+    EXPECT_EQ(g_DefaultsWrites, 6);
+    ios::SetAtomicWriteFaultForTests(nullptr);
+    ios::SetSystemLogHook(nullptr);
+}
+
+// The copy a write killed before its rename left beside the defaults file
+// goes when the defaults are loaded next; a copy of a running writer stays.
+TEST_F(HostTest, LoadingTheDefaultsRemovesTheCopiesOfKilledWrites)
+{
+    const std::string path = ios::UserDefaults::Standard()->Path();
+    ios::Host::Shutdown();
+    const std::string dead = path + ".tmp" + std::to_string(EndedProcessId()) + ".31";
+    const std::string running = path + ".tmp" + std::to_string(long(getppid())) + ".4";
+    for (const std::string& copy : {dead, running})
+        std::ofstream(copy) << "<plist>";
+    ASSERT_NE(StartHost(), nullptr) << m_Error;
+    EXPECT_FALSE(ios::FileExists(dead));
+    EXPECT_TRUE(ios::FileExists(running));
+}
+
 TEST_F(HostTest, UnreadableDefaultsFileIsKeptAside)
 {
     std::string path = ios::UserDefaults::Standard()->Path();
@@ -488,6 +594,14 @@ TEST_F(HostTest, DefaultsAndIdentifierFilesThatAreNoFilesAreNamedAndLeftAlone)
              std::filesystem::create_symlink(outside, p);
          },
          outsideReason.c_str(), std::filesystem::file_type::symlink},
+        // Nothing is read through a link, also one that stays in the home.
+        {"a link to a file beside it",
+         [](const std::string& p) {
+             const std::string target = p + ".target";
+             std::ofstream(target) << "outside";
+             std::filesystem::create_symlink(target, p);
+         },
+         "a symbolic link, not a file", std::filesystem::file_type::symlink},
     };
     for (const Case& c : cases)
     {

@@ -574,30 +574,37 @@ TEST(ReliableDeliveryTest, ShutdownTellsTheEndOnlyWhenEverythingArrived)
 
 // A close without notification and a shut-down without blocking stay
 // immediate: the connection is gone at once and the other side loses it
-// by its time-out, never with a notification.
+// by its time-out, never with a notification. A shut-down without blocking
+// tells what it did not deliver.
 TEST(ReliableDeliveryTest, CloseWithoutNotificationAndShutdownWithoutBlockingAreImmediate)
 {
     struct Case
     {
         const char* name;
         std::function<void(RakPeerInterface&, const SystemAddress&)> end;
+        bool reported;  // a line tells of the messages not delivered
     };
     const std::vector<Case> cases = {
-        {"close without notification", [](RakPeerInterface& p, const SystemAddress& to) { p.CloseConnection(to, false); }},
+        {"close without notification", [](RakPeerInterface& p, const SystemAddress& to) { p.CloseConnection(to, false); },
+         false},
         {"shut-down without blocking during a close",
          [](RakPeerInterface& p, const SystemAddress& to)
          {
              p.CloseConnection(to, true);
              p.Shutdown(0);
-         }},
+         },
+         true},
+        {"shut-down without blocking", [](RakPeerInterface& p, const SystemAddress&) { p.Shutdown(0); }, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        Reports reports;
         PeerPtr server = StartPeer();
         PeerPtr client = StartPeer();
         ASSERT_TRUE(server && client);
         ASSERT_TRUE(Connect(*client, *server));
+        reports.Attach(*client);
         const SystemAddress to = server->GetInternalID();
         // Without acknowledgements a close with notification cannot finish
         // before the shut-down.
@@ -610,6 +617,11 @@ TEST(ReliableDeliveryTest, CloseWithoutNotificationAndShutdownWithoutBlockingAre
         uint32_t token = 0;
         EXPECT_FALSE(client->GetConnectionToken(to, token));
         EXPECT_EQ(TakeUntilTheEnd(*server, 10000).end, ID_CONNECTION_LOST);
+        // No acknowledgement came back: none of the messages counts as
+        // delivered.
+        EXPECT_EQ(reports.Undelivered(), c.reported ? 2000 : -1)
+            << (reports.lines.empty() ? "no report" : reports.lines[0]);
+        server->SetOutgoingDropHook(nullptr);
     }
 }
 } // namespace

@@ -338,19 +338,23 @@ TEST_F(PlayerProgram, TheDeviceOutputPlaysTheMixThroughAlsasDefaultDevice)
             << "\"\n  format \"raw\"\n}\n";
     }
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-    // The device plays in real time, so the run keeps the real clock: its
-    // 180 frames last at least 3 s however fast the machine draws them. The
-    // title, whose music the check hears, comes after the boot scene's 2.4 s
-    // and the first level's load; under the sanitizers the frames before it
-    // take seconds more of the clock, so the run is longer there.
+    // The device plays in real time, so the run keeps the real clock; it
+    // ends at a time of that clock (a script of one wait), not after a count
+    // of frames, whose length the machine's load decides. The title, whose
+    // music the check hears, comes after the boot scene's 2.4 s and the
+    // first level's load; under the sanitizers those take seconds more.
+    const fs::path script = m_Root / "wait.txt";
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    const char* const frames = " --frames 420";
+    std::ofstream(script) << "20.0 wait\n";
 #else
-    const char* const frames = " --frames 180";
+    std::ofstream(script) << "6.0 wait\n";
 #endif
-    const ProgramRun run = RunPlayer(SmallScreen() + frames + " --audio-output device");
+    const ProgramRun run =
+        RunPlayer(SmallScreen() + " --frames 100000 --input-script " + ShellQuote(script) + " --audio-output device");
     unsetenv("ALSA_CONFIG_PATH");
     ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("Report: state Title"), std::string::npos) << "the title came before the end\n"
+                                                                          << run.output;
     const std::string said = "Audio output: playing on the sound device \"default\" (2 channels at 48000 Hz)";
     const size_t first = run.output.find(said);
     EXPECT_NE(first, std::string::npos) << run.output;
@@ -359,12 +363,17 @@ TEST_F(PlayerProgram, TheDeviceOutputPlaysTheMixThroughAlsasDefaultDevice)
     std::ifstream in(raw, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 48000u * 8u) << "at least a second of the mix";
-    size_t heard = 0;
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+    // The music from its first sound to the run's end: how much of it the
+    // device got is the part of the run after the title, which the load
+    // decides; that it sounds all along once it started does not.
+    size_t heard = 0, start = 0, samples = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4, ++samples)
     {
         float sample = 0.0f;
         std::memcpy(&sample, &bytes[at], 4);
-        heard += std::fabs(sample) > 1e-3f ? 1 : 0;
+        if (std::fabs(sample) > 1e-3f && heard++ == 0)
+            start = samples;
     }
-    EXPECT_GT(heard, 48000u) << "the title music";
+    ASSERT_GT(heard, 4800u) << "the title music reached the device";
+    EXPECT_GT(double(heard), 0.5 * double(samples - start)) << heard << " of " << samples - start << " samples";
 }

@@ -571,10 +571,18 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
     std::ofstream(profile) << playertest::kSmallScreenProfile << "info.CFBundleIdentifier = com.quarn.player\n";
     const std::string defaults = "Library/Preferences/com.quarn.player.plist";
     const std::string identifier = "Library/.vendor-identifier";
+    // The save copies of a device whose identifier is known in advance.
+    const std::string id = "A27EFA78-CB83-4212-BD95-C0B8C29661A5";
+    const std::string save = "Documents/" + id + ".sav";
     auto fifo = [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); };
     auto sparse = [](const fs::path& p) {
         std::ofstream(p) << "x";
         fs::resize_file(p, uintmax_t(2) << 30);
+    };
+    // Folders at both names of the save: the progress has nowhere to go.
+    auto folders = [](const fs::path& p) {
+        fs::create_directories(p / "inside");
+        fs::create_directories(p.string() + ".previous/inside");
     };
     struct Case
     {
@@ -583,14 +591,20 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
         std::function<void(const fs::path&)> make;
         std::string line;  // after the file's path
         fs::file_type left;  // what the path holds after the run
+        int status;
+        std::string last;  // the run's last line, after "quarn-player: " (empty: none)
     };
     const std::vector<Case> cases = {
         {"the defaults a FIFO", defaults, fifo,
-         " cannot be read (a FIFO, not a file); the defaults start empty and are not saved", fs::file_type::fifo},
+         " cannot be read (a FIFO, not a file); the defaults start empty and are not saved", fs::file_type::fifo, 1,
+         "the session's progress was not saved in "},
         {"the identifier a FIFO", identifier, fifo,
-         " cannot be read (a FIFO, not a file); a new identifier is used for this run only", fs::file_type::fifo},
+         " cannot be read (a FIFO, not a file); a new identifier is used for this run only", fs::file_type::fifo, 0, ""},
         {"the defaults a sparse file of 2 GB", defaults, sparse,
-         " could not be read (too large: 2147483648 bytes, more than 16777216); moved to ", fs::file_type::regular},
+         " could not be read (too large: 2147483648 bytes, more than 16777216); moved to ", fs::file_type::regular, 0,
+         ""},
+        {"folders at both names of the save", save, folders, ": a directory, not a file\n", fs::file_type::directory, 1,
+         "the session's progress was not saved in "},
     };
     for (const Case& c : cases)
     {
@@ -599,14 +613,28 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
         std::error_code ignored;
         fs::remove_all(home, ignored);
         fs::create_directories(home / "Library/Preferences");
+        fs::create_directories(home / "Documents");
+        std::ofstream(home / identifier) << id;
         const fs::path path = home / c.file;
+        if (c.file == identifier)
+            fs::remove(path);
         c.make(path);
         const ProgramRun run =
             RunProgram("timeout 60 " + PlayerCommand(home, "--profile " + ShellQuote(profile) +
                                                                " --virtual-time --seed 1 --input-script " +
                                                                ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --frames 900"));
-        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_EQ(Count(run.output, path.string() + c.line), 1u) << run.output;
+        // Progress that could not be saved is named last, with the copy.
+        const std::string lastLine = run.output.substr(run.output.rfind('\n', run.output.size() - 2) + 1);
+        if (!c.last.empty())
+        {
+            EXPECT_EQ(lastLine.rfind("quarn-player: " + c.last + path.string() + ": ", 0), 0u) << run.output;
+        }
+        else
+        {
+            EXPECT_EQ(run.output.find("quarn-player: the session's progress"), std::string::npos) << run.output;
+        }
         for (const char* reached : {"Report: state Title", "Report: state Playing"})
             EXPECT_NE(run.output.find(reached), std::string::npos) << reached << "\n" << run.output;
         // A FIFO stays; the large file is set aside whole and new defaults

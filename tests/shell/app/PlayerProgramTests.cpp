@@ -1445,7 +1445,13 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
     }
     const ProgramRun second = RunPlayerAt(
         "damaged-home", SmallScreen() + " --seed 1 --virtual-time --frames 12000 --input-script " + ShellQuote(script));
-    EXPECT_EQ(second.status, 0) << second.output;
+    // A session that starts from an older copy because the newest was
+    // refused ends as every run on damaged data does, naming the copy last.
+    EXPECT_EQ(second.status, 3) << second.output;
+    EXPECT_NE(second.output.find("quarn-player: the run's data is damaged: the file '" + file +
+                                 "' was refused as a save copy: "),
+              std::string::npos)
+        << second.output;
     EXPECT_EQ(Count(second.output, "Refused the save copy "), 1u) << second.output;
     const std::string line = Line(second.output, "Refused the save copy ");
     EXPECT_NE(line.find(file + ": "), std::string::npos) << line;

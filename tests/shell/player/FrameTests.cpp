@@ -15,6 +15,11 @@
 #include "input/TouchInput.h"
 #include "playerservices/ModuleInterfaces.h"
 #include "shell/player/PlayerLoop.h"
+#include "core/utility/PlayerPrefs.h"
+#include "platform/ios/FileManager.h"
+#include "platform/ios/Host.h"
+#include "platform/ios/UserDefaults.h"
+#include "tests/support/TempFolder.h"
 #include "playerservices/PlayerPause.h"
 #include "render/camera/QualitySettings.h"
 #include "core/threads/JobScheduler.h"
@@ -235,6 +240,27 @@ TEST_F(FrameTest, QuitRequestedDuringTheFrameEndsTheProcessAfterCleanUp)
     SetPlayerQuitCleanup(&CleanupBeforeExit);
     GetPlayerLoopCallbacks().slots[0] = [] { GetInputManagerPtr()->SetShouldQuit(true); };
     EXPECT_EXIT(QuarnPlayerLoopStep(true), ::testing::ExitedWithCode(0), "cleaned up");
+}
+
+// The preferences a frame changes are on disk when its step ends, not only
+// at the pause or the quit a killed process never reaches.
+TEST_F(FrameTest, AStepWritesThePreferencesItsFrameChanged)
+{
+    TempFolder home;
+    ios::HostOptions options;
+    options.virtualTime = true;
+    options.dataHome = home.Path();
+    std::string error;
+    ASSERT_NE(ios::Host::Start(options, &error), nullptr) << error;
+    const std::string path = ios::UserDefaults::Standard()->Path();
+    const auto before = GetPlayerLoopCallbacks().slots[0];
+    GetPlayerLoopCallbacks().slots[0] = [] { PlayerPrefs::SetString("last_name", "Ada"); };
+    QuarnPlayerLoopStep(true);
+    GetPlayerLoopCallbacks().slots[0] = before;
+    std::string text;
+    EXPECT_TRUE(ios::ReadFile(path, &text, &error)) << error;
+    EXPECT_NE(text.find("Ada"), std::string::npos) << text;
+    ios::Host::Shutdown();
 }
 
 TEST_F(FrameTest, PlatformEventsReachActiveGameObjectsOncePerFrameBeforeFixedSteps)

@@ -15,6 +15,7 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "core/utility/ModuleInterfaces.h"
 #include "playerservices/ModuleInterfaces.h"
+#include "playerservices/PlayerPause.h"
 #include "shell/player/ModuleRegistration.h"
 #include "shell/player/PlayerCleanup.h"
 #include "text/TextRenderingModule.h"
@@ -280,6 +281,9 @@ TEST_F(StartupTest, TerminationStopsTheDisplayLinkAndCancelsAPendingStart)
     std::string error;
     ios::Host* host = ios::Host::Start(options, &error);
     ASSERT_NE(host, nullptr) << error;
+    // The termination's clean-up leaves the player paused, as a process
+    // that ends does: the state is put back for the tests after this one.
+    const int pauseBefore = GetPlayerPause();
     {
         QuarnAppController controller(*host);
         // Activation schedules the graphics stage for the next turn; the
@@ -297,6 +301,7 @@ TEST_F(StartupTest, TerminationStopsTheDisplayLinkAndCancelsAPendingStart)
         EXPECT_FALSE(controller.IsEngineStarted()) << "no graphics stage after termination";
         EXPECT_EQ(GetDisplayLink(), nullptr);
     }
+    StorePlayerPauseState(pauseBefore);
     ios::Host::Shutdown();
 }
 
