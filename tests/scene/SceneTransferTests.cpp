@@ -1,6 +1,8 @@
 #include "SceneGraphTestSupport.h"
 #include "serialize/DataFaults.h"
 #include "serialize/ObjectImage.h"
+#include "serialize/CacheReaderBase.h"
+#include "serialize/SafeReadVisitor.h"
 #include "serialize/TypeTree.h"
 #include "tests/support/FileDataRead.h"
 #include <gtest/gtest.h>
@@ -147,6 +149,44 @@ TEST_F(SceneTransferTest, AGameObjectOfADataFileWithoutATransformOrWithALayerPas
     EXPECT_NE(log[0].message.find("field m_Layer, the value 40, which is none of its values 0 to 31: it reads as 0"),
               std::string::npos)
         << log[0].message;
+    EXPECT_EQ(GetDataFaultCount(), 1u);
+    ResetDataFaults();
+}
+
+// The game object's stored layout replaced by a chain of 10,000 nodes (each
+// a component list nested in the one before, as deep as depths go, the rest
+// side by side at the deepest): the read of a data file's game object finds
+// no component list it can read, and says so, so that a run which then
+// never leaves its first scene ends saying its data is damaged.
+TEST_F(SceneTransferTest, AGameObjectReadThroughAChainOfTenThousandStoredNodesIsNamed)
+{
+    Quarn::GameObject* stored = MakeGameObject("Boot Intro");
+    dynamic_array<uint8_t> image(kMemTempAlloc);
+    WriteObjectToMemory(*stored, image, 0);
+    TypeTree chain;
+    chain.SetTypeName(0, "GameObject");
+    chain.SetFieldName(0, "Base");
+    int parent = 0;
+    for (int i = 1; i < 10000; ++i)
+    {
+        const int node = chain.AddChildNode(parent);
+        chain.SetTypeName(node, "vector");
+        chain.SetFieldName(node, "m_Component");
+        if (chain.Nodes()[size_t(node)].m_Level < 255)
+            parent = node;
+    }
+    ResetDataFaults();
+    ClearLog();
+    Quarn::GameObject* read = Produce<Quarn::GameObject>();
+    SingleBlockCacheReader source(image.data(), image.size(), "level0", true);
+    SafeReadVisitor transfer;
+    transfer.Init(TypeTreeCursor(chain), 0, int64_t(image.size()), 0, kMemBaseObject);
+    transfer.GetCachedReader().Init(&source, 0, image.size());
+    read->VirtualTransferSafeRead(transfer);
+    transfer.GetCachedReader().End();
+    EXPECT_EQ(CountLog("The file 'level0' has in object 0, field m_Component, a list of 0 components without a "
+                       "transform: the game object '' is not whole"),
+              1);
     EXPECT_EQ(GetDataFaultCount(), 1u);
     ResetDataFaults();
 }
