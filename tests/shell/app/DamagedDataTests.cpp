@@ -278,13 +278,6 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
     auto afterName = [](const DumpedObject& object) {
         return object.start + 4 + (object.name.size() + 3) / 4 * 4;
     };
-    auto transformOf = [](const std::map<int64_t, DumpedObject>& objects, int64_t gameObject) {
-        for (const auto& [path, object] : objects)
-            if (object.classID == 4 && object.references.count("m_GameObject") != 0 &&
-                object.references.at("m_GameObject") == gameObject)
-                return path;
-        return int64_t(0);
-    };
     auto componentOf = [](const std::map<int64_t, DumpedObject>& objects, int classID, int64_t gameObject) {
         for (const auto& [path, object] : objects)
             if (object.classID == classID && object.references.count("m_GameObject") != 0 &&
@@ -299,28 +292,28 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
         const char* file;
         int classID;
         std::string name;    // of the object, or of the game object whose component it is
-        int componentOf;     // 0: the object itself
+        bool component;      // a component of the game object of the name, not the object itself
         size_t offset;       // of the field, from the end of the name (or from the component's start)
         std::string stored;  // the damaged bytes
         std::string named;   // what the line says after the object's path ID
     };
     const std::vector<Case> cases = {
-        {"sharedassets1.assets", 83, "coin", 0, 0, u32(99),
+        {"sharedassets1.assets", 83, "coin", false, 0, u32(99),
          ", field m_LoadType, the value 99, which is none of its values 0 to 2: it reads as 0"},
         // Width, height and image size come first.
-        {"sharedassets1.assets", 28, "snow surface", 0, 12, u32(9999),
+        {"sharedassets1.assets", 28, "snow surface", false, 12, u32(9999),
          ", field image data, sizes that do not agree with its format: the texture 'snow surface' stays empty"},
         // The sub-mesh count, then the first one's first byte and index count.
-        {"quarn default resources", 43, "Quad.fbx", 0, 12, u32(99),
+        {"quarn default resources", 43, "Quad.fbx", false, 12, u32(99),
          ", field topology, the value 99, which is none of its values -1 to 5: it reads as 0"},
         // The transform's game object reference (12 bytes) and rotation (16).
-        {"level0", 4, "Slope", 4, 12 + 16, f32(std::numeric_limits<float>::quiet_NaN()),
+        {"level0", 4, "Slope", true, 12 + 16, f32(std::numeric_limits<float>::quiet_NaN()),
          ", field m_LocalPosition, the value (nan, "},
-        {"level0", 4, "Main Camera", 4, 12 + 16 + 12, f32(0.0f),
+        {"level0", 4, "Main Camera", true, 12 + 16 + 12, f32(0.0f),
          ", field m_LocalScale, the value (0, "},
         // The game object reference, the enabled flag (aligned), the clear
         // flags, the background colour and the viewport: then near, far.
-        {"level0", 20, "Main Camera", 20, 12 + 4 + 4 + 16 + 16 + 4, std::string(),
+        {"level0", 20, "Main Camera", true, 12 + 4 + 4 + 16 + 16 + 4, std::string(),
          ", field far clip plane, the value "},
     };
     std::vector<std::string> lines;
@@ -338,7 +331,7 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
         std::string& bytes = files[c.file];
         int64_t path = 0;
         size_t at = 0;
-        if (c.componentOf == 0)
+        if (!c.component)
         {
             // Every object of the name (the snow surface has two textures).
             for (const auto& [candidate, object] : objects)
@@ -362,7 +355,7 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
         {
             const int64_t owner = FindNamed(objects, 1, c.name);
             ASSERT_NE(owner, 0) << c.name << " is not in " << c.file;
-            path = c.classID == 4 ? transformOf(objects, owner) : componentOf(objects, c.classID, owner);
+            path = componentOf(objects, c.classID, owner);
             ASSERT_NE(path, 0) << "no component of class " << c.classID << " on " << c.name;
             at = objects.at(path).start + c.offset;
         }
@@ -371,11 +364,11 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
         const std::string stored = c.stored.empty() ? bytes.substr(at - 4, 4) : c.stored;
         bytes.replace(at, 4, stored);
         // A texture's own line names it (below); the fault is noted.
+        // The default resources are named by their path in the player.
+        const std::string named = c.file == std::string("quarn default resources") ? "Library/quarn default resources"
+                                                                                    : c.file;
         if (c.classID != 28)
-            lines.push_back("The file '" + std::string(c.file == std::string("quarn default resources")
-                                                       ? "Library/quarn default resources"
-                                                       : c.file) +
-                        "' has in object " + std::to_string(path) + c.named);
+            lines.push_back("The file '" + named + "' has in object " + std::to_string(path) + c.named);
     }
     for (const auto& [file, bytes] : files)
         WriteBytes(m_Data / file, bytes);
