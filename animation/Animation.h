@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include "serialize/StoredValueChecks.h"
 
 class Transform;
 
@@ -166,6 +167,9 @@ void Animation::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Animation, "m_Animation", 0x800);
     transfer.Transfer(m_Animations, "m_Animations", 0x800);
     transfer.Transfer(m_WrapMode, "m_WrapMode");
+    CheckStoredEnumeration(transfer, m_WrapMode, "m_WrapMode", {kWrapModeDefault, kWrapModeOnce, kWrapModeLoop,
+                                                                kWrapModePingPong, kWrapModeClampForever},
+                           int(kWrapModeDefault));
     transfer.Transfer(m_PlayAutomatically, "m_PlayAutomatically", 0x800);
     transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
     transfer.Align();
@@ -183,6 +187,7 @@ void Animation::Transfer(TransferFunction& transfer)
     }
     if (!readOldVisibility)
         transfer.Transfer(m_CullingType, "m_CullingType");
+    CheckStoredEnumeration(transfer, m_CullingType, "m_CullingType", 0, 3, int(kCullAlways));
     // Two later culling kinds behave as renderer-based culling here.
     if (transfer.IsReading() && (m_CullingType == 2 || m_CullingType == 3))
         m_CullingType = kCullBasedOnRenderers;

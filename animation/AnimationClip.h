@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include "serialize/StoredValueChecks.h"
 
 class AnimationState;
 namespace Quarn
@@ -382,6 +383,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", 1);
     transfer.Transfer(m_SampleRate, "m_SampleRate");
     transfer.Transfer(m_WrapMode, "m_WrapMode");
+    CheckStoredEnumeration(transfer, m_WrapMode, "m_WrapMode", {0, 1, 2, 4, 8}, 0);
+    CheckStoredFloat(transfer, m_SampleRate, "m_SampleRate", kMaxStoredCoordinate, 60.0f);
     transfer.Transfer(m_Bounds, "m_Bounds");
     if constexpr (std::is_same_v<TransferFunction, SafeReadVisitor>)
     {

@@ -2,6 +2,7 @@
 #include "audio/SampleClip.h"
 #include "audio/sound/SoundChannel.h"
 #include "core/memory/DynamicArray.h"
+#include "serialize/StoredValueChecks.h"
 
 class WWW;
 
@@ -97,6 +98,9 @@ void AudioClip::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_LoadType, "m_LoadType");
+    // Decode on load, compressed in memory, streamed; another stored value
+    // would leave the clip without a sound: it reads as decode on load.
+    CheckStoredEnumeration(transfer, m_LoadType, "m_LoadType", 0, 2, 0);
     transfer.Transfer(m_Channels, "m_Channels");
     transfer.Transfer(m_Frequency, "m_Frequency");
     transfer.Transfer(m_BitsPerSample, "m_BitsPerSample");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#include "serialize/StoredValueChecks.h"
 
 namespace FMOD
 {
@@ -296,6 +297,8 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MaxDistance, "MaxDistance");
     transfer.Transfer(m_Pan2D, "Pan2D");
     transfer.Transfer(m_RolloffMode, "rolloffMode");
+    // Logarithmic, linear, custom; another reads as logarithmic.
+    CheckStoredEnumeration(transfer, m_RolloffMode, "rolloffMode", 0, 2, 0);
     transfer.Transfer(m_BypassEffects, "BypassEffects");
     transfer.Transfer(m_BypassListenerEffects, "BypassListenerEffects");
     transfer.Transfer(m_BypassReverbZones, "BypassReverbZones");

@@ -10,6 +10,7 @@
 #include "render/mesh/Renderer.h"
 #include "scene/PPtr.h"
 #include <cstdint>
+#include "serialize/StoredValueChecks.h"
 
 class Mesh;
 class ParticleBuffer;
@@ -189,6 +190,8 @@ void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SortingFudge, "m_SortingFudge");
     transfer.Transfer(m_NormalDirection, "m_NormalDirection");
     transfer.Transfer(m_SortMode, "m_SortMode");
+    CheckStoredEnumeration(transfer, m_RenderMode, "m_RenderMode", kRenderBillboard, kRenderMesh, int32_t(kRenderBillboard));
+    CheckStoredEnumeration(transfer, m_SortMode, "m_SortMode", kSortNone, kSortYoungestOnTop, int32_t(kSortNone));
     transfer.Transfer(m_Mesh[0], "m_Mesh");
     transfer.Transfer(m_Mesh[1], "m_Mesh1");
     transfer.Transfer(m_Mesh[2], "m_Mesh2");

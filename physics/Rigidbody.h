@@ -6,6 +6,7 @@
 #include "platform/physx/PxMath.h"
 #include "platform/physx/PxActor.h"
 #include "scene/Component.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdint>
 
 class Transform;
@@ -271,4 +272,12 @@ void Rigidbody::Transfer(TransferFunction& transfer)
     else
         transfer.Transfer(m_Constraints, "m_Constraints", 0x400001);
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
+    if (!transfer.IsReading())
+        return;
+    // Masses and drags that are not numbers or lie beyond any body are
+    // damage (they reach the simulation); so is a mode past its values.
+    CheckStoredFloat(transfer, m_Mass, "m_Mass", kMaxStoredCoordinate, 1.0f);
+    CheckStoredFloat(transfer, m_Drag, "m_Drag", kMaxStoredCoordinate, 0.0f);
+    CheckStoredFloat(transfer, m_AngularDrag, "m_AngularDrag", kMaxStoredCoordinate, 0.05f);
+    CheckStoredEnumeration(transfer, m_Interpolate, "m_Interpolate", 0, 2, uint8_t(0));
 }

@@ -2,12 +2,14 @@
 #include "core/memory/DynamicArray.h"
 #include "core/utility/CommonString.h"
 #include "scene/ObjectRegistry.h"
+#include "scene/ClassRegistry.h"
 #include "scene/Component.h"
 #include "scene/EditorExtension.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
 #include "serialize/ReadScratch.h"
+#include "serialize/StoredValueChecks.h"
 #include <string>
 #include <utility>
 
@@ -219,6 +221,8 @@ void GameObject::Transfer(TransferFunction& transfer)
         transfer.Transfer(components, "m_Component", 0x10041);
     }
     transfer.Transfer(m_Layer, "m_Layer", 0);
+    // A layer is a bit of 32-bit masks.
+    CheckStoredEnumeration(transfer, m_Layer, "m_Layer", 0, 31, decltype(m_Layer)(0));
     // The string aligns inside its own transfer.
     std::string name = m_Name.c_str();
     transfer.Transfer(name, "m_Name", 0);
@@ -227,7 +231,20 @@ void GameObject::Transfer(TransferFunction& transfer)
     // The list is taken once the name is read, so that its errors name the
     // object.
     if (withComponents && transfer.IsReading())
+    {
+        // Every stored game object lists its transform: a list that names
+        // none (or a stored layout whose list reads as none) is damage;
+        // the load's consistency check gives the object what it keeps.
+        bool transform = false;
+        for (const ComponentPairForTransfer& stored : components)
+            transform = transform || ::IsDerivedFromClassID(stored.first, ClassID::Transform);
+        if (!transform)
+            ReportDamagedStoredValue(transfer, "m_Component",
+                                     "a list of " + std::to_string(components.size()) +
+                                         " components without a transform: the game object '" + name +
+                                         "' is not whole");
         SetComponentsFromRead(components, transfer.GetFlags());
+    }
     transfer.Transfer(m_Tag, "m_Tag", 0);
     bool isActive = m_IsActive != 0;
     transfer.Transfer(isActive, "m_IsActive", 0);

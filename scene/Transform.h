@@ -10,6 +10,7 @@
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
 #include "serialize/ReadScratch.h"
+#include "serialize/StoredValueChecks.h"
 #include <string>
 #include <vector>
 
@@ -213,6 +214,15 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
     transfer.Transfer(m_LocalScale, "m_LocalScale", 0x800);
+    // Values that break the matrices built from them (not numbers, beyond
+    // any scene, a rotation not of length 1, a scale that flattens) are
+    // damage. They read as the consistency check makes them: components
+    // that are not numbers (here also those beyond any scene) as 0, the
+    // rotation normalised; a flat scale stays.
+    CheckStoredRotation(transfer, m_LocalRotation, "m_LocalRotation");
+    CheckStoredVector(transfer, m_LocalPosition, "m_LocalPosition", kMaxStoredCoordinate, Vector3f(0.0f, 0.0f, 0.0f));
+    CheckStoredVector(transfer, m_LocalScale, "m_LocalScale", kMaxStoredCoordinate, Vector3f(0.0f, 0.0f, 0.0f),
+                      kMinStoredScale);
     if (transfer.IsReading())
         UpdateScaleType();
     if (transfer.GetFlags() & 0x4000)

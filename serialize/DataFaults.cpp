@@ -1,4 +1,5 @@
 #include "serialize/DataFaults.h"
+#include "serialize/StoredValueChecks.h"
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -36,4 +37,5 @@ void ResetDataFaults()
     std::lock_guard<std::mutex> guard(s_Lock);
     s_Count = 0;
     s_First[0] = '\0';
+    ResetStoredValueReports();
 }

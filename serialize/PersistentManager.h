@@ -164,6 +164,9 @@ public:
     // field) and noted as damaged data. Targets in files not open yet are
     // not looked at here (the dereference checks them).
     int LocalFileAndPathIDToInstanceIDOfClass(int fileID, int64_t pathID, int classID, const char* field);
+    // The file being read (its path as reports name it) and the path ID of
+    // the object being read from it; false when no file is being read.
+    bool GetObjectBeingRead(std::string& path, int64_t& object);
     // Writing direction against the file being written; (0, 0) for an ID
     // without mapping or when no file is being written.
     LocalFileAndPathID InstanceIDToLocalFileAndPathID(int instanceID);

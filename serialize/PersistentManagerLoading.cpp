@@ -217,6 +217,18 @@ void PersistentManager::ReportDamagedReference(int fileIndex, const char* field,
     NoteDataFault(path.c_str(), fault.c_str());
 }
 
+bool PersistentManager::GetObjectBeingRead(std::string& path, int64_t& object)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int fileIndex = m_ActiveFileIndex;
+    if (fileIndex < 0 || size_t(fileIndex) >= m_Files.size())
+        return false;
+    path = GetPathName(fileIndex);
+    const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
+    object = reader != nullptr ? reader->GetObjectBeingRead() : 0;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Producing and reading
 

@@ -1,5 +1,6 @@
 #include "serialize/SerializedFile.h"
 #include "serialize/DataFaults.h"
+#include "serialize/StoredValueChecks.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "scene/ClassRegistry.h"
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 const char* const kSerializedFileEngineVersion = "5.1.3p2";
 const char* const kSerializedFileBuildRevision = "2";
@@ -768,6 +770,9 @@ Object* ProduceAndReadObject(SerializedFileReader& reader, int64_t pathID)
         return nullptr;
     const TypeTree* stored = nullptr;
     bool differs = false;
+    // The load that follows names the damaged values it finds; this read
+    // ahead of it does not say them twice.
+    StoredValueReportsOff quiet;
     ReadSerializedObject(reader, pathID, 0, false, stored, differs, *object);
     return object;
 }
@@ -811,7 +816,14 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         transfer.Init(TypeTreeCursor(*type.typeTree), int64_t(position), int64_t(size), flags, object.GetMemoryLabel());
         transfer.GetCachedReader().Init(source, position, size);
         object.ResetToDefaults();
-        object.VirtualTransferSafeRead(transfer);
+        {
+            // Once the type's stored layout is known not to fit its data,
+            // what its objects read is not named field by field again.
+            std::optional<StoredValueReportsOff> quiet;
+            if (type.layoutFaultReported)
+                quiet.emplace();
+            object.VirtualTransferSafeRead(transfer);
+        }
         const bool outOfRange = transfer.GetCachedReader().IsOutOfRange();
         const size_t read = transfer.GetCachedReader().End() - position;
         if (read > size)

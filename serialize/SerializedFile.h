@@ -263,6 +263,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
                           const TypeTree*& storedTree, bool& treeDiffers, Object& object);
 // A transient object of the entry's class, read from the file as the first
 // read mode reads it; null when none can be produced. The caller destroys it
-// (DestroySingleObject).
+// (DestroySingleObject). Damaged values it holds are left to the load to
+// name (serialize/StoredValueChecks.h).
 Object* ProduceAndReadObject(SerializedFileReader& reader, int64_t pathID);
 void ReportSerializedLayoutMismatch(int classID, int expectedSize, int bytesRead);

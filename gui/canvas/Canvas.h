@@ -7,6 +7,7 @@
 #include "scene/Behaviour.h"
 #include "scene/PPtr.h"
 #include <vector>
+#include "serialize/StoredValueChecks.h"
 
 class Camera;
 class Transform;
@@ -207,6 +208,8 @@ void Canvas::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Transfer(m_RenderMode, "m_RenderMode");
+    // Screen-space overlay, screen-space camera, world space.
+    CheckStoredEnumeration(transfer, m_RenderMode, "m_RenderMode", 0, 2, int32_t(2));
     transfer.Transfer(m_Camera, "m_Camera", 2048);
     transfer.Transfer(m_PlaneDistance, "m_PlaneDistance");
     transfer.Transfer(m_PixelPerfect, "m_PixelPerfect");

@@ -12,6 +12,9 @@
 #include "render/lighting/LightingTransfer.h"
 #include "scene/Behaviour.h"
 #include "scene/PPtr.h"
+#include "serialize/StoredValueChecks.h"
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 class Camera;
@@ -421,6 +424,9 @@ public:
     QUARN_DECLARE_OBJECT_TRANSFERS
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // After a read: names and replaces stored values the camera cannot draw with.
+    template<class TransferFunction>
+    void CheckStoredFields(TransferFunction& transfer);
 
 private:
     // The colour and layer-mask stored forms the lighting classes share.
@@ -536,6 +542,54 @@ void Camera::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
     transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
     transfer.Transfer(m_StereoMirrorMode, "m_StereoMirrorMode");
+    if (transfer.IsReading())
+        CheckStoredFields(transfer);
+}
+
+template<class TransferFunction>
+void Camera::CheckStoredFields(TransferFunction& transfer)
+{
+    // A clear flag past the four clears colour, depth and stencil: it stays,
+    // named. The rendering path and eyes read as the consistency check
+    // makes them.
+    CheckStoredEnumeration(transfer, m_ClearFlags, "m_ClearFlags", kClearSkybox, kClearNothing, m_ClearFlags);
+    CheckStoredEnumeration(transfer, m_RenderingPath, "m_RenderingPath", kRenderPathUsePlayerSettings,
+                           kRenderPathDeferred, std::clamp(m_RenderingPath, int(kRenderPathUsePlayerSettings),
+                                                           int(kRenderPathDeferred)));
+    CheckStoredEnumeration(transfer, m_TargetEye, "m_TargetEye", 0, 3, 3);
+    // Floats the projection and viewport are built from: finite and inside
+    // any scene; a perspective view needs an angle it can take the tangent
+    // of, an orthographic one a size, and the far plane lies past the near.
+    const float kLimit = kMaxStoredCoordinate;
+    CheckStoredFloat(transfer, m_NormalizedViewPortRect.x, "m_NormalizedViewPortRect", kLimit, 0.0f);
+    CheckStoredFloat(transfer, m_NormalizedViewPortRect.y, "m_NormalizedViewPortRect", kLimit, 0.0f);
+    CheckStoredFloat(transfer, m_NormalizedViewPortRect.width, "m_NormalizedViewPortRect", kLimit, 1.0f);
+    CheckStoredFloat(transfer, m_NormalizedViewPortRect.height, "m_NormalizedViewPortRect", kLimit, 1.0f);
+    const bool nearKept = CheckStoredFloat(transfer, m_NearClip, "near clip plane", kLimit, 0.3f);
+    const bool farKept = CheckStoredFloat(transfer, m_FarClip, "far clip plane", kLimit, 1000.0f);
+    if (nearKept && farKept && !(m_FarClip >= m_NearClip + 0.01f))
+    {
+        char what[160];
+        std::snprintf(what, sizeof(what), "the value %g, not past the near clip plane %g: it reads as %g", double(m_FarClip),
+                      double(m_NearClip), double(m_NearClip + 0.01f));
+        ReportDamagedStoredValue(transfer, "far clip plane", what);
+        m_FarClip = m_NearClip + 0.01f;
+    }
+    if (CheckStoredFloat(transfer, m_FieldOfView, "field of view", kLimit, 60.0f) && !m_Orthographic &&
+        !(m_FieldOfView > 0.0f && m_FieldOfView < 180.0f))
+    {
+        ReportDamagedStoredValue(transfer, "field of view", DescribeDamagedFloat(m_FieldOfView, 60.0f));
+        m_FieldOfView = 60.0f;
+    }
+    if (CheckStoredFloat(transfer, m_OrthographicSize, "orthographic size", kLimit, 5.0f) && m_Orthographic &&
+        m_OrthographicSize == 0.0f)
+    {
+        ReportDamagedStoredValue(transfer, "orthographic size", DescribeDamagedFloat(m_OrthographicSize, 5.0f));
+        m_OrthographicSize = 5.0f;
+    }
+    CheckStoredFloat(transfer, m_Depth, "m_Depth", kLimit, 0.0f);
+    CheckStoredFloat(transfer, m_StereoConvergence, "m_StereoConvergence", kLimit, 10.0f);
+    CheckStoredFloat(transfer, m_StereoSeparation, "m_StereoSeparation", kLimit, 0.022f);
 }
 
 // The number of displays cameras may target: the shell's display count, and

@@ -6,6 +6,8 @@
 #include "serialize/ObjectTransfers.h"
 #include <string>
 #include <vector>
+#include "serialize/StoredValueChecks.h"
+#include <algorithm>
 
 // One quality level: every renderer-side value that depends on quality.
 // Stored as "QualitySetting" (version 2). A new level holds the "Fastest"
@@ -208,6 +210,11 @@ void QualitySettings::Transfer(TransferFunction& transfer)
         }
     }
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
+    // The current level indexes the levels: one past them is damage, and
+    // reads as the nearest level, as the check below makes it.
+    if (!m_QualitySettings.empty())
+        CheckStoredEnumeration(transfer, m_CurrentQuality, "m_CurrentQuality", 0, int(m_QualitySettings.size()) - 1,
+                               std::clamp(m_CurrentQuality, 0, int(m_QualitySettings.size()) - 1));
     if (transfer.IsReading())
         EnsureCurrentLevel();
 }

@@ -2,6 +2,7 @@
 #include "core/utility/LinkedList.h"
 #include "gfx/device/GfxDeviceTypes.h"
 #include "render/textures/Texture.h"
+#include "serialize/StoredValueChecks.h"
 
 struct FastPropertyName;
 
@@ -185,6 +186,10 @@ void RenderTexture::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SRGB, "m_SRGB");
     transfer.Align();
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    // Formats past their values would make a surface the device has no
+    // format for: they read as the defaults.
+    CheckStoredEnumeration(transfer, m_DepthFormat, "m_DepthFormat", kDepthNone, kDepth24, int(kDepth24));
+    CheckStoredEnumeration(transfer, m_ColorFormat, "m_ColorFormat", 0, kFormatCount - 1, int(kFormatARGB32));
 }
 
 class GfxDevice;

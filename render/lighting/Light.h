@@ -12,6 +12,7 @@
 #include "scene/PPtr.h"
 #include "render/lighting/LightingTransfer.h"
 #include "serialize/ObjectTransfers.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdint>
 
 class GfxDevice;
@@ -289,4 +290,24 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_BounceIntensity, "m_BounceIntensity");
     transfer.Transfer(m_ActuallyLightmapped, "m_ActuallyLightmapped");
     transfer.Align();
+    if (!transfer.IsReading())
+        return;
+    // Stored kinds and modes past their values, and floats that are not
+    // numbers or lie beyond any scene, are damage: they read as the
+    // defaults (the floats as 0, as the consistency check makes them).
+    CheckStoredEnumeration(transfer, m_Type, "m_Type", kLightSpot, kLightArea, int(kLightPoint));
+    CheckStoredEnumeration(transfer, m_ShadowType, "m_ShadowType", 0, 2, 0);
+    CheckStoredEnumeration(transfer, m_ShadowResolution, "m_ShadowResolution", -1, 3, -1);
+    CheckStoredEnumeration(transfer, m_RenderMode, "m_RenderMode", kLightRenderModeAuto, kLightRenderModeNotImportant,
+                           int(kLightRenderModeAuto));
+    const struct
+    {
+        float* value;
+        const char* field;
+    } floats[] = {{&m_Intensity, "m_Intensity"},         {&m_Range, "m_Range"},
+                  {&m_SpotAngle, "m_SpotAngle"},         {&m_CookieSize, "m_CookieSize"},
+                  {&m_ShadowStrength, "m_ShadowStrength"}, {&m_ShadowBias, "m_ShadowBias"},
+                  {&m_ShadowNormalBias, "m_ShadowNormalBias"}, {&m_BounceIntensity, "m_BounceIntensity"}};
+    for (const auto& stored : floats)
+        CheckStoredFloat(transfer, *stored.value, stored.field, kMaxStoredCoordinate, 0.0f);
 }

@@ -8,6 +8,7 @@
 #include "scene/LevelGameManager.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
+#include "serialize/StoredValueChecks.h"
 
 class Texture2D;
 class Cubemap;
@@ -193,6 +194,14 @@ void RenderSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(probeInGamma, "m_AmbientProbeInGamma");
     transfer.Transfer(m_GeneratedSkyboxReflection, "m_GeneratedSkyboxReflection", 0x800);
     transfer.Transfer(m_Sun, "m_Sun");
+    // Fog off, linear, exponential, squared exponential; the ambient modes;
+    // fog distances and density the fog parameters are made from.
+    CheckStoredEnumeration(transfer, m_FogMode, "m_FogMode", 0, 3, 3);
+    CheckStoredEnumeration(transfer, m_AmbientMode, "m_AmbientMode",
+                           {kAmbientSkybox, kAmbientTrilight, kAmbientFlat, kAmbientCustom}, int(kAmbientSkybox));
+    CheckStoredFloat(transfer, m_FogDensity, "m_FogDensity", kMaxStoredCoordinate, 0.01f);
+    CheckStoredFloat(transfer, m_LinearFogStart, "m_LinearFogStart", kMaxStoredCoordinate, 0.0f);
+    CheckStoredFloat(transfer, m_LinearFogEnd, "m_LinearFogEnd", kMaxStoredCoordinate, 300.0f);
 
     if (transfer.IsReading() && (v1 || v2 || v4 || v5))
     {

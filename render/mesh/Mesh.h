@@ -14,6 +14,7 @@
 #include "render/mesh/SharedMeshData.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/NamedObject.h"
+#include "serialize/StoredValueChecks.h"
 #include "serialize/TransferVisitorsFwd.h"
 #include <cstdint>
 
@@ -56,6 +57,9 @@ struct SubMesh
             transfer.Transfer(isTriStrip, "isTriStrip");
             topology = isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
         }
+        // A topology the device has no primitive for reads as triangles
+        // (the placeholder's -1 stays).
+        CheckStoredEnumeration(transfer, topology, "topology", -1, kPrimitivePoints, int32_t(kPrimitiveTriangles));
     }
 };
 
@@ -302,9 +306,10 @@ private:
     friend class CompressedMesh;
     // After a read: reports and takes out what would make later code read
     // past the data (vertex data, sub-meshes, blend shapes).
-    void CheckLoadedData(int vertexDataResult);
-    void CheckLoadedSubMeshes();
-    void CheckLoadedBlendShapes();
+    // Each answers false when it dropped something.
+    bool CheckLoadedData(int vertexDataResult);
+    bool CheckLoadedSubMeshes();
+    bool CheckLoadedBlendShapes();
     // The vertex arrays of versions up to 5.
     template<class TransferFunction>
     void TransferLegacyVertexArrays(TransferFunction& transfer);

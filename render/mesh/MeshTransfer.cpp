@@ -99,9 +99,14 @@ void Mesh::Transfer(TransferFunction& transfer)
 
     if (!reading)
         return;
-    if (!raw)
-        compressed.Decompress(*this);
-    CheckLoadedData(raw ? vertexData.result : int(kStoredVertexDataOk));
+    const bool decompressed = raw || compressed.Decompress(*this);
+    // What the checks drop was said as it was dropped; from a data file it
+    // is damaged data.
+    if (!CheckLoadedData(raw ? vertexData.result : int(kStoredVertexDataOk)) || !decompressed)
+        ReportDamagedStoredValue(transfer, "m_VertexData",
+                                 "mesh data that does not agree with itself: the mesh '" + std::string(GetName()) +
+                                     "' is drawn without it",
+                                 false);
     LoadBakedCollisionMeshes(bakedConvex, bakedTriangles);
     ClearSkinCache();
     m_VerticesDirty = true;
@@ -174,7 +179,7 @@ void Mesh::SetVertexArrays(const dynamic_array<Vector3f>& vertices, const dynami
     copy(kShaderChannelColor, colors.data(), colors.size(), sizeof(ColorRGBA32), kChannelFormatColor, 4);
 }
 
-void Mesh::CheckLoadedData(int vertexDataResult)
+bool Mesh::CheckLoadedData(int vertexDataResult)
 {
     if (vertexDataResult == kStoredVertexDataBadChannel)
         ReportMeshError(FormatString("Mesh '%s': the stored vertex data has a channel record that names no stream, "
@@ -184,11 +189,12 @@ void Mesh::CheckLoadedData(int vertexDataResult)
         ReportMeshError(FormatString("Mesh '%s': the stored vertex data is smaller than its channel layout needs; "
                                      "the vertex data is dropped", GetName())
                             .c_str());
-    CheckLoadedSubMeshes();
-    CheckLoadedBlendShapes();
+    const bool subMeshesWhole = CheckLoadedSubMeshes();
+    const bool shapesWhole = CheckLoadedBlendShapes();
+    return vertexDataResult == kStoredVertexDataOk && subMeshesWhole && shapesWhole;
 }
 
-void Mesh::CheckLoadedSubMeshes()
+bool Mesh::CheckLoadedSubMeshes()
 {
     const dynamic_array<uint8_t, 16>& buffer = m_SharedData->m_IndexBuffer;
     const uint32_t vertexCount = GetVertexCount();
@@ -216,9 +222,10 @@ void Mesh::CheckLoadedSubMeshes()
         subMesh.convertedFirstByte = 0;
         subMesh.convertedIndexCount = 0;
     }
+    return !reported;
 }
 
-void Mesh::CheckLoadedBlendShapes()
+bool Mesh::CheckLoadedBlendShapes()
 {
     BlendShapeData& shapes = m_Shapes;
     const uint32_t vertexCount = GetVertexCount();
@@ -258,6 +265,7 @@ void Mesh::CheckLoadedBlendShapes()
         ReportMeshError(FormatString("Mesh '%s': blend shape data that lies outside its arrays or the vertices is "
                                      "dropped", GetName())
                             .c_str());
+    return !dropped;
 }
 
 void Mesh::LoadBakedCollisionMeshes(const dynamic_array<uint8_t>& convex, const dynamic_array<uint8_t>& triangles)

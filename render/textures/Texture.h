@@ -3,6 +3,8 @@
 #include "core/memory/LabelledAllocator.h"
 #include "gfx/device/GfxDeviceTypes.h"
 #include "scene/NamedObject.h"
+#include "serialize/StoredValueChecks.h"
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -29,6 +31,11 @@ struct GLTextureSettings
         transfer.Transfer(m_Aniso, "m_Aniso");
         transfer.Transfer(m_MipBias, "m_MipBias");
         transfer.Transfer(m_WrapMode, "m_WrapMode");
+        // Modes past their values read as the nearest one, as the texture's
+        // consistency check clamps them; from a file they are damage.
+        CheckStoredEnumeration(transfer, m_FilterMode, "m_FilterMode", 0, 2, std::clamp(m_FilterMode, 0, 2));
+        CheckStoredEnumeration(transfer, m_WrapMode, "m_WrapMode", 0, 1, std::clamp(m_WrapMode, 0, 1));
+        CheckStoredFloat(transfer, m_MipBias, "m_MipBias", 1e6f, 0.0f);
     }
 
     // The anisotropy the device samples with under the current limits: 1

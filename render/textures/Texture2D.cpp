@@ -236,7 +236,7 @@ int Texture2D::GetNextAllowedTextureSize(int size, bool hasMipMaps, TextureForma
 }
 
 bool Texture2D::CreateLoadedData(int width, int height, int format, int imageSize, int imageCount, bool hasMipMaps,
-                                 int32_t byteCount)
+                                 int32_t byteCount, const CacheReaderBase* source)
 {
     DestroyTexture();
     // The stored fields come from outside: every size is checked before a
@@ -263,6 +263,11 @@ bool Texture2D::CreateLoadedData(int width, int height, int format, int imageSiz
                           "stored); it stays empty",
                           GetName(), width, height, format, imageCount, imageSize, byteCount);
             LogOutput(message, 0, "", __LINE__, LogModeError, GetInstanceID(), 0);
+            // Said above; a data file's texture drawn empty is damaged data.
+            ReportDamagedStoredValue(source, "image data",
+                                     "sizes that do not agree with its format: the texture '" + std::string(GetName()) +
+                                         "' stays empty",
+                                     false);
         }
         SetSizesFromData(0, 0, false);
         return false;

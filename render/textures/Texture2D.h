@@ -3,6 +3,7 @@
 #include "render/textures/SharedTextureData.h"
 #include "render/textures/Texture.h"
 #include "serialize/SerializeTraits.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdint>
 
 class Mutex;
@@ -184,8 +185,9 @@ private:
     void SetSizesFromData(int width, int height, bool hasMipMaps);
     // Checks stored sizes against the format before any byte is indexed;
     // makes the data block when they hold. False leaves the texture empty.
+    // Sizes that do not agree are damage of the source's data.
     bool CreateLoadedData(int width, int height, int format, int imageSize, int imageCount, bool hasMipMaps,
-                          int32_t byteCount);
+                          int32_t byteCount, const CacheReaderBase* source = nullptr);
     // Byte order of a swapped source: 16-bit pixels and ARGBFloat words are
     // swapped; other formats stay as stored.
     void SwapLoadedBytes();
@@ -283,7 +285,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
     }
     int32_t byteCount = 0;
     transfer.TransferTypelessDataSize(byteCount, "image data");
-    if (!CreateLoadedData(width, height, format, imageSize, imageCount, mipMap, byteCount))
+    if (!CreateLoadedData(width, height, format, imageSize, imageCount, mipMap, byteCount, GetTransferSource(transfer)))
     {
         transfer.TransferTypelessData(byteCount > 0 ? byteCount : 0, nullptr);
         return;

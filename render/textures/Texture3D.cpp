@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -129,7 +130,7 @@ bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat form
     return true;
 }
 
-bool Texture3D::CreateLoadedData(int32_t byteCount)
+bool Texture3D::CreateLoadedData(int32_t byteCount, const CacheReaderBase* source)
 {
     FreeData();
     DestroyDeviceTexture();
@@ -151,6 +152,10 @@ bool Texture3D::CreateLoadedData(int32_t byteCount)
                       "empty",
                       GetName(), m_Width, m_Height, m_Depth, int(m_Format), byteCount);
         LogOutput(message, 0, "", __LINE__, LogModeError, GetInstanceID(), 0);
+        ReportDamagedStoredValue(source, "image data",
+                                 "sizes that do not agree with its format: the texture '" + std::string(GetName()) +
+                                     "' stays empty",
+                                 false);
         m_DataSize = 0;
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "render/textures/Texture.h"
 #include "render/textures/TextureFormat.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdint>
 
 // A volume texture: width x height x depth uncompressed pixels with an
@@ -70,7 +71,7 @@ private:
     bool AllocateData(uint32_t size);
     // Checks the stored fields before any byte is allocated: sizes, format
     // and byte count must agree. False leaves the texture without pixels.
-    bool CreateLoadedData(int32_t byteCount);
+    bool CreateLoadedData(int32_t byteCount, const CacheReaderBase* source = nullptr);
 
     int m_Width = 0;
     int m_Height = 0;
@@ -108,7 +109,7 @@ void Texture3D::Transfer(TransferFunction& transfer)
     m_Format = TextureFormat(format);
     int32_t byteCount = 0;
     transfer.TransferTypelessDataSize(byteCount, "image data");
-    if (!CreateLoadedData(byteCount))
+    if (!CreateLoadedData(byteCount, GetTransferSource(transfer)))
     {
         transfer.TransferTypelessData(byteCount > 0 ? byteCount : 0, nullptr);
         return;

@@ -3,9 +3,12 @@
 #include "audio/AudioSource.h"
 #include "audio/mixer/AudioMixer.h"
 #include "scene/ClassRegistry.h"
+#include "serialize/DataFaults.h"
 #include "serialize/ObjectImage.h"
+#include "tests/support/FileDataRead.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/serialize/SerializeTestSupport.h"
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -481,3 +484,28 @@ TEST_F(AudioSerializationTest, ClipLengthQueries)
     }
 }
 } // namespace
+
+// A data file's clip whose load type is none of the three (decode on load,
+// compressed in memory, streamed) would have no sound: it is named, noted as
+// damaged data and reads as decode on load.
+TEST_F(AudioSerializationTest, AClipOfADataFileWithALoadTypePastItsValuesIsNamedAndDecodesOnLoad)
+{
+    for (const int stored : {3, 99, -1, INT32_MAX})
+    {
+        SCOPED_TRACE(stored);
+        AudioClip* clip = Make<AudioClip>();
+        clip->SetName("coin");
+        clip->m_LoadType = stored;
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*clip, image, 0);
+        ResetDataFaults();
+        scenetest::ClearLog();
+        AudioClip* read = Make<AudioClip>();
+        testsupport::ReadObjectAsFileData(*read, image, 0x20, "sharedassets1.assets");
+        EXPECT_EQ(read->m_LoadType, 0);
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault(), "the file 'sharedassets1.assets' has in object 0, field m_LoadType, the value " +
+                                           std::to_string(stored) + ", which is none of its values 0 to 2: it reads as 0");
+        ResetDataFaults();
+    }
+}

@@ -6,7 +6,9 @@
 #include "serialize/CacheReaderBase.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
+#include "serialize/DataFaults.h"
 #include "serialize/TypeTree.h"
+#include "tests/support/FileDataRead.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include <algorithm>
 #include <cmath>
@@ -266,6 +268,12 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         {"image size too small for the format", 2, 2, 2, kTexFormatRGBA32, 1, 16},
         {"image size too large", 2, 1, 64, kTexFormatAlpha8, 1, 64},
         {"data shorter than the images", 2, 2, 16, kTexFormatRGBA32, 1, 12},
+        {"format 9999", 4, 4, 64, 9999, 1, 64},
+        {"format 12", 4, 4, 64, 12, 1, 64},
+        {"format 20", 4, 4, 64, 20, 1, 64},
+        {"width 0", 0, 4, 64, kTexFormatRGBA32, 1, 64},
+        {"width 0x7fffffff", 0x7fffffff, 4, 64, kTexFormatRGBA32, 1, 64},
+        {"image count 0 with data", 4, 4, 64, kTexFormatRGBA32, 0, 64},
     };
     for (const Case& c : cases)
     {
@@ -283,6 +291,21 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         ASSERT_EQ(log.size(), 1u);
         EXPECT_NE(log[0].message.find("invalid image data"), std::string::npos);
         EXPECT_EQ(log[0].instanceID, texture->GetInstanceID());
+
+        // From a data file's bytes the same line is all that is said, and
+        // the file is noted as damaged (a headless run then ends with 3).
+        ResetDataFaults();
+        Texture2D* fromFile = MakeFilled("t");
+        testsupport::ReadObjectAsFileData(*fromFile, image, 0, "sharedassets1.assets");
+        EXPECT_EQ(fromFile->GetTexData(), nullptr);
+        EXPECT_EQ(scenetest::TakeLog().size(), 1u);
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'sharedassets1.assets' has in object 0, field image data, sizes "
+                                            "that do not agree with its format: the texture '",
+                                            0),
+                  0u)
+            << GetFirstDataFault();
+        ResetDataFaults();
     }
 
     // A texture without data stores zeros and reads back empty, silently;

@@ -9,9 +9,12 @@
 #include "scene/MessageHandler.h"
 #include "scene/Transform.h"
 #include "serialize/CacheReaderBase.h"
+#include "serialize/DataFaults.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/TypeTree.h"
+#include "tests/support/FileDataRead.h"
+#include <functional>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -499,3 +502,65 @@ TEST_F(CameraTest, MatricesRecomputeLazilyAndExplicitOnesStay)
     EXPECT_FLOAT_EQ(camera.GetProjectionMatrix().Get(1, 1), thirty.Get(1, 1));
 }
 } // namespace
+
+// A data file's camera whose planes, angle or modes the projection cannot
+// be built from is named field by field and noted as damaged data; the
+// values read as the consistency check makes them (the far plane just past
+// the near one) or as the defaults.
+TEST_F(CameraTest, ACameraOfADataFileWithPlanesOrModesItCannotDrawWithIsNamed)
+{
+    // After the Behaviour part (the game object reference, the enabled flag
+    // aligned: 16 bytes): clear flags, the background colour, the viewport,
+    // near, far, field of view.
+    const size_t kClearFlags = 16, kNear = 16 + 4 + 16 + 16, kFar = kNear + 4, kFieldOfView = kFar + 4;
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        uint32_t bits;
+        const char* field;
+        std::function<bool(const Camera&)> read;
+    };
+    auto bits = [](float value) {
+        uint32_t out;
+        std::memcpy(&out, &value, 4);
+        return out;
+    };
+    const std::vector<Case> cases = {
+        {"far equal to near", kFar, bits(0.3f), "far clip plane",
+         [](const Camera& c) { return c.GetFar() == 0.3f + 0.01f; }},
+        {"far before near", kFar, bits(-5.0f), "far clip plane",
+         [](const Camera& c) { return c.GetFar() == 0.3f + 0.01f; }},
+        {"near not a number", kNear, bits(std::numeric_limits<float>::quiet_NaN()), "near clip plane",
+         [](const Camera& c) { return c.GetNear() == 0.3f; }},
+        {"far of 3e38", kFar, bits(3e38f), "far clip plane", [](const Camera& c) { return c.GetFar() == 1000.0f; }},
+        {"a field of view of 0", kFieldOfView, bits(0.0f), "field of view",
+         [](const Camera& c) { return c.GetFov() == 60.0f; }},
+        {"a clear flag past the four", kClearFlags, 99, "m_ClearFlags",
+         [](const Camera& c) { return c.GetClearFlags() == 99u; }},
+    };
+    Camera& camera = MakeCamera();
+    camera.SetNear(0.3f);
+    camera.SetFar(1000.0f);
+    camera.SetFov(60.0f);
+    dynamic_array<uint8_t> pristine(kMemTempAlloc);
+    WriteObjectToMemory(camera, pristine, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dynamic_array<uint8_t> image(pristine);
+        ASSERT_GE(image.size(), c.offset + 4);
+        std::memcpy(image.data() + c.offset, &c.bits, 4);
+        ResetDataFaults();
+        scenetest::ClearLog();
+        Camera& read = MakeCamera("read");
+        testsupport::ReadObjectAsFileData(read, image, 0, "level0");
+        EXPECT_TRUE(c.read(read));
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].message.rfind(std::string("The file 'level0' has in object 0, field ") + c.field + ", ", 0), 0u)
+            << log[0].message;
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+    }
+    ResetDataFaults();
+}

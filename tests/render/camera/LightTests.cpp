@@ -15,7 +15,11 @@
 #include "render/textures/Texture2D.h"
 #include "input/ScreenManager.h"
 #include "scene/Transform.h"
+#include "serialize/DataFaults.h"
+#include "serialize/ObjectImage.h"
+#include "tests/support/FileDataRead.h"
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -560,3 +564,44 @@ TEST_F(LightTest, LightsJoinAndLeaveTheManager)
     SetManagerInTable(kHaloManagerSlot, nullptr);
 }
 } // namespace
+
+// A data file's light whose kind or shadow settings are none of their
+// values, or whose range or intensity is not a number or lies beyond any
+// scene, is named, noted as damaged data and reads as the defaults.
+TEST_F(LightTest, ALightOfADataFileWithKindsOrFloatsItCannotLightWithIsNamed)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(Light&);
+        const char* field;
+        bool (*read)(const Light&);
+    };
+    const Case cases[] = {
+        {"a kind past area", [](Light& l) { l.m_Type = 4; }, "m_Type", [](const Light& l) { return l.m_Type == kLightPoint; }},
+        {"a negative kind", [](Light& l) { l.m_Type = -1; }, "m_Type", [](const Light& l) { return l.m_Type == kLightPoint; }},
+        {"shadows past soft", [](Light& l) { l.m_ShadowType = 3; }, "m_ShadowType",
+         [](const Light& l) { return l.m_ShadowType == 0; }},
+        {"a range of NaN", [](Light& l) { l.m_Range = std::numeric_limits<float>::quiet_NaN(); }, "m_Range",
+         [](const Light& l) { return l.m_Range == 0.0f; }},
+        {"a range of 3e38", [](Light& l) { l.m_Range = 3e38f; }, "m_Range", [](const Light& l) { return l.m_Range == 0.0f; }},
+        {"an infinite intensity", [](Light& l) { l.m_Intensity = std::numeric_limits<float>::infinity(); }, "m_Intensity",
+         [](const Light& l) { return l.m_Intensity == 0.0f; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Light& stored = MakeLight(kLightSpot, 1.0f, false);
+        c.damage(stored);
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(stored, image, 0);
+        ResetDataFaults();
+        Light& read = MakeLight(kLightSpot, 1.0f, false);
+        testsupport::ReadObjectAsFileData(read, image, 0, "level0");
+        EXPECT_TRUE(c.read(read));
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind(std::string("the file 'level0' has in object 0, field ") + c.field + ", ", 0), 0u)
+            << GetFirstDataFault();
+    }
+    ResetDataFaults();
+}

@@ -2,6 +2,7 @@
 #include "MeshTestSupport.h"
 #include "render/mesh/CompressedMesh.h"
 #include "serialize/CacheReaderBase.h"
+#include "serialize/DataFaults.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/StreamWriteVisitor.h"
 #include "serialize/SerializedFile.h"
@@ -11,6 +12,7 @@
 #include "files/FileSystem.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/FuzzSeeds.h"
+#include "tests/support/FileDataRead.h"
 #include <sstream>
 
 using namespace meshtest;
@@ -324,3 +326,46 @@ TEST_F(MeshSerializationTest, CompressedMeshesInFilesAndClones)
     EXPECT_EQ(Channel(*unknownLevel, kShaderChannelVertex, 3), Channel(*mesh, kShaderChannelVertex, 3));
 }
 } // namespace
+
+// A data file's sub-mesh whose topology is no primitive of the device (the
+// quad mesh's 0 stored as 99) is named, noted as damaged data and reads as
+// triangles; a sub-mesh whose indices reach past the vertices is emptied
+// with its own line and noted as well.
+TEST_F(MeshSerializationTest, ADataFileMeshWithATopologyPastItsValuesOrIndicesPastItsVerticesIsNoted)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(Mesh&);
+        const char* fault;
+        int topology;
+        uint32_t indexCount;
+    };
+    const Case cases[] = {
+        {"topology 99", [](Mesh& m) { MeshTestAccess::SubMeshes(m)[0].topology = 99; },
+         "field topology, the value 99, which is none of its values -1 to 5: it reads as 0", kPrimitiveTriangles, 6},
+        {"topology -2", [](Mesh& m) { MeshTestAccess::SubMeshes(m)[0].topology = -2; },
+         "field topology, the value -2, which is none of its values -1 to 5: it reads as 0", kPrimitiveTriangles, 6},
+        {"indices past the vertices", [](Mesh& m) { MeshTestAccess::SubMeshes(m)[0].indexCount = 4000; },
+         "field m_VertexData, mesh data that does not agree with itself: the mesh 'Quad' is drawn without it",
+         kPrimitiveTriangles, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Mesh* quad = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)},
+                              {0, 1, 2, 0, 2, 3});
+        quad->SetName("Quad");
+        c.damage(*quad);
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*quad, image, 0);
+        ResetDataFaults();
+        Mesh* read = MakeMesh();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "quarn default resources");
+        EXPECT_EQ(read->GetSubMeshRecord(0).topology, c.topology);
+        EXPECT_EQ(read->GetSubMeshRecord(0).indexCount, c.indexCount);
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault(), std::string("the file 'quarn default resources' has in object 0, ") + c.fault);
+        ResetDataFaults();
+    }
+}

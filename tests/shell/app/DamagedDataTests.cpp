@@ -266,6 +266,128 @@ static int64_t FindNamed(const std::map<int64_t, DumpedObject>& objects, int cla
     return found;
 }
 
+// Stored values the engine cannot use, each found through the dump's listing
+// of the fields and set as the damage campaign set them, all in one run: the
+// coin sound's load type, the snow surface texture's format, the quad mesh's
+// topology, a transform's position (NaN) and scale (0), the main camera's
+// far plane (its near plane). Each is named once with the file, the object
+// and the field, reads as a value the engine can use, and the run plays on
+// to its limit and ends with status 3, its last line naming the first.
+TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatusThree)
+{
+    // The offset of a stored string's end (its length, its bytes, aligned).
+    auto afterName = [](const DumpedObject& object) {
+        return object.start + 4 + (object.name.size() + 3) / 4 * 4;
+    };
+    auto componentOf = [](const std::map<int64_t, DumpedObject>& objects, int classID, int64_t gameObject) {
+        for (const auto& [path, object] : objects)
+            if (object.classID == classID && object.references.count("m_GameObject") != 0 &&
+                object.references.at("m_GameObject") == gameObject)
+                return path;
+        return int64_t(0);
+    };
+    auto u32 = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    auto f32 = [](float value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    struct Case
+    {
+        const char* file;
+        int classID;
+        std::string name;    // of the object, or of the game object whose component it is
+        bool component;      // a component of the game object of the name, not the object itself
+        size_t offset;       // of the field, from the end of the name (or from the component's start)
+        std::string stored;  // the damaged bytes
+        std::string named;   // what the line says after the object's path ID
+    };
+    const std::vector<Case> cases = {
+        {"sharedassets1.assets", 83, "coin", false, 0, u32(99),
+         ", field m_LoadType, the value 99, which is none of its values 0 to 2: it reads as 0"},
+        // Width, height and image size come first.
+        {"sharedassets1.assets", 28, "snow surface", false, 12, u32(9999),
+         ", field image data, sizes that do not agree with its format: the texture 'snow surface' stays empty"},
+        // The sub-mesh count, then the first one's first byte and index count.
+        {"quarn default resources", 43, "Quad.fbx", false, 12, u32(99),
+         ", field topology, the value 99, which is none of its values -1 to 5: it reads as 0"},
+        // The transform's game object reference (12 bytes) and rotation (16).
+        {"level0", 4, "Slope", true, 12 + 16, f32(std::numeric_limits<float>::quiet_NaN()),
+         ", field m_LocalPosition, the value (nan, "},
+        {"level0", 4, "Main Camera", true, 12 + 16 + 12, f32(0.0f),
+         ", field m_LocalScale, the value (0, "},
+        // The game object reference, the enabled flag (aligned), the clear
+        // flags, the background colour and the viewport: then near, far.
+        {"level0", 20, "Main Camera", true, 12 + 4 + 4 + 16 + 16 + 4, std::string(),
+         ", field far clip plane, the value "},
+    };
+    std::vector<std::string> lines;
+    std::map<std::string, std::string> files;
+    std::map<std::string, std::map<int64_t, DumpedObject>> listings;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.named);
+        if (files.count(c.file) == 0)
+        {
+            files[c.file] = ReadBytes(m_Data / c.file);
+            listings[c.file] = DumpObjects(m_Data / c.file);
+        }
+        const std::map<int64_t, DumpedObject>& objects = listings[c.file];
+        std::string& bytes = files[c.file];
+        int64_t path = 0;
+        size_t at = 0;
+        if (!c.component)
+        {
+            // Every object of the name (the snow surface has two textures).
+            for (const auto& [candidate, object] : objects)
+                if (object.classID == c.classID && object.name == c.name && candidate != path)
+                {
+                    if (path != 0)
+                    {
+                        const size_t also = afterName(object) + c.offset;
+                        bytes.replace(also, 4, c.stored);
+                        if (c.classID != 28)
+                            lines.push_back("The file '" + std::string(c.file) + "' has in object " +
+                                            std::to_string(candidate) + c.named);
+                        continue;
+                    }
+                    path = candidate;
+                }
+            ASSERT_NE(path, 0) << c.name << " is not in " << c.file;
+            at = afterName(objects.at(path)) + c.offset;
+        }
+        else
+        {
+            const int64_t owner = FindNamed(objects, 1, c.name);
+            ASSERT_NE(owner, 0) << c.name << " is not in " << c.file;
+            path = componentOf(objects, c.classID, owner);
+            ASSERT_NE(path, 0) << "no component of class " << c.classID << " on " << c.name;
+            at = objects.at(path).start + c.offset;
+        }
+        ASSERT_LE(at + 4, objects.at(path).start + objects.at(path).size);
+        // The far plane takes the near plane's value.
+        const std::string stored = c.stored.empty() ? bytes.substr(at - 4, 4) : c.stored;
+        bytes.replace(at, 4, stored);
+        // A texture's own line names it (below); the fault is noted.
+        // The default resources are named by their path in the player.
+        const std::string named = c.file == std::string("quarn default resources") ? "Library/quarn default resources"
+                                                                                    : c.file;
+        if (c.classID != 28)
+            lines.push_back("The file '" + named + "' has in object " + std::to_string(path) + c.named);
+    }
+    for (const auto& [file, bytes] : files)
+        WriteBytes(m_Data / file, bytes);
+
+    const ProgramRun run = PlayScriptedRun(600);
+    EXPECT_EQ(run.status, 3) << run.output;
+    for (const std::string& line : lines)
+        EXPECT_EQ(Count(run.output, line), 1u) << line << "\n" << run.output;
+    EXPECT_EQ(Count(run.output, "Texture 'snow surface' has invalid image data (size 4 x 4, format 9999, "), 1u)
+        << run.output;
+    EXPECT_EQ(Count(run.output, "Texture 'snow surface' has invalid image data ("), 2u) << run.output;
+    EXPECT_NE(run.output.find(" (7 reports in all)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << "it played on to the limit";
+    EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: the file '", 0), 0u) << run.output;
+    EXPECT_NE(LastLine(run.output).find(" reports in all)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
+}
+
 // Damaged references, each found through the dump's listing of the fields
 // (not by offset, so it follows the content) and changed as one byte of the
 // damage campaign changed it: a script component's script reference that
@@ -447,8 +569,15 @@ TEST_F(DamagedData, ALevelWhoseStoredLayoutTheDataDoesNotFollowIsNamed)
     EXPECT_EQ(run.status, 3) << run.output;
     const std::string file = (m_Data / "level0").string();
     EXPECT_EQ(Count(run.output, "The file '" + file + "' is corrupted: the data of object "), 1u) << run.output;
-    EXPECT_EQ(LastLine(run.output), "quarn-player: the run's data is damaged: the file '" + file +
-                                        "' is corrupted: an object's data ends before its stored layout")
+    // The first game object read finds no component list it can read
+    // before the walk finds the layout past its end; the objects of the type
+    // read after that are not named one by one.
+    // Its line, and the last line.
+    EXPECT_EQ(Count(run.output, ", field m_Component, a list of 0 components without a transform"), 2u) << run.output;
+    EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: the file 'level0' has in object ", 0), 0u)
+        << run.output;
+    EXPECT_NE(LastLine(run.output).find(", field m_Component, a list of 0 components without a transform: "),
+              std::string::npos)
         << run.output;
 }
 

@@ -1,0 +1,84 @@
+#include "serialize/StoredValueChecks.h"
+#include "core/log/LogOutput.h"
+#include "serialize/CacheReaderBase.h"
+#include "serialize/DataFaults.h"
+#include "serialize/PersistentManager.h"
+#include <atomic>
+#include <cstdio>
+
+namespace
+{
+std::atomic<int> s_Reported{0};
+thread_local int t_ReportsOff = 0;
+} // namespace
+
+void ResetStoredValueReports()
+{
+    s_Reported = 0;
+}
+
+StoredValueReportsOff::StoredValueReportsOff() { ++t_ReportsOff; }
+StoredValueReportsOff::~StoredValueReportsOff() { --t_ReportsOff; }
+
+void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, const std::string& what, bool say)
+{
+    if (t_ReportsOff > 0)
+        return;
+    const char* name = field != nullptr && field[0] != '\0' ? field : "(unnamed)";
+    if (source == nullptr || !source->ReadsAFile())
+    {
+        if (say)
+            ReportError(LogModeError, 0, "A value read in field %s is damaged: %s", name, what.c_str());
+        return;
+    }
+    // The persistent manager knows the file and the object it is reading
+    // on this thread; bytes of a file read without it are named by path.
+    std::string path = source->GetPathName();
+    int64_t object = 0;
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->GetObjectBeingRead(path, object);
+    const std::string fault = "has in object " + std::to_string(static_cast<long long>(object)) + ", field " + name + ", " + what;
+    if (say)
+    {
+        // Each is noted; the first few are listed (a damaged table may hold many).
+        const int kListed = 10;
+        const int reported = s_Reported.fetch_add(1);
+        if (reported < kListed)
+            ReportError(LogModeError, 0, "The file '%s' %s", path.c_str(), fault.c_str());
+        else if (reported == kListed)
+            ReportError(LogModeError, 0, "Further damaged values are not listed");
+    }
+    NoteDataFault(path.c_str(), fault.c_str());
+}
+
+std::string DescribeDamagedEnumeration(long long value, long long first, long long last, long long fallback)
+{
+    return "the value " + std::to_string(value) + ", which is none of its values " + std::to_string(first) + " to " +
+           std::to_string(last) + ": it reads as " + std::to_string(fallback);
+}
+
+std::string DescribeDamagedFloat(float value, float fallback)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "the value %g, which the maths it feeds cannot use: it reads as %g", double(value),
+                  double(fallback));
+    return text;
+}
+
+std::string DescribeDamagedVector(const Vector3f& value, const Vector3f& kept)
+{
+    char text[200];
+    std::snprintf(text, sizeof(text), "the value (%g, %g, %g), which the maths it feeds cannot use: it reads as (%g, %g, %g)",
+                  double(value.x), double(value.y), double(value.z), double(kept.x), double(kept.y), double(kept.z));
+    return text;
+}
+
+std::string DescribeDamagedRotation(const Quaternionf& value, const Quaternionf& kept)
+{
+    char text[220];
+    std::snprintf(text, sizeof(text), "the rotation (%g, %g, %g, %g), which is not of length 1: it reads as (%g, %g, %g, %g)",
+                  double(value.x), double(value.y), double(value.z), double(value.w), double(kept.x), double(kept.y),
+                  double(kept.z), double(kept.w));
+    return text;
+}
+

@@ -1,0 +1,173 @@
+#pragma once
+#include "core/math/Quaternion.h"
+#include "core/math/Vector3.h"
+#include "serialize/CachedStreamReader.h"
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+// Checks of values read from stored data that their fields cannot hold: an
+// enumeration past its values, a float that is not a number or breaks the
+// maths it feeds. Such a value is damage: where the bytes are a data file's,
+// the file, the object read and the field are named once and the file is
+// noted as damaged (serialize/DataFaults.h), so that the run ends saying so;
+// the field then holds a value its users can work with.
+
+// A stored coordinate or size beyond this lies outside any scene: products
+// of a few of them still fit in a float, where 3e38 overflows at once.
+constexpr float kMaxStoredCoordinate = 1e9f;
+// A stored scale nearer 0 than this flattens what it scales: its inverse
+// (normals, the world-to-local matrix) is no longer finite maths.
+constexpr float kMinStoredScale = 1e-9f;
+
+// Reports a damaged value read from the source. Bytes of a data file go to
+// the persistent manager (the file being read on this thread); other bytes
+// (an object copied in memory) are only reported. With say false the caller
+// has reported it already: it is only noted. The value is replaced all the
+// same while reports are off.
+void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, const std::string& what, bool say = true);
+
+// While one lives on a thread, its reads report and note no damaged value:
+// for a transient read ahead of the load, which reports what it finds.
+class StoredValueReportsOff
+{
+public:
+    StoredValueReportsOff();
+    ~StoredValueReportsOff();
+    StoredValueReportsOff(const StoredValueReportsOff&) = delete;
+    StoredValueReportsOff& operator=(const StoredValueReportsOff&) = delete;
+};
+
+// Lists the next damaged values again, as at the start of a run (with the
+// data faults: ResetDataFaults).
+void ResetStoredValueReports();
+
+// The same for what a transfer reads; nothing for a transfer that writes.
+template<class TransferFunction>
+void ReportDamagedStoredValue(TransferFunction& transfer, const char* field, const std::string& what, bool say = true)
+{
+    if constexpr (requires { transfer.GetCachedReader().GetSource(); })
+        if (transfer.IsReading())
+            ReportDamagedStoredValue(transfer.GetCachedReader().GetSource(), field, what, say);
+}
+
+// The bytes a transfer reads; null for a transfer that writes.
+template<class TransferFunction>
+const CacheReaderBase* GetTransferSource(TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.GetCachedReader().GetSource(); })
+        return transfer.IsReading() ? transfer.GetCachedReader().GetSource() : nullptr;
+    else
+        return nullptr;
+}
+
+// The phrase of a value that is none of its field's values.
+std::string DescribeDamagedEnumeration(long long value, long long first, long long last, long long fallback);
+
+// A stored enumeration whose values are first..last: any other value read is
+// damage and reads as the fallback. Answers whether the value was kept.
+template<class TransferFunction, class T>
+bool CheckStoredEnumeration(TransferFunction& transfer, T& value, const char* field, long long first, long long last,
+                            T fallback)
+{
+    if (!transfer.IsReading() || (static_cast<long long>(value) >= first && static_cast<long long>(value) <= last))
+        return true;
+    ReportDamagedStoredValue(transfer, field,
+                             DescribeDamagedEnumeration(static_cast<long long>(value), first, last,
+                                                        static_cast<long long>(fallback)));
+    value = fallback;
+    return false;
+}
+
+// The same for an enumeration whose values are listed.
+template<class TransferFunction, class T>
+bool CheckStoredEnumeration(TransferFunction& transfer, T& value, const char* field, std::initializer_list<long long> values,
+                            T fallback)
+{
+    if (!transfer.IsReading())
+        return true;
+    for (long long allowed : values)
+        if (static_cast<long long>(value) == allowed)
+            return true;
+    ReportDamagedStoredValue(transfer, field,
+                             "the value " + std::to_string(static_cast<long long>(value)) +
+                                 ", which is none of its values: it reads as " +
+                                 std::to_string(static_cast<long long>(fallback)));
+    value = fallback;
+    return false;
+}
+
+// The phrase of a float that its field cannot hold.
+std::string DescribeDamagedFloat(float value, float fallback);
+
+// A stored float that must be finite and at most limit in size (the maths it
+// feeds overflows past that): any other value read is damage and reads as
+// the fallback. Answers whether the value was kept.
+template<class TransferFunction>
+bool CheckStoredFloat(TransferFunction& transfer, float& value, const char* field, float limit, float fallback)
+{
+    if (!transfer.IsReading() || (std::isfinite(value) && std::fabs(value) <= limit))
+        return true;
+    ReportDamagedStoredValue(transfer, field, DescribeDamagedFloat(value, fallback));
+    value = fallback;
+    return false;
+}
+
+// Stored vectors: each component finite and at most limit in size, else
+// the vector is damage and that component reads as the fallback's. With
+// minimum above 0, a component nearer 0 than it (a scale that flattens what
+// it scales) is damage too: it is named and kept, as it may be meant.
+std::string DescribeDamagedVector(const Vector3f& value, const Vector3f& kept);
+template<class TransferFunction>
+bool CheckStoredVector(TransferFunction& transfer, Vector3f& value, const char* field, float limit, const Vector3f& fallback,
+                       float minimum = 0.0f)
+{
+    if (!transfer.IsReading())
+        return true;
+    Vector3f kept = value;
+    bool damaged = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!std::isfinite(value[i]) || std::fabs(value[i]) > limit)
+        {
+            kept[i] = fallback[i];
+            damaged = true;
+        }
+        else if (std::fabs(value[i]) < minimum)
+            damaged = true;
+    }
+    if (!damaged)
+        return true;
+    ReportDamagedStoredValue(transfer, field, DescribeDamagedVector(value, kept));
+    value = kept;
+    return false;
+}
+
+// A stored rotation: a quaternion of finite components whose length is 1
+// within what float rounding leaves. Another is damage: its components that
+// are not numbers read as 0, and it reads normalised, or as no rotation
+// when it is too short to normalise.
+std::string DescribeDamagedRotation(const Quaternionf& value, const Quaternionf& kept);
+template<class TransferFunction>
+bool CheckStoredRotation(TransferFunction& transfer, Quaternionf& value, const char* field)
+{
+    if (!transfer.IsReading())
+        return true;
+    const bool finite = std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && std::isfinite(value.w);
+    auto lengthOf = [](const Quaternionf& q) {
+        return std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+    };
+    if (finite && std::fabs(lengthOf(value) - 1.0) <= 1e-3)
+        return true;
+    auto finiteOrZero = [](float component) { return std::isfinite(component) ? component : 0.0f; };
+    Quaternionf kept = {finiteOrZero(value.x), finiteOrZero(value.y), finiteOrZero(value.z), finiteOrZero(value.w)};
+    const double length = lengthOf(kept);
+    if (length < 1e-5 || !std::isfinite(length))
+        kept = Quaternionf{0.0f, 0.0f, 0.0f, 1.0f};
+    else
+        kept = Quaternionf{float(kept.x / length), float(kept.y / length), float(kept.z / length), float(kept.w / length)};
+    ReportDamagedStoredValue(transfer, field, DescribeDamagedRotation(value, kept));
+    value = kept;
+    return false;
+}
+
