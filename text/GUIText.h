@@ -7,7 +7,6 @@
 #include "serialize/ObjectTransfers.h"
 #include <cstdint>
 #include <string>
-#include "serialize/StoredValueChecks.h"
 
 class Font;
 struct TextMeshCacheEntry;
@@ -98,10 +97,6 @@ void GUIText::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Material, "m_Material");
     transfer.Transfer(m_FontSize, "m_FontSize");
     transfer.Transfer(m_FontStyle, "m_FontStyle");
-    // Nine anchors, three alignments, four styles; others read as the first.
-    CheckStoredEnumeration(transfer, m_Anchor, "m_Anchor", 0, 8, int16_t(0));
-    CheckStoredEnumeration(transfer, m_Alignment, "m_Alignment", 0, 2, int16_t(0));
-    CheckStoredEnumeration(transfer, m_FontStyle, "m_FontStyle", 0, 3, 0);
     transfer.Transfer(m_Color, "m_Color");
     transfer.Transfer(m_PixelCorrect, "m_PixelCorrect");
     transfer.Transfer(m_RichText, "m_RichText");
