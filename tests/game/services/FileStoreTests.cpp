@@ -2,6 +2,7 @@
 // cloud folder and its newer-copy rule, listings and their fall-backs, the
 // cloud document store's events, and the analytics loggers.
 #include "ServicesTestSupport.h"
+#include "tests/support/EndedProcess.h"
 #include "game/services/AppManager.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/UnsavedCopies.h"
@@ -488,17 +489,6 @@ TEST_F(FileStoreTest, LoggersAcceptEveryForm)
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], std::string(GameLiterals::kAnalyticsSendFailed) + "NotInitialized");
-}
-
-// The id of a process that has ended.
-long EndedProcessId()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return long(child);
 }
 
 bool FailBeforeRename(const std::string& temporary, std::string* error)

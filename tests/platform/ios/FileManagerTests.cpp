@@ -3,6 +3,7 @@
 // failures that leave the target untouched and no copy behind).
 #include "tests/platform/ios/FileTestHelpers.h"
 #include "platform/ios/FileManager.h"
+#include "tests/support/EndedProcess.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -175,12 +176,7 @@ TEST(AtomicWrite, TwoThreadsReplacingOneFileEachWriteTheirOwnCopy)
 // Which copies are stale: only those whose writer is gone for certain.
 TEST(AtomicWrite, OnlyTheCopiesOfAWriterThatIsGoneAreStale)
 {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string ended = std::to_string(long(child));
+    const std::string ended = std::to_string(EndedProcessId());
     const std::string own = std::to_string(long(getpid()));
     const std::string running = std::to_string(long(getppid()));
     struct Case
@@ -217,12 +213,7 @@ TEST(AtomicWrite, OnlyTheCopiesOfAWriterThatIsGoneAreStale)
 // a folder of the program's own files is swept of every such copy.
 TEST(AtomicWrite, TheFirstWriteOfAPathRemovesTheCopiesOfItsKilledWrites)
 {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string ended = std::to_string(long(child));
+    const std::string ended = std::to_string(EndedProcessId());
     const std::string running = std::to_string(long(getppid()));
     TempFolder folder;
     struct Case

@@ -1,3 +1,4 @@
+#include "tests/support/EndedProcess.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
@@ -446,16 +447,6 @@ bool CountDefaultsWrites(const std::string& temporary, std::string* error)
     return true;
 }
 
-// The id of a process that has ended.
-long EndedProcessId()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return long(child);
-}
 } // namespace
 
 // Changed defaults are written when asked once a frame, not only at the
