@@ -496,6 +496,8 @@ def check(run_log, script, save_before, save_after, relaunch_log):
         faults.append("the relaunch's stored best distance is %.1f, the run reached %.1f" % (relaunch_best[0], best))
     # Goals and bought items: every count the run's save held stays.
     before = read_save(save_before).values if save_before and os.path.exists(save_before) else None
+    if before is not None and before["coins"] is None:
+        faults.append("the save before the run cannot be read (%s)" % save_before)
     # (The stocks of boosts and forms are spent in play.)
     if before is not None:
         for key, value in before["ints"].items():

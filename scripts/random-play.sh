@@ -33,8 +33,8 @@
 #   - the run reported "Report: shop unlocks" of an item without a touch on
 #     the Unlock button that began, at most 5 s before, while the shop's
 #     details showed that item ("Report: shop category ... shows").
-# A failing seed keeps its script, both logs and the save before the run in
-# build-random-play/seed-<N>/ and makes the script exit non-zero; the
+# A failing seed keeps its script, both logs and the saves before the run
+# and after the relaunch (before/, after/) in build-random-play/seed-<N>/ and makes the script exit non-zero; the
 # closing lines list the seeds and what they lost. A seed plays the same
 # touches each time; a TERM lands within a few frames of the same moment.
 set -euo pipefail
@@ -97,7 +97,9 @@ play_one() {
   read -r quit frames _ <<<"$plan"
   local before=""
   if [ "$kind" = played ]; then
-    before="$work/save-before.sav"
+    # Kept under its own name: the name unscrambles the save.
+    mkdir -p "$work/before"
+    before="$work/before/$(basename "$(save_of "$home")")"
     cp "$(save_of "$home")" "$before"
   fi
   local options=(--data "$data" --data-home "$home" --seed "$seed")
@@ -149,8 +151,12 @@ play_one() {
     detail="$detail: $faults"
     local keep=("$work/script.txt" "$work/run.log")
     [ -f "$work/relaunch.log" ] && keep+=("$work/relaunch.log")
-    [ -n "$before" ] && keep+=("$before")
-    [ -n "$(save_of "$home")" ] && cp "$(save_of "$home")" "$work/save-after.sav" && keep+=("$work/save-after.sav")
+    [ -n "$before" ] && keep+=("$work/before")
+    if [ -n "$(save_of "$home")" ]; then
+      mkdir -p "$work/after"
+      cp "$(save_of "$home")" "$work/after/"
+      keep+=("$work/after")
+    fi
     keep_case "$out/seed-$seed" "${keep[@]}"
     echo "$detail" >"$out/seed-$seed/fault.txt"
   else
