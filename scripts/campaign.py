@@ -180,7 +180,7 @@ def plist_fields(data):
     return fields
 
 
-def word_fields(data, seed):
+def word_fields(data):
     # A file without a layout of its own here: its aligned 32-bit words, at
     # most 4096 of them, spread over the file.
     count = len(data) // 4
@@ -195,7 +195,7 @@ def list_fields(path):
         return read_save(path).fields
     if path.endswith(".plist"):
         return plist_fields(data)
-    return word_fields(data, 0)
+    return word_fields(data)
 
 
 def print_fields(fields):
@@ -356,7 +356,6 @@ def make_script(seed, out):
     lines = ["# random-play seed %d" % seed]
     t = 0.5 + rng.random() * 3
     end = rng.choice([20.0, 45.0, 90.0, 150.0, 200.0]) * (0.5 + rng.random() * 0.5)
-    down = {}
     names = list(BUTTONS)
 
     def point():
@@ -370,7 +369,8 @@ def make_script(seed, out):
 
     while t < end:
         kind = rng.random()
-        free = [f for f in range(4) if f not in down]
+        # Every gesture lifts its fingers before the next begins.
+        free = [0, 1, 2, 3]
         if kind < 0.45 and free:
             # A single tap.
             f = free[0]
