@@ -15,8 +15,8 @@
 # anywhere and on the game's buttons, quick runs of taps, two fingers at
 # once, holds that last across screen changes, and rides on the slope, up
 # to a random moment; the run ends there by the script's close (its last
-# entry), by a quit signal (TERM, sent once the log shows that virtual
-# time), or by the frame limit. Odd seeds play on a fresh data home, even
+# entry), by a quit signal (TERM, sent once the player's memory report
+# shows that frame), or by the frame limit. Odd seeds play on a fresh data home, even
 # ones on a played home (a copy of the home that one default session of the
 # scripted run left: coins, an item bought, goals, a rank). The game is
 # played headless on virtual time with the seed as its seed, drawing no
@@ -36,7 +36,8 @@
 # A failing seed keeps its script, both logs and the saves before the run
 # and after the relaunch (before/, after/) in build-random-play/seed-<N>/ and makes the script exit non-zero; the
 # closing lines list the seeds and what they lost. A seed plays the same
-# touches each time; a TERM lands within a few frames of the same moment.
+# touches each time; a TERM lands near the same moment (virtual time runs
+# hundreds of frames a second, so within a second or two of play).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/player-jobs.sh
@@ -115,20 +116,21 @@ play_one() {
       status=$player_status ;;
     term)
       echo "$(tail -n 2 "$work/script.txt" | head -n 1 | awk '{ printf "%.3f wait\n", $1 + 60 }')" >>"$work/script.txt"
-      local at
-      at=$(awk -v f="$frames" 'BEGIN { printf "%.2f", f / 60 }')
-      # The bound's own process passes the TERM on to the player.
+      # The frames run are read from the memory report's lines, every 6
+      # frames; the TERM goes to the player itself, once: the bound's own
+      # process would pass it on to the player's whole group, and a second
+      # quit signal ends the player at once.
       timeout -k 5 "$limit" build/shell/quarn-player --virtual-time "${options[@]}" --input-script "$work/script.txt" \
-        >"$work/run.log" 2>&1 &
-      local pid=$!
-      # TERM once a line of the log shows the virtual time reached.
+        --memory-report 6 >"$work/run.log" 2>&1 &
+      local pid=$! player=""
       while kill -0 "$pid" 2>/dev/null; do
-        if awk -v at="$at" 'match($0, / at [0-9.]+ s$/) { t = substr($0, RSTART + 4, RLENGTH - 6) + 0; if (t >= at) { found = 1; exit } }
-                            END { exit !found }' "$work/run.log" 2>/dev/null; then
-          kill -TERM "$pid" 2>/dev/null || true
+        [ -n "$player" ] || player=$(pgrep -P "$pid" -x quarn-player || true)
+        if [ -n "$player" ] && [ "$(awk '/^-> peak resident memory after [0-9]+ frames/ { n = $6 } END { print n + 0 }' \
+          "$work/run.log" 2>/dev/null)" -ge "$frames" ]; then
+          kill -TERM "$player" 2>/dev/null || true
           break
         fi
-        sleep 0.2
+        sleep 0.05
       done
       wait "$pid" || status=$?
       ;;
