@@ -135,7 +135,10 @@ play_one() {
       wait "$pid" || status=$?
       ;;
   esac
-  local verdict=ok detail="$kind home, quit by $quit"
+  # The state the run was quit in (the last "Report: state").
+  local state
+  state=$(awk '/^Report: state / { s = $3 } END { print s }' "$work/run.log")
+  local verdict=ok detail="$kind home, quit by $quit in ${state:-no state}"
   local faults=""
   if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
     faults="the run ended with $(run_outcome "$status" "$work/run.log" "$limit" | tr '|' ' ')"
