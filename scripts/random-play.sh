@@ -167,8 +167,14 @@ play_one() {
   else
     rm -rf "$out/seed-$seed"
   fi
+  # What the run came to, for the closing counts.
+  local reached=""
+  grep -q '^Report: state Playing' "$work/run.log" && reached+=" playing"
+  grep -q '^Report: state RunOver' "$work/run.log" && reached+=" run-over"
+  grep -q '^Report: shop opened' "$work/run.log" && reached+=" shop"
+  grep -q '^Report: shop unlocks' "$work/run.log" && reached+=" unlock"
   rm -rf "$work"
-  echo "$seed|$verdict|$detail" | tr -d '\n'
+  echo "$seed|$verdict|$detail|${reached# }" | tr -d '\n'
   echo
 }
 
@@ -180,6 +186,8 @@ done
 wait_jobs
 
 failed=$(awk -F'|' '$2 == "failed"' "$results" | wc -l)
-echo "random play: $runs runs from seed $first, $failed failed"
+reached() { awk -F'|' -v w="$1" '(" " $4 " ") ~ (" " w " ")' "$results" | wc -l; }
+echo "random play: $runs runs from seed $first, $failed failed; $(reached playing) reached the run," \
+  "$(reached run-over) its end, $(reached shop) the shop, $(reached unlock) an unlock"
 awk -F'|' '$2 == "failed" { print "  seed " $1 ": " $3 ", kept in '"$out"'/seed-" $1 }' "$results" | sort -t' ' -k4,4n
 [ "$failed" -eq 0 ]
