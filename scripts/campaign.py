@@ -507,9 +507,10 @@ def check(run_log, script, save_before, save_after, relaunch_log):
         best_after = held["floats"].get("best_distance")
         if best_before is not None and (best_after is None or best_after < best_before):
             faults.append("best distance %s after the relaunch, %.1f before it" % (best_after, best_before))
-    # Every item the run bought is held.
+    # Every item the run bought is held (a pack, "5 Boosts", fills a stock
+    # that play spends).
     for when, item in unlocked:
-        if held["ints"].get(item, 0) < 1:
+        if not re.match(r"\d+ ", item) and held["ints"].get(item, 0) < 1:
             faults.append('"%s" bought at %.2f s is not held after the relaunch' % (item, when))
     # Nothing bought without a tap on its Unlock that began while it was shown.
     begins = []
