@@ -10,7 +10,7 @@
                                           sets one number of the file (a save is
                                           unscrambled and scrambled again)
   campaign.py save-values FILE            what a save holds that a player relies on
-  campaign.py script SEED OUT             a seeded random touch script and its quit
+  campaign.py script SEED OUT [BACKBONE]  a seeded random touch script and its quit
   campaign.py check RUN-LOG SCRIPT SAVE-BEFORE SAVE-AFTER RELAUNCH-LOG
                                           what a random-play run must keep
 
@@ -351,26 +351,44 @@ BUTTONS = {
 UNLOCK_BOX = (187.5 - 80, 517.0 - 30, 187.5 + 80, 517.0 + 30)
 
 
-def make_script(seed, out):
+def make_script(seed, out, backbone=None):
+    """Half the seeds (by a draw of their own) play along the backbone, the
+    default scripted run: its touches up to the cut, with the random ones
+    between them on fingers of their own (2 and up), so that the screens
+    after the run (the name entry, the shop and its Unlock) are reached."""
     rng = random.Random(seed)
-    lines = ["# random-play seed %d" % seed]
+    pick = random.Random(seed * 7919 + 1)
+    along = backbone is not None and pick.random() < 0.5
+    lines = ["# random-play seed %d%s" % (seed, " along the default run" if along else "")]
+    entries = []  # (time, action) of the random touches
+    # The fingers of the random touches: buttons and the slope.
+    button, slope = (2, 3) if along else (0, 1)
     t = 0.5 + rng.random() * 3
     end = rng.choice([20.0, 45.0, 90.0, 150.0, 200.0]) * (0.5 + rng.random() * 0.5)
-    names = list(BUTTONS)
+    if along:
+        # Cut most often late, once the shop has come (about 137 s).
+        end = max(5.0, 160.0 - pick.expovariate(1 / 25.0))
+    # Along the default run no random touch lands on pause (the top right
+    # corner, where the rank toggle is at the title): the run's touches
+    # would not resume it.
+    names = [n for n in BUTTONS if not (along and n in ("pause", "rank-toggle"))]
 
     def point():
         if rng.random() < 0.6:
             x, y = BUTTONS[rng.choice(names)]
             return x + rng.uniform(-6, 6), y + rng.uniform(-6, 6)
-        return rng.uniform(0, W), rng.uniform(0, H)
+        x, y = rng.uniform(0, W), rng.uniform(0, H)
+        if along and x > 280 and y < 100:
+            y += 100
+        return x, y
 
     def at(time, text):
-        lines.append("%.3f %s" % (time, text))
+        entries.append((time, text))
 
     while t < end:
         kind = rng.random()
         # Every gesture lifts its fingers before the next begins.
-        free = [0, 1, 2, 3]
+        free = [2, 4, 5, 6] if along else [0, 1, 2, 3]
         if kind < 0.45 and free:
             # A single tap.
             f = free[0]
@@ -414,14 +432,25 @@ def make_script(seed, out):
         elif kind < 0.92:
             # The slope: short hops and long spins, as a player rides.
             for _ in range(rng.randint(2, 12)):
-                at(t, "begin 1 %.1f %.1f" % (rng.uniform(10, 120), rng.uniform(560, 660)))
+                at(t, "begin %d %.1f %.1f" % (slope, rng.uniform(10, 120), rng.uniform(560, 660)))
                 t += rng.choice([0.7, 2.4, rng.uniform(0.05, 3)])
-                at(t, "end 1")
+                at(t, "end %d" % slope)
                 t += rng.uniform(0.3, 1.0)
         else:
             # A pause of the player's own.
             t += rng.uniform(1.0, 8.0)
         t += rng.uniform(0.05, 1.5)
+        if along:
+            # Fewer of them: the backbone's own touches lead on.
+            t += rng.uniform(0.5, 6.0)
+    if along:
+        for line in open(backbone):
+            words = line.split()
+            if len(words) >= 2 and not words[0].startswith("#") and words[1] != "wait" and float(words[0]) <= t:
+                entries.append((float(words[0]), " ".join(words[1:])))
+    # Ordered by time; of the same time, each source's own order.
+    entries.sort(key=lambda e: e[0])
+    lines += ["%.3f %s" % e for e in entries]
     # How the session ends: the script's close, a quit signal, or the frame
     # limit (the shell reads these from the header).
     quit = rng.choice(["close", "term", "frames"])
@@ -433,7 +462,7 @@ def make_script(seed, out):
         if quit == "close":
             f.write("%.3f wait\n" % (t + rng.uniform(0.1, 3)))
         f.write("# quit %s %d\n" % (quit, frames))
-    print(quit, frames, "%.1f" % t)
+    print(quit, frames, "%.1f" % t, "along" if along else "random")
 
 
 def read_report(path):
@@ -553,8 +582,8 @@ def main(argv):
             print("int", k, value)
         for k, value in sorted(v["floats"].items()):
             print("float", k, value)
-    elif command == "script" and len(argv) == 4:
-        make_script(int(argv[2]), argv[3])
+    elif command == "script" and len(argv) in (4, 5):
+        make_script(int(argv[2]), argv[3], argv[4] if len(argv) == 5 else None)
     elif command == "check" and len(argv) == 7:
         for fault in check(*argv[2:]):
             print(fault)

@@ -14,13 +14,16 @@
 # Each seed makes a touch script (scripts/campaign.py script): single taps
 # anywhere and on the game's buttons, quick runs of taps, two fingers at
 # once, holds that last across screen changes, and rides on the slope, up
-# to a random moment; the run ends there by the script's close (its last
+# to a random moment; half the seeds (a draw of their own) play them along
+# the default scripted run's touches instead, on fingers of their own, so
+# that the screens after the run (the name entry, the shop and its Unlock)
+# come too. The run ends there by the script's close (its last
 # entry), by a quit signal (TERM, sent once the player's memory report
 # shows that frame), or by the frame limit. Odd seeds play on a fresh data home, even
 # ones on a played home (a copy of the home that one default session of the
 # scripted run left: coins, an item bought, goals, a rank). The game is
 # played headless on virtual time with the seed as its seed, drawing no
-# pixels. Then the player is launched again on the same home, without
+# pixels (along the default run, with that run's seed, 1). Then the player is launched again on the same home, without
 # touches, up to the title. A seed fails when
 #   - either launch crashed, hung, or ended with a status other than 0 and 3;
 #   - after the relaunch, the coins in the save are fewer than the run's last
@@ -94,8 +97,9 @@ play_one() {
     kind=played
   fi
   local plan quit frames
-  plan=$(python3 scripts/campaign.py script "$seed" "$work/script.txt")
-  read -r quit frames _ <<<"$plan"
+  plan=$(python3 scripts/campaign.py script "$seed" "$work/script.txt" tools/make-data/default-input.txt)
+  local along
+  read -r quit frames _ along <<<"$plan"
   local before=""
   if [ "$kind" = played ]; then
     # Kept under its own name: the name unscrambles the save.
@@ -103,7 +107,11 @@ play_one() {
     before="$work/before/$(basename "$(save_of "$home")")"
     cp "$(save_of "$home")" "$before"
   fi
-  local options=(--data "$data" --data-home "$home" --seed "$seed")
+  # Along the default run, the game's seed is that run's, so that its
+  # touches meet the screens they were made for.
+  local game_seed="$seed"
+  [ "$along" != along ] || game_seed=1
+  local options=(--data "$data" --data-home "$home" --seed "$game_seed")
   local status=0
   case "$quit" in
     frames)
@@ -138,12 +146,12 @@ play_one() {
   # The state the run was quit in (the last "Report: state").
   local state
   state=$(awk '/^Report: state / { s = $3 } END { print s }' "$work/run.log")
-  local verdict=ok detail="$kind home, quit by $quit in ${state:-no state}"
+  local verdict=ok detail="$kind home, ${along:-random} touches, quit by $quit in ${state:-no state}"
   local faults=""
   if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
     faults="the run ended with $(run_outcome "$status" "$work/run.log" "$limit" | tr '|' ' ')"
   else
-    run_player "$limit" "$work/relaunch.log" --data "$data" --data-home "$home" --seed "$seed" --frames 300
+    run_player "$limit" "$work/relaunch.log" --data "$data" --data-home "$home" --seed "$game_seed" --frames 300
     if [ "$player_status" -ne 0 ] && [ "$player_status" -ne 3 ]; then
       faults="the relaunch ended with $(run_outcome "$player_status" "$work/relaunch.log" "$limit" | tr '|' ' ')"
     else
