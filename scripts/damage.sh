@@ -352,7 +352,7 @@ field_run_one() {
     local named
     named=$(sed "s|$work/Data|$data|g; s|$work/home|HOME|g" "$work/player.log" |
       grep -vxF -f <(sed "s|$base/[a-z-]*home|HOME|g" "$reference_log") |
-      grep -m1 -iE "damaged|corrupt|refused|invalid|not valid|out of range|cannot|could not|failed" | cut -c1-200 | tr -d '|' || true)
+      grep -m1 -iE "damaged|corrupt|refused|invalid|not valid|unreadable|unable|out of range|cannot|could not|failed" | cut -c1-200 | tr -d '|' || true)
     if [ -z "$changed" ]; then
       outcome=unchanged
     elif [ "$hostile" != hostile ]; then
