@@ -231,8 +231,11 @@ def values_for(kind, typ, value, past, room):
     if typ == "plist-real":
         return [("0", False), ("-1", False), ("nan", True), ("inf", True), ("-inf", True), ("1e308", True)]
     if typ == "plist-integer":
-        return [("0", False), ("-1", False), ("1", False), (str(INT_MIN), True), (str(INT_MAX), True),
-                ("9223372036854775807", True), ("99999999999999999999", True), (str(past), True)]
+        out = [("0", False), ("-1", False), ("1", False), (str(INT_MIN), True), (str(INT_MAX), True),
+               ("9223372036854775807", True), ("99999999999999999999", True)]
+        if past is not None and str(past) not in (v for v, _ in out):
+            out.append((str(past), True))
+        return out
     if typ == "bool":
         return [(0, False), (1, False), (2, True), (255, True)]
     signed = typ in ("int", "SInt32", "SInt8", "SInt16", "SInt64")
