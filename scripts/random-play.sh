@@ -14,17 +14,18 @@
 # Each seed makes a touch script (scripts/campaign.py script): single taps
 # anywhere and on the game's buttons, quick runs of taps, two fingers at
 # once, holds that last across screen changes, and rides on the slope, up
-# to a random moment; half the seeds (a draw of their own) play them along
-# the default scripted run's touches instead, on fingers of their own, so
-# that the screens after the run (the name entry, the shop and its Unlock)
-# come too. The run ends there by the script's close (its last
-# entry), by a quit signal (TERM, sent once the player's memory report
-# shows that frame), or by the frame limit. Odd seeds play on a fresh data home, even
-# ones on a played home (a copy of the home that one default session of the
-# scripted run left: coins, an item bought, goals, a rank). The game is
-# played headless on virtual time with the seed as its seed, drawing no
-# pixels (along the default run, with that run's seed, 1). Then the player is launched again on the same home, without
-# touches, up to the title. A seed fails when
+# to a random moment. Half the seeds (by a draw of their own) play these
+# along the default scripted run's touches, on fingers of their own and
+# with that run's game seed (1), so that the screens after the run (the
+# name entry, the shop and its Unlock) come too; the others play them alone
+# with the seed as the game's seed. The run ends by the script's close (its
+# last entry), by a quit signal (TERM, sent once the player's memory report
+# shows that frame) or by the frame limit. Odd seeds play on a fresh data
+# home, even ones on a played home (a copy of the home that one default
+# session of the scripted run left: coins, an item bought, goals, a rank).
+# The game is played headless on virtual time, drawing no pixels. Then the
+# player is launched again on the same home, without touches, up to the
+# title. A seed fails when
 #   - either launch crashed, hung, or ended with a status other than 0 and 3;
 #   - after the relaunch, the coins in the save are fewer than the run's last
 #     "Report: shop coins", "Report: coins" or "Report: shop opened, coins";
@@ -32,7 +33,8 @@
 #     first such line) or the best distance (the relaunch's "Report: stored
 #     best distance", against the run's "Report: run over: distance") is
 #     lower; or a goal, item or count the save held before the run is lower
-#     (the stocks of boosts and forms, which play spends, aside);
+#     (the stocks of boosts and forms, which play spends, aside), or an
+#     item the run bought ("Report: shop unlocks") is not held;
 #   - the run reported "Report: shop unlocks" of an item without a touch on
 #     the Unlock button that began, at most 5 s before, while the shop's
 #     details showed that item ("Report: shop category ... shows").
@@ -46,7 +48,7 @@ cd "$(dirname "$0")/.."
 # shellcheck source=scripts/player-jobs.sh
 source scripts/player-jobs.sh
 
-usage() { sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,45p' "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=100
 first=1
