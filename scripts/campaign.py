@@ -291,7 +291,10 @@ def cases(listing, seed, cap, size):
         f = rng.choice(groups[key])
         offset, width = int(f[0]), int(f[1])
         large = largest.get(key)
-        past = large + 1 if large is not None and 0 <= large < 256 else None
+        # One past the largest value, for the fields named like
+        # enumerations, sizes and indices (a count of coins has no next).
+        named = ENUM_LIKE.search(re.sub(r"\[\]$", "", key.split(".")[-1]))
+        past = large + 1 if large is not None and 0 <= large < 256 and named else None
         for value, hostile in values_for(f[2], f[3], f[7], past, size - offset):
             if len(out) >= cap:
                 return out
