@@ -3,17 +3,23 @@
 # runs that crashed or hung.
 #
 #   scripts/damage.sh [--runs N] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--list] [file ...]
+#   scripts/damage.sh --fields [--cases N] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [file ...]
 #
 #   --runs N           seeded runs per file (default 20)
 #   --first-seed N     the first of the runs' seeds (default 1), so that a
 #                      campaign can go on where an earlier one stopped
 #   --jobs N           runs at the same time (default 1)
-#   --frames N         frames each run plays (default 900)
+#   --frames N         frames each run plays (default 900; in the fields
+#                      mode the whole script)
 #   --timeout SECONDS  a run still going after this long has hung (default 120)
 #   --profile FILE     the device profile every run plays as (default: the
 #                      player's built-in one); a profile of the same points at
 #                      scale 1 draws a quarter of the pixels, same game
 #   --list             print the files that can be damaged and exit
+#   --fields           set one typed number at a time instead of random bytes
+#                      (below); --first-seed is then the seed of the sample
+#   --cases N          the most cases of each file in the fields mode
+#                      (default 100)
 #
 # The files are every file of the default Data folder (build/Data), named as
 # in it ("level0", "Managed/global-metadata.dat"), and the save store's files,
@@ -41,28 +47,56 @@
 # passing outcome of its own: it keeps its log in the same place, and the
 # closing note lists it under its file (scripts/damage-outcome.sh tells the
 # outcomes apart).
+#
+# The fields mode walks the layout of each file: the type trees of the Data
+# folder's serialized files (serialized-dump --fields), the save files' and
+# the user defaults' own layouts (scripts/campaign.py fields), and the
+# 32-bit words of a file without a layout here. It samples the file's
+# fields with the seed, counts, lengths and the fields named like
+# enumerations, sizes and indices first, and sets each sampled field in
+# turn to the values that break code: 0, 1, -1, the least and greatest of
+# its type, a large count (16777216), NaN, the infinities and 3e38 for
+# floats, one past the largest value the field takes in the file (an
+# enumeration's next), and a count or length past the file's end. Each case
+# plays the scripted run, drawing only the pixels of its captures (frame 300
+# and the last), and is compared with the undamaged run: a case that
+# crashes, hangs or is stuck fails or is kept as above; one that ends with
+# status 0 while its Report lines or captures differ from the undamaged
+# run's has "changed" what was played: when its value is hostile (out of any
+# range a sane file holds; 0, 1 and -1 of a signed field are plain values a
+# file may hold, counted as "differs") it fails, as "changed" when no line
+# of its own names damage, as "named" when one does (a save or cache of the
+# home that is named and set aside, the run going on with status 0, is
+# listed but does not fail).
+# The cases that fail or are kept stay in build-damage/fields/<file>/case-<N>/
+# with the damaged file, the log and the case; results-fields.txt holds
+# every case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/player-jobs.sh
+source scripts/player-jobs.sh
 
-usage() { sed -n '2,43p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n "2,$(($(grep -n '^set -euo' "$0" | cut -d: -f1) - 1))p" "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=20
 first=1
-jobs=1
-frames=900
+frames=""
 limit=120
 list=0
+fields=0
+cases=100
 profile=()
 selected=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
     --list) list=1; shift ;;
-    --runs|--first-seed|--jobs|--frames|--timeout)
-      if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
-        echo "damage.sh: $1 needs a whole number" >&2; exit 2
-      fi
-      case "$1" in --runs) runs="$2" ;; --first-seed) first="$2" ;; --jobs) jobs="$2" ;; --frames) frames="$2" ;; --timeout) limit="$2" ;; esac
+    --fields) fields=1; shift ;;
+    --runs|--first-seed|--jobs|--frames|--timeout|--cases)
+      [ $# -ge 2 ] || { echo "damage.sh: $1 needs a whole number" >&2; exit 2; }
+      check_whole damage.sh "$1" "$2"
+      case "$1" in --runs) runs="$2" ;; --first-seed) first="$2" ;; --jobs) jobs_limit="$2" ;; --frames) frames="$2" ;;
+        --timeout) limit="$2" ;; --cases) cases="$2" ;; esac
       shift 2 ;;
     --profile)
       if [ $# -lt 2 ] || [ ! -f "$2" ]; then
@@ -74,23 +108,31 @@ while [ $# -gt 0 ]; do
     *) selected+=("$1"); shift ;;
   esac
 done
-[ "$jobs" -ge 1 ] || jobs=1
+[ "$jobs_limit" -ge 1 ] || jobs_limit=1
+# The frame limit of the scripted runs, as options.
+if [ -z "$frames" ] && [ "$fields" -eq 0 ]; then frames=900; fi
+frame_limit=()
+[ -z "$frames" ] || frame_limit=(--frames "$frames")
 [ "$first" -ge 1 ] || { echo "damage.sh: --first-seed starts at 1" >&2; exit 2; }
 [ "$limit" -ge 1 ] || limit=1
 
 home_dirs=("Documents" "Library/Preferences" "Library/Caches")
 
 if [ "$list" -eq 0 ]; then
-  scripts/setup.sh
-  cmake --preset default >/dev/null
-  cmake --build --preset default --target quarn-player default-data
+  build_player serialized-dump
 fi
 
-player=build/shell/quarn-player
 data=build/Data
 script=tools/make-data/default-input.txt
 out=build-damage
 mkdir -p "$out"
+
+# The options of the captures the fields mode compares, into the folder
+# given, one a line; none in the other mode.
+captures_in() {
+  [ "$fields" -eq 1 ] || return 0
+  printf '%s\n' --capture-at "300:$1/capture-300.png" --capture "$1/capture-last.png"
+}
 
 # The undamaged run on a fresh data home: it must play. The data home whose
 # files are damaged is made by a launch that ends at the title, a second
@@ -105,9 +147,14 @@ if [ "$list" -eq 0 ]; then
   played() { # <log> <status>: whether the run played
     [ "$2" -eq 0 ] && grep -q "Report: state Playing" "$1"
   }
-  status=0
-  timeout -k 5 "$limit" "$player" --data "$data" --data-home "$base/fresh-home" --virtual-time --seed 1 \
-    --input-script "$script" --frames "$frames" "${profile[@]}" >"$base/player.log" 2>&1 || status=$?
+  # The fields mode compares each case with these runs: their Report lines
+  # and two captures, the only frames that fill pixels.
+  [ "$fields" -eq 0 ] || export QUARN_FILL_CAPTURED_FRAMES_ONLY=1
+  mkdir -p "$base/fresh" "$base/check"
+  mapfile -t fresh_captures < <(captures_in "$base/fresh")
+  run_player "$limit" "$base/player.log" --data "$data" --data-home "$base/fresh-home" --seed 1 \
+    --input-script "$script" "${frame_limit[@]}" "${profile[@]}" "${fresh_captures[@]}"
+  status=$player_status
   if ! played "$base/player.log" "$status"; then
     echo "damage.sh: the undamaged data did not play (status $status, no \"Report: state Playing\"); see $base/player.log" >&2
     exit 1
@@ -115,17 +162,23 @@ if [ "$list" -eq 0 ]; then
   first_touch=$(awk '$1 !~ /^#/ && NF >= 2 && $2 == "begin" { print int($1); exit }' "$script")
   home_frames=$(((${first_touch:-8} - 1) * 60))
   [ "$home_frames" -ge 120 ] || home_frames=120
-  status=0
-  timeout -k 5 "$limit" "$player" --data "$data" --data-home "$base/home" --virtual-time --seed 1 \
-    --frames "$home_frames" "${profile[@]}" >"$base/home.log" 2>&1 || status=$?
+  # The fields mode's home is the one a whole session of the script left
+  # (coins, an item, goals, a rank and a high score in its save): the script
+  # plays through on it too, and its fields hold more than a first launch's.
+  home_session=(--frames "$home_frames")
+  [ "$fields" -eq 0 ] || home_session=(--input-script "$script")
+  run_player "$limit" "$base/home.log" --data "$data" --data-home "$base/home" --seed 1 \
+    "${home_session[@]}" "${profile[@]}"
+  status=$player_status
   if [ "$status" -ne 0 ] || [ ! -d "$base/home/Documents" ]; then
     echo "damage.sh: the launch that makes the data home failed (status $status); see $base/home.log" >&2
     exit 1
   fi
   cp -r "$base/home" "$base/check-home"
-  status=0
-  timeout -k 5 "$limit" "$player" --data "$data" --data-home "$base/check-home" --virtual-time --seed 1 \
-    --input-script "$script" --frames "$frames" "${profile[@]}" >"$base/check.log" 2>&1 || status=$?
+  mapfile -t check_captures < <(captures_in "$base/check")
+  run_player "$limit" "$base/check.log" --data "$data" --data-home "$base/check-home" --seed 1 \
+    --input-script "$script" "${frame_limit[@]}" "${profile[@]}" "${check_captures[@]}"
+  status=$player_status
   rm -rf "$base/check-home"
   if ! played "$base/check.log" "$status"; then
     echo "damage.sh: the script does not play on the data home it damages (status $status, no \"Report: state Playing\"); see $base/check.log" >&2
@@ -227,47 +280,154 @@ run_one() {
   # The player rewrites files of the data home (the saves) as it plays: the
   # damaged input is kept as it was before the run, so a kept case repeats.
   cp "$target" "$work/damaged-input"
-  local status=0
-  (timeout -k 5 "$limit" "$player" --data "$work/Data" --data-home "$work/home" --virtual-time --seed 1 \
-    --input-script "$script" --frames "$frames" "${profile[@]}" >"$work/player.log" 2>&1) || status=$?
+  run_player "$limit" "$work/player.log" --data "$work/Data" --data-home "$work/home" --seed 1 \
+    --input-script "$script" "${frame_limit[@]}" "${profile[@]}"
   local outcome detail verdict
-  verdict=$(scripts/damage-outcome.sh "$status" "$work/player.log" "$limit")
+  verdict=$(run_outcome "$player_status" "$work/player.log" "$limit")
   # Whether the damaged run still came to the run itself (told in the summary).
   if grep -q "Report: state Playing" "$work/player.log"; then echo "$file|$seed" >>"$out/playing.txt"; fi
   outcome="${verdict%%|*}"
   detail="${verdict#*|}"
-  if [ "$outcome" = signal ] || [ "$outcome" = hang ] || [ "$outcome" = stuck ]; then
-    local keep
-    keep="$out/$(slug "$file")/seed-$seed"
-    rm -rf "$keep"
-    mkdir -p "$keep"
-    cp "$work/damaged-input" "$keep/$(basename "$file")"
-    cp "$work/player.log" "$keep/player.log"
-    echo "$what" >"$keep/damage.txt"
+  local keep
+  keep="$out/$(slug "$file")/seed-$seed"
+  if outcome_kept "$outcome"; then
+    mv "$work/damaged-input" "$work/$(basename "$file")"
+    echo "$what" >"$work/damage.txt"
+    keep_case "$keep" "$work/$(basename "$file")" "$work/player.log" "$work/damage.txt"
   else
-    rm -rf "$out/$(slug "$file")/seed-$seed"
+    rm -rf "$keep"
   fi
   rm -rf "$work"
   echo "$file|$seed|$outcome|$detail ($what)"
 }
 
+# The Report lines of a run, as the fields mode compares them.
+reported() { grep '^Report: ' "$1" || true; }
+
+# One case of the fields mode: <file> <case number> <case line>; prints
+# "<file>|<case>|<outcome>|<detail>", the outcome one of damage-outcome.sh's
+# or unchanged, differs or changed for a run that ended with status 0.
+field_run_one() {
+  local file="$1" number="$2" line="$3"
+  local offset size kind type object class path was value hostile
+  IFS=$'\t' read -r offset size kind type object class path was value hostile <<<"$line"
+  local work
+  work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-damage.XXXXXX")
+  # The Data folder's files are linked, but for the damaged one.
+  cp -al "$(realpath "$data")" "$work/Data" 2>/dev/null || { rm -rf "$work/Data"; cp -r "$data" "$work/Data"; }
+  # The undamaged run it is compared with: on a fresh home, or on the home.
+  local reference="$base/fresh" reference_log="$base/player.log"
+  if [[ "$file" == home/* ]]; then
+    cp -r "$base/home" "$work/home"
+    reference="$base/check" reference_log="$base/check.log"
+  else
+    mkdir -p "$work/home"
+  fi
+  local target
+  if [[ "$file" == home/* ]]; then target="$work/$file"; else target="$work/Data/$file"; fi
+  rm -f "$target"
+  if [[ "$file" == home/* ]]; then cp "$base/$file" "$target"; else cp "$data/$file" "$target"; fi
+  python3 scripts/campaign.py apply "$target" "$offset" "$size" "$kind" "$type" "$value"
+  cp "$target" "$work/damaged-input"
+  mkdir -p "$work/run"
+  local run_captures
+  mapfile -t run_captures < <(captures_in "$work/run")
+  run_player "$limit" "$work/player.log" --data "$work/Data" --data-home "$work/home" --seed 1 \
+    --input-script "$script" "${frame_limit[@]}" "${profile[@]}" "${run_captures[@]}"
+  local verdict outcome detail
+  verdict=$(run_outcome "$player_status" "$work/player.log" "$limit")
+  outcome="${verdict%%|*}"
+  detail="${verdict#*|}"
+  if [ "$outcome" = ok ]; then
+    local changed=""
+    if ! cmp -s <(reported "$work/player.log") <(reported "$reference_log"); then
+      changed="its Report lines"
+    fi
+    local c
+    for c in capture-300.png capture-last.png; do
+      if ! cmp -s "$work/run/$c" "$reference/$c"; then changed="${changed:+$changed and }$c"; fi
+    done
+    # A line of the run's own that names damage (the undamaged run's lines,
+    # its folders' names aside, are not its own).
+    local named
+    named=$(sed "s|$work/Data|$data|g; s|$work/home|HOME|g" "$work/player.log" |
+      grep -vxF -f <(sed "s|$base/[a-z-]*home|HOME|g" "$reference_log") |
+      grep -m1 -iE "damaged|corrupt|refused|invalid|not valid|unreadable|unable|out of range|cannot|could not|failed" | cut -c1-200 | tr -d '|' || true)
+    if [ -z "$changed" ]; then
+      outcome=unchanged
+    elif [ "$hostile" != hostile ]; then
+      outcome=differs detail="status 0, $changed differ (a plain value)"
+    elif [ -n "$named" ]; then
+      outcome=named detail="status 0, $changed differ, the damage named in: $named"
+    else
+      outcome=changed detail="status 0, no damage named, $changed differ from the undamaged run's"
+    fi
+  fi
+  local keep
+  keep="$out/fields/$(slug "$file")/case-$number"
+  if outcome_kept "$outcome" || [ "$outcome" = changed ] || [ "$outcome" = named ]; then
+    mv "$work/damaged-input" "$work/$(basename "$file")"
+    printf '%s\n' "$line" >"$work/case.txt"
+    keep_case "$keep" "$work/$(basename "$file")" "$work/player.log" "$work/case.txt"
+    [ -d "$work/run" ] && cp -r "$work/run" "$keep/captures"
+  else
+    rm -rf "$keep"
+  fi
+  rm -rf "$work"
+  echo "$file|$number|$outcome|$detail: $class $object $path = $value (was $was, offset $offset)"
+}
+
+if [ "$fields" -eq 1 ]; then
+  results="$out/results-fields.txt"
+  : >"$results"
+  mkdir -p "$out/fields"
+  : >"$out/fields/errors.txt"
+  for file in "${files[@]}"; do
+    if [[ "$file" == home/* ]]; then source_file="$base/$file"; else source_file="$data/$file"; fi
+    listing="$out/fields/$(slug "$file").fields"
+    if ! build/tools/serialized-dump/serialized-dump --fields "$source_file" >"$listing" 2>/dev/null || [ ! -s "$listing" ]; then
+      python3 scripts/campaign.py fields "$source_file" >"$listing"
+    fi
+    number=0
+    while IFS= read -r line; do
+      number=$((number + 1))
+      start_job field_run_one "$file" "$number" "$line" >>"$results" 2>>"$out/fields/errors.txt"
+    done < <(python3 scripts/campaign.py cases --seed "$first" --cases "$cases" --size "$(stat -c %s "$source_file")" "$listing")
+  done
+  wait_jobs
+  failed=0
+  for file in "${files[@]}"; do
+    count() { awk -F'|' -v f="$file" -v o="$1" '$1 == f && $3 == o' "$results" | wc -l; }
+    total=$(awk -F'|' -v f="$file" '$1 == f' "$results" | wc -l)
+    listed=$(grep -c . "$out/fields/$(slug "$file").fields" || true)
+    echo "$file: $total cases of $listed fields listed: $(count unchanged) unchanged, $(count refused) refused," \
+      "$(count differs) differ (plain values), $(count named) named with status 0, $(count changed) changed," \
+      "$(count stuck) stuck, $(count signal) crashed," \
+      "$(count hang) hung"
+    while IFS='|' read -r f number outcome detail; do
+      if [ "$f" = "$file" ] && { outcome_kept "$outcome" || [ "$outcome" = changed ] || [ "$outcome" = named ]; }; then
+        echo "  case $number: $outcome: $detail, kept in $out/fields/$(slug "$file")/case-$number"
+        # A save or a cache of the home that is named and set aside while
+        # the run goes on with status 0 is the home's own recovery.
+        if [ "$outcome" != stuck ] && { [ "$outcome" != named ] || [[ "$file" != home/* ]]; }; then failed=1; fi
+      fi
+    done < <(sort -t'|' -k2,2n "$results")
+    rmdir "$out/fields/$(slug "$file")" 2>/dev/null || true
+  done
+  exit "$failed"
+fi
+
 results="$out/results.txt"
 : >"$results"
 : >"$out/errors.txt"
 : >"$out/playing.txt"
-running=0
 for file in "${files[@]}"; do
   for ((seed = first; seed < first + runs; ++seed)); do
     # The shell's own report of a run ended by a signal goes to errors.txt.
-    run_one "$file" "$seed" >>"$results" 2>>"$out/errors.txt" &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
-      wait -n || true
-      running=$((running - 1))
-    fi
+    start_job run_one "$file" "$seed" >>"$results" 2>>"$out/errors.txt"
   done
 done
-wait || true
+wait_jobs
 
 failed=0
 for file in "${files[@]}"; do
@@ -275,7 +435,7 @@ for file in "${files[@]}"; do
   playing=$(awk -F'|' -v f="$file" '$1 == f' "$out/playing.txt" | wc -l)
   echo "$file: $runs runs, $(count ok) played, $(count stuck) stuck, $(count refused) refused, $(count signal) crashed, $(count hang) hung; $playing reached Playing"
   while IFS='|' read -r f seed outcome detail; do
-    if [ "$f" = "$file" ] && { [ "$outcome" = signal ] || [ "$outcome" = hang ] || [ "$outcome" = stuck ]; }; then
+    if [ "$f" = "$file" ] && outcome_kept "$outcome"; then
       echo "  seed $seed: $outcome: $detail, kept in $out/$(slug "$file")/seed-$seed"
       [ "$outcome" = stuck ] || failed=1
     fi

@@ -34,6 +34,7 @@ int SerializedDumpFuzzOne(const uint8_t* data, size_t size)
         std::string listing;
         std::vector<std::string> warnings;
         DumpSerializedFile(*reader, listing, warnings);
+        DumpSerializedFile(*reader, listing, warnings, DumpForm::Fields);
     }
     reader->Release();
     return 0;

@@ -1,12 +1,17 @@
 // serialized-dump over small hand-made files: what it says of a file it
 // cannot read (the reader's own reason, or what stands in the file's place),
-// and the status of a valid file without type trees.
+// and the status of a valid file without type trees; and its fields form
+// over files of the default data.
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -205,4 +210,77 @@ TEST(SerializedDumpProgram, RunsCleanUnderValgrind)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Invalid free"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("objects: 2"), std::string::npos) << run.output;
+}
+
+// The fields form lists each number of a file with type trees where it is:
+// the bytes at each line's offset read back as the line's value, in the
+// line's type, and arrays' counts and strings' lengths are among them. Given
+// twice, the option is refused.
+TEST(SerializedDumpProgram, FieldsListEachNumberWhereItIs)
+{
+    TempFolder folder;
+    const ProgramRun made = RunProgram(ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(folder / "Data"));
+    ASSERT_EQ(made.status, 0) << made.output;
+    for (const char* name : {"level0", "quarn default resources"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = folder / (std::string("Data/") + name);
+        const ProgramRun run = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " --fields " + ShellQuote(path));
+        ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::map<std::string, int> kinds;
+        size_t lines = 0;
+        std::istringstream listing(run.output);
+        for (std::string line; std::getline(listing, line);)
+        {
+            if (line.rfind("serialized-dump: ", 0) == 0)
+                continue;
+            std::vector<std::string> columns;
+            std::istringstream words(line);
+            for (std::string column; std::getline(words, column, '\t');)
+                columns.push_back(column);
+            ASSERT_EQ(columns.size(), 8u) << line;
+            const size_t offset = std::stoull(columns[0]);
+            const size_t size = std::stoull(columns[1]);
+            const std::string& type = columns[3];
+            ASSERT_LE(offset + size, bytes.size()) << line;
+            uint64_t raw = 0;
+            for (size_t i = 0; i < size; ++i)
+                raw |= uint64_t(uint8_t(bytes[offset + i])) << (8 * i);
+            char text[64];
+            if (type == "float" && size == 4)
+            {
+                float f;
+                const uint32_t word = uint32_t(raw);
+                std::memcpy(&f, &word, 4);
+                std::snprintf(text, sizeof(text), "%g", double(f));
+            }
+            else if (type == "bool")
+                std::snprintf(text, sizeof(text), "%s", raw != 0 ? "true" : "false");
+            else if (type == "int" || type == "SInt32")
+                std::snprintf(text, sizeof(text), "%d", int(int32_t(uint32_t(raw))));
+            else if (type == "SInt8")
+                std::snprintf(text, sizeof(text), "%d", int(int8_t(raw)));
+            else if (type == "SInt16")
+                std::snprintf(text, sizeof(text), "%d", int(int16_t(raw)));
+            else if (type == "SInt64")
+                std::snprintf(text, sizeof(text), "%lld", (long long)(int64_t(raw)));
+            else if (type == "double")
+                continue;
+            else
+                std::snprintf(text, sizeof(text), "%llu", (unsigned long long)raw);
+            EXPECT_EQ(columns[7], text) << line;
+            ++kinds[columns[2]];
+            ++lines;
+        }
+        EXPECT_GT(lines, 100u);
+        EXPECT_GT(kinds["value"], 0);
+        EXPECT_GT(kinds["count"], 0);
+        EXPECT_GT(kinds["length"], 0);
+    }
+    const ProgramRun twice = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " --fields --fields " +
+                                        ShellQuote(folder / "Data/level0"));
+    EXPECT_EQ(twice.status, 2) << twice.output;
+    EXPECT_NE(twice.output.find("--fields is given twice"), std::string::npos) << twice.output;
 }

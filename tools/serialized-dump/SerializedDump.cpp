@@ -60,18 +60,29 @@ std::string ClassName(int classID)
     return name[0] != 0 ? name : "unknown class";
 }
 
-// Walks a stored tree over one object's bytes and prints each field.
+// Walks a stored tree over one object's bytes and prints each field, or,
+// when it lists, one line for each number of the object that it shows (its
+// first elements of each array): the number's file offset and size, "value"
+// or the "count" of an array's elements or the "length" of a string's bytes,
+// its stored type, the object's path ID and class, its field path and value.
 class FieldPrinter
 {
 public:
     FieldPrinter(const std::vector<uint8_t>& data, size_t absoluteStart, bool swap, std::string& out)
         : m_Data(data), m_Start(absoluteStart), m_Swap(swap), m_Out(out) {}
 
+    // The object's part of each listed line ("<path ID>\t<class>").
+    void ListWith(const std::string& object)
+    {
+        m_Listing = true;
+        m_Object = object;
+    }
+
     // Answers false when the data ended before the tree.
     bool Print(const TypeTreeCursor& root)
     {
         for (TypeTreeCursor child = root.FirstChild(); child.IsValid() && m_Ok; child = child.Next())
-            Node(child, 2, true);
+            Node(child, 2, true, child.Name());
         return m_Ok;
     }
     size_t Position() const { return m_Position; }
@@ -103,6 +114,11 @@ private:
         m_Position = std::min(m_Data.size(), m_Position + (4 - absolute % 4) % 4);
     }
     void Indent(int depth) { m_Out.append(size_t(depth) * 2, ' '); }
+    void Listed(size_t at, int size, const char* kind, const char* type, const std::string& path, const std::string& value)
+    {
+        Append(m_Out, "%zu\t%d\t%s\t%s\t%s\t%s\t%s\n", m_Start + at, size, kind, type, m_Object.c_str(), path.c_str(),
+               value.c_str());
+    }
 
     std::string Leaf(const TypeTreeCursor& node)
     {
@@ -174,16 +190,23 @@ private:
         return text;
     }
 
-    void Node(const TypeTreeCursor& node, int depth, bool print)
+    void Node(const TypeTreeCursor& node, int depth, bool shownHere, const std::string& path)
     {
         if (!m_Ok)
             return;
+        // The tree's lines, or the listed numbers.
+        const bool print = shownHere && !m_Listing;
+        const bool listed = shownHere && m_Listing;
+        const size_t at = m_Position;
         if (std::strcmp(node.Type(), "string") == 0 && node.ChildCount() == 1 && node.FirstChild().IsArray())
         {
             const TypeTreeCursor array = node.FirstChild();
             int32_t length = 0;
             std::string text;
-            if (Read(length) && length >= 0 && size_t(length) <= m_Data.size() - m_Position)
+            const bool lengthRead = Read(length);
+            if (listed && lengthRead)
+                Listed(at, 4, "length", "int", path, std::to_string(length));
+            if (lengthRead && length >= 0 && size_t(length) <= m_Data.size() - m_Position)
             {
                 text.assign(reinterpret_cast<const char*>(m_Data.data() + m_Position), size_t(length));
                 m_Position += size_t(length);
@@ -203,7 +226,14 @@ private:
             const TypeTreeCursor sizeNode = node.FirstChild();
             const TypeTreeCursor element = sizeNode.IsValid() ? sizeNode.Next() : TypeTreeCursor();
             int32_t count = 0;
-            if (!element.IsValid() || !Read(count) || count < 0 || size_t(count) > m_Data.size() - m_Position)
+            if (!element.IsValid() || !Read(count))
+            {
+                m_Ok = false;
+                return;
+            }
+            if (listed)
+                Listed(at, 4, "count", "int", path, std::to_string(count));
+            if (count < 0 || size_t(count) > m_Data.size() - m_Position)
             {
                 m_Ok = false;
                 return;
@@ -216,7 +246,7 @@ private:
             const bool leaf = element.ChildCount() == 0 && element.ByteSize() > 0;
             for (int32_t i = 0; i < count && m_Ok; ++i)
             {
-                const bool shown = print && i < kShownElements;
+                const bool shown = shownHere && i < kShownElements;
                 if (!shown && leaf)
                 {
                     // The rest of a run of fixed-size values at once.
@@ -239,24 +269,33 @@ private:
                 }
                 if (shown && leaf)
                 {
+                    const size_t elementAt = m_Position;
                     const std::string value = Leaf(element);
-                    Indent(depth + 1);
-                    Append(m_Out, "[%d] = %s\n", int(i), value.c_str());
+                    if (m_Listing && m_Ok)
+                        Listed(elementAt, element.ByteSize(), "value", element.Type(), path + "[" + std::to_string(i) + "]",
+                               value);
+                    else if (!m_Listing)
+                    {
+                        Indent(depth + 1);
+                        Append(m_Out, "[%d] = %s\n", int(i), value.c_str());
+                    }
                 }
                 else
                 {
-                    if (shown)
+                    if (shown && !m_Listing)
                     {
                         Indent(depth + 1);
                         Append(m_Out, "[%d]\n", int(i));
                     }
-                    Node(element, depth + 2, shown);
+                    Node(element, depth + 2, shown, shown && m_Listing ? path + "[" + std::to_string(i) + "]" : std::string());
                 }
             }
         }
         else if (node.ChildCount() == 0)
         {
             const std::string value = Leaf(node);
+            if (listed && m_Ok)
+                Listed(at, node.ByteSize(), "value", node.Type(), path, value);
             if (print && m_Ok)
             {
                 Indent(depth);
@@ -271,7 +310,7 @@ private:
                 Append(m_Out, "%s (%s)\n", node.Name(), node.Type());
             }
             for (TypeTreeCursor child = node.FirstChild(); child.IsValid() && m_Ok; child = child.Next())
-                Node(child, depth + 1, print);
+                Node(child, depth + 1, shownHere, listed ? path + "." + child.Name() : std::string());
         }
         if ((node.MetaFlags() & kMetaAlignBytes) != 0)
             Align();
@@ -283,38 +322,45 @@ private:
     std::string& m_Out;
     size_t m_Position = 0;
     bool m_Ok = true;
+    bool m_Listing = false;
+    std::string m_Object;
 };
 } // namespace
 
-int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vector<std::string>& warnings)
+int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vector<std::string>& warnings, DumpForm form)
 {
+    const bool fields = form == DumpForm::Fields;
     int undecoded = 0;
     std::map<int32_t, int> withoutLayout;  // objects per type that has no stored layout
-    Append(out, "file %s\n", reader.GetPathName());
-    Append(out, "version %d, %s-endian, target platform %d, type trees %s\n", reader.GetVersion(),
-           reader.IsBigEndian() ? "big" : "little", reader.GetTargetPlatform(), reader.HasTypeTrees() ? "yes" : "no");
-    Append(out, "metadata size %u, file size %u, data offset %u\n", reader.GetMetadataSize(), reader.GetFileSize(),
-           reader.GetDataOffset());
-    Append(out, "engine version %s\n", Quoted(reader.GetEngineVersion()).c_str());
-    Append(out, "user information %s\n", Quoted(reader.GetUserInformation()).c_str());
-
-    Append(out, "types: %zu\n", reader.GetTypes().size());
-    for (const std::pair<const int32_t, SerializedType>& type : reader.GetTypes())
+    if (!fields)
     {
-        Append(out, "  type %d", int(type.first));
-        if (IsScriptTypeID(type.first))
-            Append(out, " script %s", Hash(type.second.scriptID).c_str());
-        else
-            Append(out, " %s", ClassName(type.first).c_str());
-        Append(out, ", hash %s, type tree %s\n", Hash(type.second.oldTypeHash).c_str(),
-               type.second.typeTree != nullptr ? (std::to_string(type.second.typeTree->Nodes().size()) + " nodes").c_str() : "none");
-    }
+        Append(out, "file %s\n", reader.GetPathName());
+        Append(out, "version %d, %s-endian, target platform %d, type trees %s\n", reader.GetVersion(),
+               reader.IsBigEndian() ? "big" : "little", reader.GetTargetPlatform(), reader.HasTypeTrees() ? "yes" : "no");
+        Append(out, "metadata size %u, file size %u, data offset %u\n", reader.GetMetadataSize(), reader.GetFileSize(),
+               reader.GetDataOffset());
+        Append(out, "engine version %s\n", Quoted(reader.GetEngineVersion()).c_str());
+        Append(out, "user information %s\n", Quoted(reader.GetUserInformation()).c_str());
 
-    Append(out, "objects: %zu\n", reader.GetObjects().size());
+        Append(out, "types: %zu\n", reader.GetTypes().size());
+        for (const std::pair<const int32_t, SerializedType>& type : reader.GetTypes())
+        {
+            Append(out, "  type %d", int(type.first));
+            if (IsScriptTypeID(type.first))
+                Append(out, " script %s", Hash(type.second.scriptID).c_str());
+            else
+                Append(out, " %s", ClassName(type.first).c_str());
+            Append(out, ", hash %s, type tree %s\n", Hash(type.second.oldTypeHash).c_str(),
+                   type.second.typeTree != nullptr ? (std::to_string(type.second.typeTree->Nodes().size()) + " nodes").c_str() : "none");
+        }
+
+        Append(out, "objects: %zu\n", reader.GetObjects().size());
+    }
     CacheReaderBase* source = reader.GetCacheReader();
     for (const SerializedObjectEntry& entry : reader.GetObjects())
     {
-        Append(out, "  path %" PRId64 ": class %d %s, type %d, start %u, size %u, script index %d, stripped %d\n", entry.pathID,
+        if (!fields)
+            Append(out, "  path %" PRId64 ": class %d %s, type %d, start %u, size %u, script index %d, stripped %d\n", entry.pathID,
                int(entry.classID), ClassName(entry.classID).c_str(), int(entry.typeID), entry.byteStart, entry.byteSize,
                int(entry.scriptTypeIndex), int(entry.stripped));
         const SerializedType* type = reader.FindType(entry.typeID);
@@ -330,16 +376,19 @@ int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vect
         if (!data.empty())
             source->DirectRead(data.data(), start, data.size());
         FieldPrinter printer(data, start, reader.IsBigEndian(), out);
+        if (fields)
+            printer.ListWith(std::to_string(entry.pathID) + "\t" + ClassName(entry.classID));
         if (!printer.Print(TypeTreeCursor(*type->typeTree)))
         {
             ++undecoded;
-            Append(out, "    (the data ends before its stored layout)\n");
+            if (!fields)
+                Append(out, "    (the data ends before its stored layout)\n");
             std::string warning;
             Append(warning, "object %" PRId64 " (class %d %s): the data ends before its stored layout", entry.pathID,
                    int(entry.classID), ClassName(entry.classID).c_str());
             warnings.push_back(warning);
         }
-        else if (printer.Position() != data.size())
+        else if (printer.Position() != data.size() && !fields)
             Append(out, "    (%zu bytes after the stored layout)\n", data.size() - printer.Position());
     }
 
@@ -352,6 +401,8 @@ int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vect
         warnings.push_back(warning);
     }
 
+    if (fields)
+        return undecoded;
     Append(out, "script references: %zu\n", reader.GetScriptReferences().size());
     for (size_t i = 0; i < reader.GetScriptReferences().size(); ++i)
         Append(out, "  [%zu] file %d, path %" PRId64 "\n", i, int(reader.GetScriptReferences()[i].localSerializedFileIndex),

@@ -14,7 +14,17 @@ class SerializedFileReader;
 // warning; objects whose data does not follow their stored layout are named
 // in warnings too. Answers how many objects did not follow their layout: the
 // file is then damaged, which a file without type trees is not.
-int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vector<std::string>& warnings);
+//
+// In the fields form only the objects' numbers are listed, one line each,
+// tab-separated: the file offset, the byte size, the kind ("value", or the
+// "count" of an array's elements, or the "length" of a string's bytes), the
+// stored type, the object's path ID and class name, the field path
+// ("m_Mesh.m_SubMeshes[0].topology") and the value. Arrays show their first
+// 8 elements, as in the listing. A damage tool sets these numbers one at a
+// time.
+enum class DumpForm { Listing, Fields };
+int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vector<std::string>& warnings,
+                       DumpForm form = DumpForm::Listing);
 
 // A file with a version this reader does not know may still be a newer
 // serialized file; it is one only when its header's sizes fit the file:

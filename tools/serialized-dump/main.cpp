@@ -55,15 +55,38 @@ bool ReadStart(const char* path, uint32_t baseOffset, std::string& start, uint64
 
 int main(int argc, char** argv)
 {
-    const char* usage = "<file> [base offset]\n"
+    const char* usage = "[--fields] <file> [base offset]\n"
         "Prints the header, type table, objects (with their fields when the file has type trees),\n"
         "script references and externals of a serialized file that starts at the base offset\n"
         "(a byte count: decimal, or hexadecimal after 0x; 0 when left out). The exit status is 1\n"
         "when the file cannot be read (the reason is printed) or an object's data does not follow\n"
         "its stored layout; objects of a file without type trees are listed without fields, with a\n"
-        "warning, and the status is 0.\n";
+        "warning, and the status is 0.\n"
+        "--fields lists only the objects' numbers, one a line, tab-separated: file offset, byte size,\n"
+        "kind (value, or the count of an array or the length of a string), stored type, path ID,\n"
+        "class, field path and value (the first 8 elements of each array).\n";
+    // --fields (before any "--") chooses the form; the rest are operands.
+    std::vector<const char*> arguments;
+    bool fields = false;
+    bool optionsEnded = false;
+    for (int i = 0; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        optionsEnded = optionsEnded || argument == "--";
+        if (i > 0 && !optionsEnded && argument == "--fields")
+        {
+            if (fields)
+            {
+                std::fprintf(stderr, "serialized-dump: --fields is given twice\nusage: serialized-dump %s", usage);
+                return 2;
+            }
+            fields = true;
+        }
+        else
+            arguments.push_back(argv[i]);
+    }
     std::vector<std::string> operands;
-    const int refused = ios::ParseOperands(argc, argv, 1, 2, usage, &operands);
+    const int refused = ios::ParseOperands(int(arguments.size()), arguments.data(), 1, 2, usage, &operands);
     if (refused >= 0)
         return refused;
     const char* path = operands[0].c_str();
@@ -99,7 +122,7 @@ int main(int argc, char** argv)
         {
             std::string listing;
             std::vector<std::string> warnings;
-            if (DumpSerializedFile(*reader, listing, warnings) != 0)
+            if (DumpSerializedFile(*reader, listing, warnings, fields ? DumpForm::Fields : DumpForm::Listing) != 0)
                 status = 1;
             std::fwrite(listing.data(), 1, listing.size(), stdout);
             std::fflush(stdout);

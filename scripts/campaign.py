@@ -1,0 +1,603 @@
+#!/usr/bin/env python3
+"""The campaign scripts' helper (scripts/damage.sh --fields, scripts/random-play.sh).
+
+  campaign.py fields FILE                 the numbers of a save file, a user defaults
+                                          file, or (without a layout) a file's 32-bit words
+  campaign.py cases --seed S --cases N --size BYTES LISTING
+                                          the damage cases of a file: sampled fields,
+                                          each with the values that break code
+  campaign.py apply FILE OFFSET SIZE KIND TYPE VALUE
+                                          sets one number of the file (a save is
+                                          unscrambled and scrambled again)
+  campaign.py save-values FILE            what a save holds that a player relies on
+  campaign.py script SEED OUT [BACKBONE]  a seeded random touch script and its quit
+  campaign.py check RUN-LOG SCRIPT SAVE-BEFORE SAVE-AFTER RELAUNCH-LOG
+                                          what a random-play run must keep
+
+A field line has the tab-separated columns of serialized-dump --fields: file
+offset, byte size, kind (value, count or length), type, object, class, field
+path, value. Each case line adds the value to set and whether it is hostile
+(out of any range a sane file holds) or plain (0, 1, -1 of a signed value).
+"""
+import os
+import random
+import re
+import struct
+import sys
+
+INT_MIN, INT_MAX = -(2 ** 31), 2 ** 31 - 1
+LARGE_COUNT = 1 << 24
+
+# ---------------------------------------------------------------------------
+# Save files: the store name's bytes, then the body (game/services/SaveData.cpp,
+# SaveStream.cpp), every byte XORed with the name's characters.
+
+SCRAMBLE_NUMERATOR, SCRAMBLE_DENOMINATOR, SCRAMBLE_STRIDE = 1, 3, 5
+
+
+def save_name(path):
+    base = os.path.basename(path)
+    for extension in (".sav.previous", ".sav"):
+        if base.endswith(extension):
+            return base[: -len(extension)]
+    return None
+
+
+def scramble(name, data):
+    units = [u & 0xFF for u in struct.unpack("<%dH" % (len(name.encode("utf-16-le")) // 2), name.encode("utf-16-le"))]
+    n = len(units)
+    if n == 0:
+        return bytearray(data)
+    out = bytearray(data)
+    p = n * SCRAMBLE_NUMERATOR // SCRAMBLE_DENOMINATOR
+    for i in range(len(out)):
+        out[i] ^= units[p]
+        p = p + SCRAMBLE_STRIDE if p + SCRAMBLE_STRIDE < n else 0
+    return out
+
+
+class Cut(Exception):
+    pass
+
+
+class SaveWalk:
+    """Walks an unscrambled save body and lists its numbers."""
+
+    def __init__(self, data, header):
+        self.data, self.pos, self.fields = data, header, []
+        self.values = {"coins": None, "ints": {}, "floats": {}, "strings": {}, "highscores": {}}
+
+    def take(self, size):
+        if len(self.data) - self.pos < size:
+            raise Cut()
+        at = self.pos
+        self.pos += size
+        return at
+
+    def number(self, fmt, kind, typ, path):
+        size = struct.calcsize(fmt)
+        at = self.take(size)
+        value = struct.unpack_from(fmt, self.data, at)[0]
+        self.fields.append((at, size, kind, typ, "save", "SaveData", path, value))
+        return value
+
+    def text(self, path):
+        at = self.pos
+        length, shift = 0, 0
+        while True:
+            if shift == 35:
+                raise Cut()
+            b = self.data[self.take(1)]
+            length |= (b & 0x7F) << shift
+            shift += 7
+            if not b & 0x80:
+                break
+        self.fields.append((at, self.pos - at, "length", "varint", "save", "SaveData", path, length))
+        start = self.take(length)
+        return self.data[start : start + length].decode("utf-8", "replace")
+
+    def walk(self):
+        v = self.values
+        try:
+            v["coins"] = self.number("<i", "value", "int", "Coins")
+            n = self.number("<i", "count", "int", "Ints")
+            for _ in range(max(n, 0)):
+                key = self.text("Ints.key")
+                v["ints"][key] = self.number("<i", "value", "int", "Ints[%s]" % key)
+            n = self.number("<i", "count", "int", "Floats")
+            for _ in range(max(n, 0)):
+                key = self.text("Floats.key")
+                v["floats"][key] = self.number("<f", "value", "float", "Floats[%s]" % key)
+            n = self.number("<i", "count", "int", "Strings")
+            for _ in range(max(n, 0)):
+                key = self.text("Strings.key")
+                v["strings"][key] = self.text("Strings[%s].Text" % key)
+                self.number("<q", "value", "SInt64", "Strings[%s].Time" % key)
+            if len(self.data) - self.pos < 4:
+                return
+            n = self.number("<i", "count", "int", "Stats")
+            for _ in range(max(n, 0)):
+                key = self.text("Stats.key")
+                for part in ("Total", "RunBest", "MaxSingle"):
+                    self.number("<i", "value", "int", "Stats[%s].%s" % (key, part))
+                m = self.number("<i", "count", "int", "Stats[%s].ByName" % key)
+                for _ in range(max(m, 0)):
+                    name = self.text("Stats[%s].ByName.key" % key)
+                    for part in ("Total", "RunBest", "MaxSingle"):
+                        self.number("<i", "value", "int", "Stats[%s].ByName[%s].%s" % (key, name, part))
+            if len(self.data) - self.pos < 4:
+                return
+            n = self.number("<i", "count", "int", "HighScores")
+            for _ in range(max(n, 0)):
+                key = self.text("HighScores.key")
+                rows = []
+                m = self.number("<i", "count", "int", "HighScores[%s].Entries" % key)
+                for k in range(max(m, 0)):
+                    entry = "HighScores[%s].Entries[%d]" % (key, k)
+                    name = self.text(entry + ".Name")
+                    score = self.number("<f", "value", "float", entry + ".Score")
+                    self.number("<i", "value", "int", entry + ".RankNumber")
+                    self.number("<B", "value", "bool", entry + ".Submitted")
+                    rows.append((name, score))
+                v["highscores"][key] = rows
+            if len(self.data) - self.pos < 4:
+                return
+            n = self.number("<i", "count", "int", "MergedDevices")
+            for _ in range(max(n, 0)):
+                self.text("MergedDevices.name")
+            if len(self.data) - self.pos < 4:
+                return
+            self.number("<i", "value", "int", "CreationMark")
+            if len(self.data) - self.pos < 8:
+                return
+            self.number("<q", "value", "SInt64", "Created")
+        except Cut:
+            pass
+
+
+def read_save(path):
+    name = save_name(path)
+    data = scramble(name, open(path, "rb").read())
+    header = len(name.encode("utf-8"))
+    walk = SaveWalk(bytes(data), header)
+    if data[:header] == name.encode("utf-8"):
+        walk.walk()
+    return walk
+
+
+# ---------------------------------------------------------------------------
+# User defaults: an XML property list; its numbers are the texts of its
+# <integer> and <real> elements, under the key before them.
+
+PLIST_NUMBER = re.compile(rb"<key>([^<]*)</key>\s*<(integer|real)>([^<]*)</\2>")
+
+
+def plist_fields(data):
+    fields = []
+    for m in PLIST_NUMBER.finditer(data):
+        fields.append((m.start(3), m.end(3) - m.start(3), "value", "plist-" + m.group(2).decode(), "defaults",
+                       "plist", m.group(1).decode("utf-8", "replace"), m.group(3).decode("utf-8", "replace")))
+    return fields
+
+
+def word_fields(data):
+    # A file without a layout of its own here: its aligned 32-bit words, at
+    # most 4096 of them, spread over the file.
+    count = len(data) // 4
+    step = max(1, count // 4096)
+    return [(i * 4, 4, "value", "word", "file", "-", "word@%d" % (i * 4), struct.unpack_from("<I", data, i * 4)[0])
+            for i in range(0, count, step)]
+
+
+def list_fields(path):
+    data = open(path, "rb").read()
+    if save_name(path) is not None:
+        return read_save(path).fields
+    if path.endswith(".plist"):
+        return plist_fields(data)
+    return word_fields(data)
+
+
+def print_fields(fields):
+    for f in fields:
+        print("\t".join(str(c) for c in f))
+
+
+# ---------------------------------------------------------------------------
+# The cases: for each sampled field, the values that break code.
+
+ENUM_LIKE = re.compile(r"(type|mode|format|kind|filter|wrap|topology|dimension|space|method|quality|usage|state|"
+                       r"layer|index|count|size|rank|number|level|length|width|height|capacity|padding)$", re.I)
+
+
+def field_key(cls, path):
+    return cls + "." + re.sub(r"\[[^\]]*\]", "[]", path)
+
+
+def values_for(kind, typ, value, past, room):
+    """(value, hostile) pairs for a field; past is one beyond the largest
+    value the field takes in the file (an enumeration's next), room the
+    bytes from the field to the file's end."""
+    if kind in ("count", "length"):
+        if typ == "varint":
+            return [(0, False), (1, False), (127, True), (INT_MAX, True), (0xFFFFFFFF, True), (room + 1, True)]
+        return [(0, False), (1, False), (-1, True), (INT_MIN, True), (INT_MAX, True), (LARGE_COUNT, True),
+                (room + 1, True)]
+    if typ == "float":
+        return [(0.0, False), (1.0, False), (-1.0, False), (float("nan"), True), (float("inf"), True),
+                (float("-inf"), True), (3e38, True)]
+    if typ == "double":
+        return [(0.0, False), (float("nan"), True), (float("inf"), True), (float("-inf"), True)]
+    if typ == "plist-real":
+        return [("0", False), ("-1", False), ("nan", True), ("inf", True), ("-inf", True), ("1e308", True)]
+    if typ == "plist-integer":
+        out = [("0", False), ("-1", False), ("1", False), (str(INT_MIN), True), (str(INT_MAX), True),
+               ("9223372036854775807", True), ("99999999999999999999", True)]
+        if past is not None and str(past) not in (v for v, _ in out):
+            out.append((str(past), True))
+        return out
+    if typ == "bool":
+        return [(0, False), (1, False), (2, True), (255, True)]
+    signed = typ in ("int", "SInt32", "SInt8", "SInt16", "SInt64")
+    size = {"UInt8": 1, "SInt8": 1, "char": 1, "UInt16": 2, "SInt16": 2, "unsigned short": 2, "SInt64": 8,
+            "UInt64": 8, "FileSize": 8}.get(typ, 4)
+    bits = size * 8
+    top = (1 << (bits - 1)) - 1
+    out = [(0, False), (1, False), (-1 if signed else (1 << bits) - 1, signed is False)]
+    out += [(-top - 1 if signed else 1 << (bits - 1), True), (top, True)]
+    if size >= 4:
+        out.append((LARGE_COUNT, True))
+    if past is not None and past not in (v for v, _ in out) and past < (1 << (bits - 1)):
+        out.append((past, True))
+    return out
+
+
+def cases(listing, seed, cap, size):
+    fields = []
+    for line in open(listing, encoding="utf-8", errors="replace"):
+        columns = line.rstrip("\n").split("\t")
+        if len(columns) == 8 and columns[0].isdigit():
+            fields.append(columns)
+    # The largest value of each field over the file, for its next value.
+    largest = {}
+    for f in fields:
+        if f[2] == "value" and f[3] not in ("float", "double", "plist-real", "bool", "word"):
+            try:
+                v = int(f[7])
+            except ValueError:
+                continue
+            key = field_key(f[5], f[6])
+            largest[key] = max(largest.get(key, v), v)
+    groups = {}
+    for f in fields:
+        groups.setdefault(field_key(f[5], f[6]), []).append(f)
+    rng = random.Random(seed)
+    keys = sorted(groups)
+    rng.shuffle(keys)
+    # Counts, lengths and the fields named like enumerations, sizes and
+    # indices first: one of each two cases, where there are enough of them.
+    first = [k for k in keys if groups[k][0][2] != "value" or ENUM_LIKE.search(re.sub(r"\W+$", "", k.split(".")[-1]).replace("[]", ""))]
+    rest = [k for k in keys if k not in set(first)]
+    order = []
+    while first or rest:
+        if first:
+            order.append(first.pop(0))
+        if first:
+            order.append(first.pop(0))
+        if rest:
+            order.append(rest.pop(0))
+    out = []
+    for key in order:
+        f = rng.choice(groups[key])
+        offset, width = int(f[0]), int(f[1])
+        large = largest.get(key)
+        # One past the largest value, for the fields named like
+        # enumerations, sizes and indices (a count of coins has no next).
+        named = ENUM_LIKE.search(re.sub(r"\[\]$", "", key.split(".")[-1]))
+        past = large + 1 if large is not None and 0 <= large < 256 and named else None
+        for value, hostile in values_for(f[2], f[3], f[7], past, size - offset):
+            if len(out) >= cap:
+                return out
+            out.append(f[:7] + [f[7], fmt_value(value), "hostile" if hostile else "plain"])
+    return out
+
+
+def fmt_value(v):
+    if isinstance(v, float):
+        return repr(v)
+    return str(v)
+
+
+def encode(size, typ, text):
+    if typ in ("float", "double"):
+        return struct.pack("<f" if size == 4 else "<d", float(text))
+    if typ == "varint":
+        length, out = int(text) & 0xFFFFFFFF, bytearray()
+        while True:
+            b = length & 0x7F
+            length >>= 7
+            out.append(b | (0x80 if length else 0))
+            if not length:
+                return bytes(out)
+    return (int(text) & ((1 << (8 * size)) - 1)).to_bytes(size, "little")
+
+
+def apply(path, offset, size, kind, typ, text):
+    offset, size = int(offset), int(size)
+    data = bytearray(open(path, "rb").read())
+    name = save_name(path)
+    if name is not None:
+        data = scramble(name, data)
+    if typ.startswith("plist-"):
+        new = text.encode()
+    else:
+        new = encode(size, typ, text)
+    data[offset : offset + size] = new
+    if name is not None:
+        data = scramble(name, data)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+# ---------------------------------------------------------------------------
+# Random play: seeded touch scripts and what a player relies on.
+
+W, H = 375.0, 667.0
+# The game's buttons on the default device, in screen points: the help's
+# next step, Play, the run's item button and pause, the drawer's toggles,
+# the name entry's field, Save and the shop button, the shop's tabs, tiles,
+# Unlock and exit, the news dialog and the help's close.
+BUTTONS = {
+    "help-next": (307.5, 520.3), "play": (187.5, 333.5), "item": (318.5, 566.7), "pause": (334.2, 46.8),
+    "rank-toggle": (323.0, 33.0), "service-toggle": (67.0, 33.0), "name-field": (187.5, 333.5),
+    "save": (187.5, 546.9), "shop": (187.5, 543.6), "tab-worlds": (97.5, 116.7), "tab-characters": (277.5, 116.7),
+    "tile-left": (54.1, 246.8), "tile-middle": (187.5, 246.8), "tile-right": (320.9, 246.8),
+    "unlock": (187.5, 517.0), "shop-exit": (187.5, 610.3), "news": (187.5, 500.0), "help-close": (187.5, 520.0),
+}
+UNLOCK_BOX = (187.5 - 80, 517.0 - 30, 187.5 + 80, 517.0 + 30)
+
+
+def make_script(seed, out, backbone=None):
+    """Half the seeds (by a draw of their own) play along the backbone, the
+    default scripted run: its touches up to the cut, with the random ones
+    between them on fingers of their own (2 and up), so that the screens
+    after the run (the name entry, the shop and its Unlock) are reached."""
+    rng = random.Random(seed)
+    pick = random.Random(seed * 7919 + 1)
+    along = backbone is not None and pick.random() < 0.5
+    lines = ["# random-play seed %d%s" % (seed, " along the default run" if along else "")]
+    entries = []  # (time, action) of the random touches
+    # The fingers of the random touches: buttons and the slope.
+    button, slope = (2, 3) if along else (0, 1)
+    t = 0.5 + rng.random() * 3
+    end = rng.choice([20.0, 45.0, 90.0, 150.0, 200.0]) * (0.5 + rng.random() * 0.5)
+    if along:
+        # Cut most often late, once the shop has come (about 137 s).
+        end = max(5.0, 160.0 - pick.expovariate(1 / 25.0))
+    # Along the default run no random touch lands on pause (the top right
+    # corner, where the rank toggle is at the title): the run's touches
+    # would not resume it.
+    names = [n for n in BUTTONS if not (along and n in ("pause", "rank-toggle"))]
+
+    def point():
+        if rng.random() < 0.6:
+            x, y = BUTTONS[rng.choice(names)]
+            return x + rng.uniform(-6, 6), y + rng.uniform(-6, 6)
+        x, y = rng.uniform(0, W), rng.uniform(0, H)
+        if along and x > 280 and y < 100:
+            y += 100
+        return x, y
+
+    def at(time, text):
+        entries.append((time, text))
+
+    while t < end:
+        kind = rng.random()
+        # Every gesture lifts its fingers before the next begins.
+        free = [2, 4, 5, 6] if along else [0, 1, 2, 3]
+        if kind < 0.45 and free:
+            # A single tap.
+            f = free[0]
+            x, y = point()
+            at(t, "begin %d %.1f %.1f" % (f, x, y))
+            t += rng.uniform(0.02, 0.25)
+            at(t, "end %d" % f)
+        elif kind < 0.6 and free:
+            # A quick run of taps on one place.
+            f = free[0]
+            x, y = point()
+            for _ in range(rng.randint(2, 10)):
+                at(t, "begin %d %.1f %.1f" % (f, x, y))
+                t += rng.uniform(0.02, 0.08)
+                at(t, "end %d" % f)
+                t += rng.uniform(0.03, 0.2)
+        elif kind < 0.72 and len(free) >= 2:
+            # Two fingers at once.
+            a, b = free[0], free[1]
+            (x1, y1), (x2, y2) = point(), point()
+            at(t, "begin %d %.1f %.1f" % (a, x1, y1))
+            t += rng.uniform(0.0, 0.1)
+            at(t, "begin %d %.1f %.1f" % (b, x2, y2))
+            t += rng.uniform(0.02, 0.3)
+            first, second = (a, b) if rng.random() < 0.5 else (b, a)
+            at(t, "end %d" % first)
+            t += rng.uniform(0.0, 0.2)
+            at(t, "end %d" % second)
+        elif kind < 0.82 and free:
+            # A hold (across screen changes), perhaps moving.
+            f = free[0]
+            x, y = point()
+            at(t, "begin %d %.1f %.1f" % (f, x, y))
+            hold = rng.uniform(0.5, 6.0)
+            for _ in range(rng.randint(0, 3)):
+                t += hold / 4
+                at(t, "move %d %.1f %.1f" % (f, min(W, max(0, x + rng.uniform(-40, 40))),
+                                               min(H, max(0, y + rng.uniform(-40, 40)))))
+            t += hold / 4
+            at(t, "end %d" % f)
+        elif kind < 0.92:
+            # The slope: short hops and long spins, as a player rides.
+            for _ in range(rng.randint(2, 12)):
+                at(t, "begin %d %.1f %.1f" % (slope, rng.uniform(10, 120), rng.uniform(560, 660)))
+                t += rng.choice([0.7, 2.4, rng.uniform(0.05, 3)])
+                at(t, "end %d" % slope)
+                t += rng.uniform(0.3, 1.0)
+        else:
+            # A pause of the player's own.
+            t += rng.uniform(1.0, 8.0)
+        t += rng.uniform(0.05, 1.5)
+        if along:
+            # Fewer of them: the backbone's own touches lead on.
+            t += rng.uniform(0.5, 6.0)
+    if along:
+        for line in open(backbone):
+            words = line.split()
+            if len(words) >= 2 and not words[0].startswith("#") and words[1] != "wait" and float(words[0]) <= t:
+                entries.append((float(words[0]), " ".join(words[1:])))
+    # Ordered by time; of the same time, each source's own order.
+    entries.sort(key=lambda e: e[0])
+    lines += ["%.3f %s" % e for e in entries]
+    # How the session ends: the script's close, a quit signal, or the frame
+    # limit (the shell reads these from the header).
+    quit = rng.choice(["close", "term", "frames"])
+    # The moment of a TERM or the frame limit, near the last touch (before
+    # or after it), past the title (at about 2 s).
+    frames = max(180, int(t * 60) + rng.randint(-120, 120))
+    with open(out, "w") as f:
+        f.write("\n".join(lines) + "\n")
+        if quit == "close":
+            f.write("%.3f wait\n" % (t + rng.uniform(0.1, 3)))
+        f.write("# quit %s %d\n" % (quit, frames))
+    print(quit, frames, "%.1f" % t, "along" if along else "random")
+
+
+def read_report(path):
+    lines = []
+    for line in open(path, encoding="utf-8", errors="replace"):
+        if line.startswith("Report: "):
+            lines.append(line[8:].rstrip("\n"))
+    return lines
+
+
+TIME = re.compile(r" at ([0-9.]+) s$")
+
+
+def check(run_log, script, save_before, save_after, relaunch_log):
+    """Prints one line per fault; nothing when the run kept all."""
+    faults = []
+    report = read_report(run_log)
+    # The last values the run reported.
+    coins = rank = None
+    best = None
+    unlocked = []
+    shown = []  # (time, item) the shop's details show
+    for line in report:
+        m = re.match(r"(?:shop opened, coins|shop coins|coins) (-?\d+)", line)
+        if m:
+            coins = int(m.group(1))
+        m = re.match(r"rank screen state \d+, rank (-?\d+)", line)
+        if m:
+            rank = int(m.group(1))
+        m = re.match(r"stored best distance (-?[0-9.]+)", line) or re.search(r"stored best distance (-?[0-9.]+)$", line)
+        if m:
+            best = float(m.group(1))
+        m = re.match(r'shop category \d+ \([^)]*\) shows "(.*)" at ([0-9.]+) s$', line)
+        if m:
+            shown.append((float(m.group(2)), m.group(1)))
+        m = re.match(r'shop unlocks "(.*)" for (-?\d+) coins at ([0-9.]+) s$', line)
+        if m:
+            unlocked.append((float(m.group(3)), m.group(1)))
+        if line.startswith("shop closed"):
+            shown.append((float(TIME.search(line).group(1)), None))
+    after = read_save(save_after) if save_after and os.path.exists(save_after) else None
+    if after is None or after.values["coins"] is None:
+        faults.append("the relaunch has no readable save (%s)" % save_after)
+        return faults
+    held = after.values
+    if coins is not None and held["coins"] < coins:
+        faults.append("coins %d after the relaunch, the run reported %d" % (held["coins"], coins))
+    saved_rank = held["ints"].get("PlayerRank")
+    if rank is not None and saved_rank is not None and saved_rank < rank:
+        faults.append("rank %d after the relaunch, the run reported %d" % (saved_rank, rank))
+    relaunch = read_report(relaunch_log)
+    relaunch_rank = [int(m.group(1)) for m in (re.match(r"rank screen state \d+, rank (-?\d+)", l) for l in relaunch) if m]
+    if rank is not None and relaunch_rank and relaunch_rank[0] < rank:
+        faults.append("the relaunch starts at rank %d, the run reported %d" % (relaunch_rank[0], rank))
+    relaunch_best = [float(m.group(1)) for m in (re.match(r"stored best distance (-?[0-9.]+)", l) for l in relaunch) if m]
+    run_best = [float(m.group(1)) for m in (re.search(r"stored best distance (-?[0-9.]+)$", l) for l in report) if m]
+    run_distance = [float(m.group(1)) for m in (re.match(r"run over: distance (-?[0-9.]+)", l) for l in report) if m]
+    best = max(run_best + run_distance) if run_best or run_distance else None
+    if best is not None and relaunch_best and relaunch_best[0] + 0.05 < best:
+        faults.append("the relaunch's stored best distance is %.1f, the run reached %.1f" % (relaunch_best[0], best))
+    # Goals and bought items: every count the run's save held stays.
+    before = read_save(save_before).values if save_before and os.path.exists(save_before) else None
+    if before is not None and before["coins"] is None:
+        faults.append("the save before the run cannot be read (%s)" % save_before)
+    # (The stocks of boosts and forms are spent in play.)
+    if before is not None:
+        for key, value in before["ints"].items():
+            if not key.endswith(" Stock") and held["ints"].get(key, INT_MIN) < value:
+                faults.append("%s %s after the relaunch, %d before it" % (key, held["ints"].get(key, "missing"), value))
+        best_before = before["floats"].get("best_distance")
+        best_after = held["floats"].get("best_distance")
+        if best_before is not None and (best_after is None or best_after < best_before):
+            faults.append("best distance %s after the relaunch, %.1f before it" % (best_after, best_before))
+    # Every item the run bought is held (a pack, "5 Boosts", fills a stock
+    # that play spends).
+    for when, item in unlocked:
+        if not re.match(r"\d+ ", item) and held["ints"].get(item, 0) < 1:
+            faults.append('"%s" bought at %.2f s is not held after the relaunch' % (item, when))
+    # Nothing bought without a tap on its Unlock that began while it was shown.
+    begins = []
+    for line in open(script):
+        words = line.split()
+        if len(words) == 5 and words[1] == "begin":
+            begins.append((float(words[0]), float(words[3]), float(words[4])))
+    for when, item in unlocked:
+        ok = False
+        for t, x, y in begins:
+            if t > when + 1e-6 or t < when - 5.0:
+                continue
+            if not (UNLOCK_BOX[0] <= x <= UNLOCK_BOX[2] and UNLOCK_BOX[1] <= y <= UNLOCK_BOX[3]):
+                continue
+            showing = [s for s in shown if s[0] <= t + 1e-6]
+            if showing and showing[-1][1] == item:
+                ok = True
+        if not ok:
+            faults.append('"%s" bought at %.2f s without a tap on Unlock that began while it was shown' % (item, when))
+    return faults
+
+
+def main(argv):
+    if len(argv) < 2 or argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return 0
+    command = argv[1]
+    if command == "fields" and len(argv) == 3:
+        print_fields(list_fields(argv[2]))
+    elif command == "cases":
+        args = dict(zip(argv[2:-1:2], argv[3:-1:2]))
+        for case in cases(argv[-1], int(args.get("--seed", 1)), int(args.get("--cases", 40)), int(args.get("--size", 0))):
+            print("\t".join(case))
+    elif command == "apply" and len(argv) == 8:
+        apply(*argv[2:])
+    elif command == "save-values" and len(argv) == 3:
+        v = read_save(argv[2]).values
+        print("coins", v["coins"])
+        for k, value in sorted(v["ints"].items()):
+            print("int", k, value)
+        for k, value in sorted(v["floats"].items()):
+            print("float", k, value)
+    elif command == "script" and len(argv) in (4, 5):
+        make_script(int(argv[2]), argv[3], argv[4] if len(argv) == 5 else None)
+    elif command == "check" and len(argv) == 7:
+        for fault in check(*argv[2:]):
+            print(fault)
+    else:
+        print("campaign.py: unknown or incomplete command (see --help)", file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
