@@ -139,8 +139,30 @@ AppManagerStatics& AppManager::Statics()
     return *mrt::StaticFields<AppManagerStatics>(klass);
 }
 
+namespace
+{
+// The string key whose saved text is held, and that text (none: the key was
+// missing).
+struct HeldString
+{
+    bool held = false;
+    std::string key;
+    bool found = false;
+    std::string text;
+    int64_t time = 0;
+};
+
+HeldString& Held()
+{
+    static HeldString held;
+    return held;
+}
+} // namespace
+
 void AppManager::StaticConstructor()
 {
+    // A new session holds no key.
+    Held() = HeldString{};
     AppManagerStatics& s = *mrt::StaticFields<AppManagerStatics>(mrt::GetClass<AppManager>());
     s = AppManagerStatics{};
     s.DeviceStores = NewStoreDictionary();
@@ -262,26 +284,6 @@ void AppManager::AddCoins(int32_t amount)
     SaveData* main = Main();
     main->set_Coins(SaturatingAdd(main->Coins, amount));
 }
-
-namespace
-{
-// The string key whose saved text is held, and that text (none: the key was
-// missing).
-struct HeldString
-{
-    bool held = false;
-    std::string key;
-    bool found = false;
-    std::string text;
-    int64_t time = 0;
-};
-
-HeldString& Held()
-{
-    static HeldString held;
-    return held;
-}
-} // namespace
 
 void AppManager::HoldStringInSaves(mrt::String* key)
 {
