@@ -139,8 +139,30 @@ AppManagerStatics& AppManager::Statics()
     return *mrt::StaticFields<AppManagerStatics>(klass);
 }
 
+namespace
+{
+// The string key whose saved text is held, and that text (none: the key was
+// missing).
+struct HeldString
+{
+    bool held = false;
+    std::string key;
+    bool found = false;
+    std::string text;
+    int64_t time = 0;
+};
+
+HeldString& Held()
+{
+    static HeldString held;
+    return held;
+}
+} // namespace
+
 void AppManager::StaticConstructor()
 {
+    // A new session holds no key.
+    Held() = HeldString{};
     AppManagerStatics& s = *mrt::StaticFields<AppManagerStatics>(mrt::GetClass<AppManager>());
     s = AppManagerStatics{};
     s.DeviceStores = NewStoreDictionary();
@@ -263,11 +285,59 @@ void AppManager::AddCoins(int32_t amount)
     main->set_Coins(SaturatingAdd(main->Coins, amount));
 }
 
+void AppManager::HoldStringInSaves(mrt::String* key)
+{
+    HeldString& held = Held();
+    SaveData* main = Statics().MainStore;
+    held = HeldString{};
+    if (main == nullptr || key == nullptr)
+        return;
+    held.held = true;
+    held.key = ToUtf8(key);
+    SaveString entry{};
+    held.found = main->Strings->TryGetValue(key, entry) && entry.Text != nullptr;
+    if (held.found)
+    {
+        held.text = ToUtf8(entry.Text);
+        held.time = entry.Time;
+    }
+}
+
+void AppManager::ReleaseHeldString()
+{
+    HeldString& held = Held();
+    if (!held.held)
+        return;
+    held = HeldString{};
+    // The live text is the one the next save writes.
+    if (SaveData* main = Statics().MainStore; main != nullptr)
+        ++main->Changes;
+}
+
 void AppManager::SaveIfDirty()
 {
     SaveData* main = Statics().MainStore;
-    if (main != nullptr && main->Changes > 0)
+    if (main == nullptr || main->Changes <= 0)
+        return;
+    const HeldString& held = Held();
+    if (!held.held)
+    {
         main->Save(true);
+        return;
+    }
+    // The held text is written in place of the live one, which is put back.
+    mrt::String* key = S(held.key);
+    SaveString live{};
+    const bool liveFound = main->Strings->TryGetValue(key, live);
+    if (held.found)
+        main->Strings->set_Item(key, SaveString{S(held.text), held.time});
+    else
+        main->Strings->Remove(key);
+    main->Save(true);
+    if (liveFound)
+        main->Strings->set_Item(key, live);
+    else
+        main->Strings->Remove(key);
 }
 
 void AppManager::SaveAll()

@@ -81,6 +81,12 @@ struct AppManager : QuarnEngine::MonoBehaviour
 
     // Saving and loading.
     static void SaveIfDirty();
+    // Until the release, the saves write the key's text as it stands now,
+    // whatever it is set to meanwhile: a mark that goes with something still
+    // to be paid reaches the file only with the payment (a quit before it
+    // leaves both unsaved). One key is held at a time.
+    static void HoldStringInSaves(mrt::String* key);
+    static void ReleaseHeldString();
     static void SaveAll();
     static void LoadAll();
     static void MergeFile(StoredFileInfo* file);

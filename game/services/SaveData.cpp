@@ -171,6 +171,19 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
         if (changed)
             table->SortAndTrim();
     }
+    // The rank reached and the rank last paid its bonus count from 1; a
+    // refused one goes missing, as in a store from before it was kept (a
+    // missing paid mark counts the rank held as paid).
+    for (const char* rankKey : {GameLiterals::kRankKey, GameLiterals::kPaidRankKey})
+    {
+        mrt::String* key = mrt::StringNew(rankKey);
+        int32_t value = 0;
+        if (store->Ints->TryGetValue(key, value) && value < 1)
+        {
+            refused->push_back("value '" + std::string(rankKey) + "' " + std::to_string(value));
+            store->Ints->Remove(key);
+        }
+    }
     if (const int32_t devices = ListCount(store->MergedDevices); devices > SaveData::kMaxMergedDevices)
     {
         refused->push_back("device list " + std::to_string(devices) + " names");

@@ -1,6 +1,7 @@
 #include "game/frontend/menus/OfferPanels.h"
 #include "game/GameLiterals.h"
 #include "game/ObjectChecks.h"
+#include "game/SaturatingSum.h"
 #include "game/frontend/menus/InterfaceSound.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/gameplay/controller/GameController.h"
@@ -76,8 +77,8 @@ void OfferPanelGift::Constructor()
 void OfferPanelGift::Open()
 {
     OfferPanel::Open();
-    Checked(ConsumableA)->set_Count(ConsumableA->get_Count() + CountA);
-    Checked(ConsumableB)->set_Count(ConsumableB->get_Count() + CountB);
+    Checked(ConsumableA)->set_Count(SaturatingAdd(ConsumableA->get_Count(), CountA));
+    Checked(ConsumableB)->set_Count(SaturatingAdd(ConsumableB->get_Count(), CountB));
 }
 
 void OfferPanelTexts::Open()

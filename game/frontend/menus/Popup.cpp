@@ -121,6 +121,7 @@ mrt::Coroutine FlyAway(Popup* popup, QE::Vector3 point)
 
 void End(Popup* popup, Saving saving, bool titleStep)
 {
+    AppManager::ReleaseHeldString();
     if (saving == Saving::BeforeDestroy)
         AppManager::SaveAll();
     QE::Object::Destroy(popup->get_gameObject());

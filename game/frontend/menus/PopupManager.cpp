@@ -316,6 +316,10 @@ bool PopupManager::TryNewsPopup()
             continue;
         IsAutomatic = true;
         QE::Object::Instantiate(popup);
+        // The popup counts as seen at once, but its mark reaches the save only
+        // when it ends or pays what it gives: a session ended while a gift is
+        // on screen shows the gift again at the next launch.
+        AppManager::HoldStringInSaves(key);
         AppManager::SetString(key, popup->Id);
         const int64_t coins = int64_t(std::floor(double(AppManager::get_Coins()) / 1000.0)) * 1000;
         AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), Literal(L::kNewsPopupEvent),

@@ -200,6 +200,8 @@ mrt::Coroutine DialogRewardSequence(DialogRewardPopup* self)
     QUARN_POPUP_STEPS(DialogStep(self, self->Dialog));
     Checked(self->Dialog)->get_gameObject()->SetActive(false);
     QUARN_POPUP_STEPS(Leave(self));
+    // The popup's seen mark is saved with the coins it pays.
+    AppManager::ReleaseHeldString();
     AppManager::AddCoins(5000);
     End(self, Saving::BeforeDestroy, true);
 }
@@ -212,6 +214,8 @@ mrt::Coroutine GiftSequence(GiftPopup* self)
     PopIn(self->Object7, self->Clip8);
     QUARN_POPUP_STEPS(DialogStep(self, self->Dialog));
     Checked(self->Dialog)->get_gameObject()->SetActive(false);
+    // The popup's seen mark is saved with the gift.
+    AppManager::ReleaseHeldString();
     StockItem* a = Checked(self->CounterA);
     a->set_Count(SaturatingAdd(a->get_Count(), self->AmountA));
     StockItem* b = Checked(self->CounterB);

@@ -4,6 +4,7 @@
 #include "game/frontend/shop/ShopScreen.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/SaturatingSum.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/goals/GoalRow.h"
@@ -219,7 +220,7 @@ void ShopScreen::StartPayment()
     if (audio != nullptr)
         audio->StopMusic();
     if (auto* pack = static_cast<StockPackItem*>(mrt::IsInstance(item, mrt::GetClass<StockPackItem>())))
-        Checked(pack->Stock)->set_Count(pack->Stock->get_Count() + pack->Amount);
+        Checked(pack->Stock)->set_Count(SaturatingAdd(pack->Stock->get_Count(), pack->Amount));
     else
         item->SetUnlocked(true);
     item->MarkSeen(false);

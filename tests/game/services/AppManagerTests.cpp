@@ -245,6 +245,42 @@ TEST_F(AppManagerTest, FirstStartCreatesAndSavesTheMainStore)
     EXPECT_TRUE(fs::exists(m_Folder / ("cloud/" + U(main->Name) + ".sav")));
 }
 
+// A held key's text is saved as it stood when held, while the game reads the
+// live one; the release lets the next save write the live text. A key missing
+// when held stays missing in the saves.
+TEST_F(AppManagerTest, AHeldStringIsSavedAsItStoodUntilItsRelease)
+{
+    Device("devA");
+    AppManager::SaveAll();
+    AppManager::SetString(S("news"), S("a"));
+    AppManager::SaveIfDirty();
+    const std::string name = U(AppManager::get_MainStore()->Name);
+    auto saved = [&](const char* key) {
+        SaveData* s = SaveData::Load(S(name), true);
+        return s == nullptr ? std::string("(no store)") : s->HasKey(S(key)) ? U(s->GetString(S(key))) : "(missing)";
+    };
+
+    AppManager::HoldStringInSaves(S("news"));
+    AppManager::SetString(S("news"), S("b"));
+    AppManager::AddCoins(5);
+    AppManager::SaveIfDirty();
+    EXPECT_EQ(saved("news"), "a");
+    EXPECT_EQ(SaveData::Load(S(name), true)->Coins, 5) << "the rest is saved";
+    EXPECT_EQ(U(AppManager::GetString(S("news"))), "b") << "the game reads the live text";
+    AppManager::ReleaseHeldString();
+    AppManager::SaveIfDirty();
+    EXPECT_EQ(saved("news"), "b");
+
+    AppManager::HoldStringInSaves(S("fresh"));
+    AppManager::SetString(S("fresh"), S("x"));
+    AppManager::SaveAll();
+    EXPECT_EQ(saved("fresh"), "(missing)");
+    AppManager::ReleaseHeldString();
+    AppManager::ReleaseHeldString();
+    AppManager::SaveAll();
+    EXPECT_EQ(saved("fresh"), "x");
+}
+
 TEST_F(AppManagerTest, ReadsBeforeTheFirstLoadLoadFirst)
 {
     Device("devA");

@@ -3,6 +3,7 @@
 // damaged.
 #include "SaveFileFuzzEntry.h"
 #include "ServicesTestSupport.h"
+#include "game/GameLiterals.h"
 #include "tests/support/FuzzSeeds.h"
 #include "serialize/DataFaults.h"
 #include <cstring>
@@ -282,6 +283,35 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
              EXPECT_EQ(U(ListAt(s->MergedDevices, SaveData::kMaxMergedDevices - 1)), "device-998");
          },
          "device list 1001 names"},
+        // The rank reached and the rank last paid its bonus count from rank
+        // 1: a paid mark below it would pay the reached rank's bonus again.
+        // A refused mark is missing, so the rank held counts as paid.
+        {"a paid rank below rank 1",
+         [](SaveData* s) {
+             s->SetInt(S(GameLiterals::kRankKey), 2);
+             s->SetInt(S(GameLiterals::kPaidRankKey), INT32_MIN);
+         },
+         [](SaveData* s) {
+             EXPECT_FALSE(s->HasKey(S(GameLiterals::kPaidRankKey)));
+             EXPECT_EQ(s->GetInt(S(GameLiterals::kRankKey)), 2);
+         },
+         "value 'PlayerRankPaid' -2147483648"},
+        {"a rank of 0",
+         [](SaveData* s) {
+             s->SetInt(S(GameLiterals::kRankKey), 0);
+             s->SetInt(S(GameLiterals::kPaidRankKey), 2);
+         },
+         [](SaveData* s) {
+             EXPECT_FALSE(s->HasKey(S(GameLiterals::kRankKey)));
+             EXPECT_EQ(s->GetInt(S(GameLiterals::kPaidRankKey)), 2);
+         },
+         "value 'PlayerRank' 0"},
+        {"the first ranks",
+         [](SaveData* s) {
+             s->SetInt(S(GameLiterals::kRankKey), 1);
+             s->SetInt(S(GameLiterals::kPaidRankKey), 1);
+         },
+         [](SaveData* s) { EXPECT_EQ(s->GetInt(S(GameLiterals::kPaidRankKey)), 1); }, nullptr},
         {"a negative coin amount of this device", [](SaveData* s) { s->Coins = -20; },
          [](SaveData* s) { EXPECT_EQ(s->Coins, -20); }, nullptr},
         {"the most coins there are", [](SaveData* s) { s->Coins = INT32_MAX; },

@@ -74,8 +74,9 @@ Stored ReadStored(const fs::path& home)
 // and in each of the screens after its run: by the input script's end in the
 // run-over pause, in the goal review before its goals are claimed, in the
 // rank-up sequence before and after it credits its bonus, in the high-score
-// and the summary screens; by the frame limit; by a quit signal; and on a
-// played home in the high-score screen. Each save after the run holds the
+// and the summary screens, and at the title while the news popup's gift is
+// on screen (the next launch shows it again); by the frame limit; by a quit
+// signal; and on a played home in the high-score screen. Each save after the run holds the
 // balance the log showed last, the run's distance as the best and its
 // high-score row; the next launch is no first launch (the rank reached, the
 // stored best, no help), and a rank whose bonus the ended session did not
@@ -100,6 +101,8 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         const char* state; // the state the session ends in
         // Extra entries of the script: the pause button's tap.
         const char* extra = "";
+        // A line the next launch shows (none: "").
+        const char* nextShows = "";
     };
     const Case cases[] = {
         // The run's first goal completes at 19 s; the run is paused and the
@@ -111,6 +114,9 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         {"rank-up after its bonus", 43.0, 0, false, "GoalReview"},
         {"high score", 100.0, 0, false, "HighScore"},
         {"summary", 136.0, 0, false, "Summary"},
+        // The news popup's gift is on screen, not yet taken: the next launch
+        // shows it again.
+        {"gift on screen", 149.0, 0, false, "Title", "", "Report: popup GiftPopup started"},
         {"frame limit", 0.0, 5000, false, "GoalReview"},
         {"played home, high score", 100.0, 0, true, "HighScore"},
     };
@@ -204,6 +210,10 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
                                    i == 0 ? "Report: stored best distance 0.0" : "Report: stored best distance 278.0"});
         EXPECT_EQ(run.output.find("Report: help viewer opened (automatic, kind 0)"), std::string::npos)
             << "the next launch is a first launch";
+        if (i < std::size(cases) && *cases[i].nextShows != '\0')
+        {
+            EXPECT_NE(run.output.find(cases[i].nextShows), std::string::npos) << run.output;
+        }
         // The rank-up bonus is credited once: by the ended session when its
         // sequence came that far, else at the next start.
         const bool creditedBefore = playedHome || Credited(runs[i].output);

@@ -27,6 +27,7 @@
 #include "game/services/UtcTimeText.h"
 #include "scriptapi/app/EngineClock.h"
 #include <cmath>
+#include <cstdint>
 
 namespace menutest
 {
@@ -704,6 +705,27 @@ TEST_F(PromptTest, AnOfferIsModalShowsItsCloseButtonAfterFourSecondsAndTheGiftAd
     EXPECT_FALSE(m_Controller->get_InputFocus());
     EXPECT_FALSE(gift->Panel->get_IsShown());
     EXPECT_EQ(gift->ConsumableA->get_Count(), 7) << "credited once, on opening";
+}
+
+// Stock counts read from a save may stand anywhere up to the most an integer
+// holds: the offer's gift over them leaves the most, never a count wrapped
+// below zero.
+TEST_F(PromptTest, TheOffersGiftOverSavedCountsNearTheMostLeavesTheMost)
+{
+    QE::GameObject* object = NewObject("Gift", false);
+    auto* gift = object->AddComponent<OfferPanelGift>();
+    gift->Panel = NewPanel("Gift Panel");
+    gift->Panel->StartMode = MenuPanel::kStartShown;
+    gift->CloseButton = Button("Gift Close");
+    gift->CloseButton->get_gameObject()->SetActive(false);
+    gift->ConsumableA = Inert<BoostItem>("Boost");
+    gift->ConsumableB = Inert<FormItem>("Form");
+    gift->ConsumableA->set_Count(INT32_MAX);
+    gift->ConsumableB->set_Count(INT32_MAX - 2);
+    object->SetActive(true);
+    RunFrame(0.125);
+    EXPECT_EQ(gift->ConsumableA->get_Count(), INT32_MAX);
+    EXPECT_EQ(gift->ConsumableB->get_Count(), INT32_MAX);
 }
 
 TEST_F(PromptTest, TheTextOfferFillsItsLabelsPerPlatformAndBlanksTheRest)

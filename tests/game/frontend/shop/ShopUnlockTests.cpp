@@ -11,6 +11,7 @@
 #include "game/services/StockItem.h"
 #include "particles/ParticleSystem.h"
 #include "scriptapi/app/Resources.h"
+#include <cstdint>
 #include <functional>
 
 namespace shoptest
@@ -235,6 +236,24 @@ TEST_F(ShopUnlockTest, AStockPackFliesIntoTheCounterAndReturns)
     EXPECT_TRUE(IconEnabled(view));
     tweentest::ExpectNear(view->icon->get_transform()->get_localPosition(), home, 1e-4f);
     EXPECT_TRUE(Active(view->lockedObject));
+}
+
+// A stock count read from a save may stand anywhere up to the most an
+// integer holds: a pack bought over it leaves the most, never a count
+// wrapped below zero.
+TEST_F(ShopUnlockTest, AStockPackOverASavedCountNearTheMostLeavesTheMost)
+{
+    StockItem* stock = Script<ShopStock>(Track(NewGameObject("Boosts")));
+    stock->set_Count(INT32_MAX - 1);
+    auto* pack = NewItemOf<StockPackItem>("Boost Pack", 300);
+    pack->Stock = stock;
+    pack->Amount = 3;
+    AddGroup("Stock", {pack});
+    AppManager::AddCoins(1000);
+    ShopScreen* shop = OpenShopAt("Stock", 0);
+    shop->OnUnlockPressed();
+    EXPECT_EQ(stock->get_Count(), INT32_MAX);
+    EXPECT_EQ(AppManager::get_Coins(), 700);
 }
 
 TEST_F(ShopUnlockTest, AnItemWithItsOwnPopupIsEquippedWhenThePopupCloses)
