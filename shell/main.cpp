@@ -14,6 +14,7 @@
 #include "platform/ios/ShownText.h"
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/UnsavedCopies.h"
+#include "platform/ios/UserDefaults.h"
 #include "platform/ios/WindowBackendX11.h"
 #include "platform/plugins/CloudStorage.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
@@ -318,6 +319,14 @@ int main(int argc, char** argv)
         RemoveUnfilledWavCopy();
         return kStatusFailed;
     }
+    // Defaults whose bytes could not be read are damaged data like any other
+    // file's: the run starts from empty defaults and ends saying so.
+    const ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    if (defaults != nullptr && !defaults->DamagedReason().empty())
+        NoteDataFault(ShownPath(defaults->Path()).c_str(),
+                      ("could not be read as user defaults (" +
+                       ios::ShownText(defaults->DamagedReason(), false, ios::kShownPathLength) + "): they start empty")
+                          .c_str());
     // A signal before the application starts: nothing is there to close.
     if (const int signo = ios::ReceivedQuitSignal(); signo != 0)
     {

@@ -52,6 +52,7 @@ void UserDefaults::Load()
     std::string error = reason;
     if (outcome != FileReadOutcome::Read || !ReadPropertyList(text, &root, &error) || !root.IsDictionary())
     {
+        m_DamagedReason = error.empty() ? "not a dictionary" : error;
         // Keep the unreadable file for inspection rather than overwrite it.
         std::string aside = m_Path + ".unreadable";
         if (std::rename(m_Path.c_str(), aside.c_str()) != 0)

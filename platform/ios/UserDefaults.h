@@ -27,6 +27,9 @@ public:
     static UserDefaults* Standard();
 
     const std::string& Path() const { return m_Path; }
+    // Why the file's bytes could not be read as defaults when it was loaded
+    // (its data is damaged: the defaults started empty), or empty.
+    const std::string& DamagedReason() const { return m_DamagedReason; }
 
     // A copy of the stored value; a null value when the key is missing.
     Value ObjectForKey(const std::string& key) const;
@@ -58,6 +61,7 @@ private:
     // folder, ...): the values are kept in memory only.
     bool m_KeepInMemory = false;
     std::string m_KeepInMemoryReason;
+    std::string m_DamagedReason;
     // Changes so far, and the count at the last failed write (or -1).
     int64_t m_Revision = 0;
     int64_t m_FailedRevision = -1;

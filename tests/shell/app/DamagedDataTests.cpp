@@ -690,7 +690,8 @@ TEST_F(DamagedData, AFileALevelNamesThatIsNoFileIsRefusedAtStart)
 // file and is not a small regular file (a FIFO, which a blocking open would
 // wait on for ever; a sparse file of 2 GB, which a whole read would take into
 // memory) is named in one line, left as it is, and the player starts and
-// plays with empty defaults and a new identifier.
+// plays with empty defaults and a new identifier. Defaults that are read and
+// are no property list are set aside as damaged data.
 TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndThePlayerPlays)
 {
     DrawNoPixels();
@@ -729,9 +730,14 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
          "the session's progress was not saved in "},
         {"the identifier a FIFO", identifier, fifo,
          " cannot be read (a FIFO, not a file); a new identifier is used for this run only", fs::file_type::fifo, 0, ""},
+        // Defaults whose bytes cannot be read as such are damaged data: set
+        // aside, and named last.
         {"the defaults a sparse file of 2 GB", defaults, sparse,
-         " could not be read (too large: 2147483648 bytes, more than 16777216); moved to ", fs::file_type::regular, 0,
+         " could not be read (too large: 2147483648 bytes, more than 16777216); moved to ", fs::file_type::regular, 3,
          ""},
+        {"the defaults no property list", defaults,
+         [](const fs::path& p) { std::ofstream(p) << "<?xml version=\"1.0\"?>\n<plist><dict><key>a</key><bogus/></dict></plist>\n"; },
+         " could not be read (unknown element at offset ", fs::file_type::regular, 3, ""},
         {"folders at both names of the save", save, folders, ": a directory, not a file\n", fs::file_type::directory, 1,
          "the session's progress was not saved in "},
     };
@@ -764,12 +770,20 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
         {
             EXPECT_EQ(run.output.find("quarn-player: the session's progress"), std::string::npos) << run.output;
         }
+        if (c.status == 3)
+        {
+            EXPECT_EQ(lastLine.rfind("quarn-player: the run's data is damaged: the file '" + path.string() +
+                                         "' could not be read as user defaults (",
+                                     0),
+                      0u)
+                << run.output;
+        }
         for (const char* reached : {"Report: state Title", "Report: state Playing"})
             EXPECT_NE(run.output.find(reached), std::string::npos) << reached << "\n" << run.output;
         // A FIFO stays; the large file is set aside whole and new defaults
         // are saved in its place.
         EXPECT_EQ(fs::symlink_status(path).type(), c.left);
-        if (c.left == fs::file_type::regular)
+        if (c.left == fs::file_type::regular && std::string(c.name).find("2 GB") != std::string::npos)
         {
             EXPECT_EQ(fs::file_size(path.string() + ".unreadable", ignored), uintmax_t(2) << 30);
         }
