@@ -35,6 +35,8 @@ void ResetStoredValueReports()
     s_Reported = 0;
 }
 
+bool StoredValueReportsAreOn() { return t_ReportsOff == 0; }
+
 StoredValueReportsOff::StoredValueReportsOff() { ++t_ReportsOff; }
 StoredValueReportsOff::~StoredValueReportsOff() { --t_ReportsOff; }
 

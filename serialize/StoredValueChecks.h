@@ -49,6 +49,10 @@ public:
     StoredValueReportsOff& operator=(const StoredValueReportsOff&) = delete;
 };
 
+// Whether reads on this thread report and note damaged values (no
+// StoredValueReportsOff lives on it).
+bool StoredValueReportsAreOn();
+
 // Lists the next damaged values again, as at the start of a run (with the
 // data faults: ResetDataFaults).
 void ResetStoredValueReports();
