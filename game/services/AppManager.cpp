@@ -281,7 +281,8 @@ int32_t AppManager::get_Coins()
     // there are damaged. This device's amount takes the balance to 0 (what
     // the other devices brought stays theirs), and its next save keeps that.
     const std::string line = std::string(L::kSaveCoinsBelowNothing) + std::to_string(balance) + L::kSaveCoinsBelowNothingEnd;
-    NoteDataFault((ToUtf8(main->Name) + L::kSaveExtension).c_str(), line.c_str());
+    NoteDataFault((ToUtf8(main->Name) + L::kSaveExtension).c_str(),
+                  ("holds coins that add up to " + std::to_string(balance) + ", below nothing").c_str());
     LogOutputOnce(line.c_str(), QuarnEngine::DebugLogMode(QuarnEngine::kDebugLevelError) | LogModeNoStackTrace, 0);
     main->set_Coins(others == INT32_MIN ? INT32_MAX : -others);
     return std::max(SaturatingAdd(main->Coins, others), 0);

@@ -3,6 +3,7 @@
 // resets, and the first start without a file.
 #include "ServicesTestSupport.h"
 #include "game/services/AppManager.h"
+#include "game/SaturatingSum.h"
 #include "platform/ios/Host.h"
 #include "core/log/LogOutput.h"
 #include "serialize/DataFaults.h"
@@ -180,6 +181,9 @@ TEST_F(AppManagerTest, CoinsAddingUpBelowNothingAreDamage)
         EXPECT_EQ(AppManager::get_Coins(), c.balance) << "asked again";
         EXPECT_EQ(mine->Coins, c.kept);
         EXPECT_EQ(GetDataFaultCount(), c.damaged ? 1u : 0u);
+        if (c.damaged)
+            EXPECT_EQ(GetFirstDataFault(), "the file 'devA.sav' holds coins that add up to " +
+                                               std::to_string(SaturatingAdd(c.mine, c.others)) + ", below nothing");
         EXPECT_EQ(scenetest::TakeLog().size(), c.damaged ? 1u : 0u) << "named once";
     }
 }
