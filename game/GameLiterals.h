@@ -117,6 +117,10 @@ inline constexpr const char* kSaveClosingUnreadable = "Save file creation block 
 // that is no number): the store, then each value, which takes its default.
 inline constexpr const char* kSaveValuesRefused = "Saved values out of their range take their defaults in the store ";
 inline constexpr const char* kSaveValuesRefusedMore = ", and ";
+// The coins of the stores adding up below 0 (a balance spending never takes
+// there): the sum, then this; this device's amount is raised to a balance of 0.
+inline constexpr const char* kSaveCoinsBelowNothing = "The saved coins add up to ";
+inline constexpr const char* kSaveCoinsBelowNothingEnd = ", below nothing: the balance is 0";
 inline constexpr const char* kSaveValuesRefusedMoreEnd = " more";
 // After the shown bytes of a file shorter than the header it should begin with.
 inline constexpr const char* kSaveHeaderCut = " (the file ends after ";

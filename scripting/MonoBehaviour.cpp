@@ -13,6 +13,7 @@
 #include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
 #include "serialize/SafeReadVisitor.h"
+#include "serialize/StoredValueChecks.h"
 #include "scripting/ScriptFieldSerialization.h"
 #include "serialize/ObjectTransfers.h"
 #include "scripting/Coroutine.h"
@@ -655,12 +656,14 @@ void MonoBehaviour::TransferScriptFields(StreamReadVisitor& transfer)
 {
     if (ScriptingObjectPtr instance = GetInstance())
         TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+    RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
 }
 
 void MonoBehaviour::TransferScriptFields(SwappedStreamReadVisitor& transfer)
 {
     if (ScriptingObjectPtr instance = GetInstance())
         TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+    RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
 }
 
 void MonoBehaviour::TransferScriptFields(PPtrRemapVisitor& transfer)
@@ -686,6 +689,7 @@ void MonoBehaviour::TransferScriptFields(SafeReadVisitor& transfer)
     if (klass != nullptr && transfer.HasCurrentField())
         transfer.CurrentField().requestedType = ScriptingClassGetName(klass);
     TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+    RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(MonoBehaviour)

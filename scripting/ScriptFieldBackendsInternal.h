@@ -27,6 +27,8 @@
 #include <cstring>
 #include <string>
 
+class CacheReaderBase;
+
 namespace scriptfieldbackend
 {
 typedef std::basic_string<char, std::char_traits<char>, LabelledAllocator<char>> TempString;
@@ -190,6 +192,12 @@ void ArrayFieldCommand(const ScriptFieldCommandData& data, ScriptFieldTransferSt
 bool IsValueKind(int kind);
 // A read back end's callback command (the safe read shares it).
 void ReadCallback(const ScriptFieldCommandData& data, ScriptFieldTransferState& state);
+
+// A stored script number that is not a number or infinite means nothing to
+// any script: it is damage, named once a field with the file, the object and
+// the field (serialize/StoredValueChecks.h), and reads as 0. The values are
+// count values of the kind; answers whether they were kept.
+bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, int kind, void* value, uint32_t count);
 
 // The handler table of each back end.
 template<bool kSwap>

@@ -143,6 +143,8 @@ void SafeReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferS
         std::memcpy(static_cast<void*>(&value), state.FieldAddress(data.offset), sizeof(T));
     SafeReadMatchByName match(visitor);
     visitor.Transfer(value, data.fieldName);
+    if (visitor.DidReadLastField())
+        CheckStoredScriptNumbers(visitor.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, &value, 1);
     if (state.base != nullptr)
         std::memcpy(state.FieldAddress(data.offset), &value, sizeof(T));
 }
@@ -179,6 +181,9 @@ void SafeReadValueArray(const ScriptFieldCommandData& data, ScriptFieldTransferS
     visitor.TransferWithTypeName(scratch, data.fieldName, "vector");
     if (!visitor.DidReadLastField())
         return;
+    if (!scratch.empty())
+        CheckStoredScriptNumbers(visitor.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, scratch.data(),
+                                 uint32_t(scratch.size()));
     if (!SizeManagedArray(ref, data.valueClass, uint32_t(scratch.size())))
         return;
     if (!scratch.empty())

@@ -6,12 +6,33 @@
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
+#include "serialize/StoredValueChecks.h"
 #include "serialize/StreamReadVisitor.h"
+#include <cmath>
 
 namespace scriptfieldbackend
 {
 namespace
 {
+// The number of floats a value of the kind is made of (0 for a kind that
+// holds other numbers).
+int FloatsOfKind(int kind)
+{
+    switch (kind)
+    {
+    case kScriptFieldSingle: return 1;
+    case kScriptFieldVector2: return 2;
+    case kScriptFieldVector3: return 3;
+    case kScriptFieldVector4:
+    case kScriptFieldRect:
+    case kScriptFieldQuaternion:
+    case kScriptFieldColor: return 4;
+    case kScriptFieldBounds: return 6;
+    case kScriptFieldMatrix4x4: return 16;
+    default: return 0;
+    }
+}
+
 template<bool kSwap>
 StreamReadVisitorT<kSwap>& Reader(ScriptFieldTransferState& state)
 {
@@ -26,6 +47,7 @@ void ReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferState
     ReadKindValue(reader, data.scriptKind, value);
     if (AlignsAfterSingle(data.scriptKind))
         reader.Align();
+    CheckStoredScriptNumbers(reader.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, value, 1);
     if (state.base != nullptr)
         std::memcpy(state.FieldAddress(data.offset), value, size_t(GetKindLayout(data.scriptKind).size));
 }
@@ -72,6 +94,7 @@ void ReadValueArray(const ScriptFieldCommandData& data, ScriptFieldTransferState
     }
     if (AlignsAfterArray(kind))
         reader.Align();
+    CheckStoredScriptNumbers(reader.GetCachedReader().GetSource(), data.fieldName, kind, scratch.data(), count);
     if (!SizeManagedArray(ref, data.valueClass, count))
         return;
     if (count != 0)
@@ -162,6 +185,35 @@ ScriptBackendHandlers MakeReadHandlers()
     h.callbackCommand = &ReadCallback;
     AddScriptWrapperHandlers(h, kSwap ? kScriptBackendSwappedRead : kScriptBackendStreamRead);
     return h;
+}
+
+bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, int kind, void* value, uint32_t count)
+{
+    bool kept = true;
+    if (kind == kScriptFieldDouble)
+    {
+        auto* numbers = static_cast<double*>(value);
+        for (uint32_t i = 0; i < count; ++i)
+            if (!std::isfinite(numbers[i]))
+            {
+                if (kept)
+                    ReportDamagedStoredValue(source, field, DescribeDamagedFloat(float(numbers[i]), 0.0f));
+                numbers[i] = 0.0;
+                kept = false;
+            }
+        return kept;
+    }
+    const uint32_t floats = uint32_t(FloatsOfKind(kind)) * count;
+    auto* numbers = static_cast<float*>(value);
+    for (uint32_t i = 0; i < floats; ++i)
+        if (!std::isfinite(numbers[i]))
+        {
+            if (kept)
+                ReportDamagedStoredValue(source, field, DescribeDamagedFloat(numbers[i], 0.0f));
+            numbers[i] = 0.0f;
+            kept = false;
+        }
+    return kept;
 }
 
 template ScriptBackendHandlers MakeReadHandlers<false>();

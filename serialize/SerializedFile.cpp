@@ -758,6 +758,24 @@ void ReportSerializedLayoutMismatch(int classID, int expectedSize, int bytesRead
                     ClassNameOfID(classID), bytesRead, expectedSize);
 }
 
+namespace
+{
+// An object of a file whose read does not take exactly its bytes: reported
+// as its class reports it, and the file is noted as damaged (the object's
+// fields are not what its bytes hold), once a read with reports on.
+void ReportLayoutMismatchOfFile(SerializedFileReader& reader, int64_t pathID, int classID, size_t expectedSize,
+                                size_t bytesRead)
+{
+    ReportSerializedLayoutMismatch(classID, int(expectedSize), int(bytesRead));
+    if (!StoredValueReportsAreOn())
+        return;
+    const std::string fault = "has object " + std::to_string(static_cast<long long>(pathID)) + " (" +
+                              ClassNameOfID(classID) + ") whose data does not follow its class's layout: read " +
+                              std::to_string(bytesRead) + " bytes of " + std::to_string(expectedSize);
+    NoteDataFault(reader.GetPathName(), fault.c_str());
+}
+} // namespace
+
 Object* ProduceAndReadObject(SerializedFileReader& reader, int64_t pathID)
 {
     int classID = 0;
@@ -827,7 +845,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         const bool outOfRange = transfer.GetCachedReader().IsOutOfRange();
         const size_t read = transfer.GetCachedReader().End() - position;
         if (read > size)
-            ReportSerializedLayoutMismatch(entry->classID, int(size), int(read));
+            ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read);
         // Fields are matched by name: a stored layout that the data does not
         // follow (longer than the object's bytes) may match nothing and so
         // read nothing out of range. The layout is walked on its own; the
@@ -862,7 +880,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         object.VirtualTransferSwappedRead(transfer);
         const size_t read = transfer.GetCachedReader().End() - position;
         if (read != size)
-            ReportSerializedLayoutMismatch(entry->classID, int(size), int(read));
+            ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read);
     }
     else
     {
@@ -872,7 +890,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         object.VirtualTransferRead(transfer);
         const size_t read = transfer.GetCachedReader().End() - position;
         if (read != size)
-            ReportSerializedLayoutMismatch(entry->classID, int(size), int(read));
+            ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read);
     }
 
     storedTree = type.typeTree.get();

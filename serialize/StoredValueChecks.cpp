@@ -3,13 +3,31 @@
 #include "serialize/CacheReaderBase.h"
 #include "serialize/DataFaults.h"
 #include "serialize/PersistentManager.h"
+#include "core/threads/Mutex.h"
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
 std::atomic<int> s_Reported{0};
 thread_local int t_ReportsOff = 0;
+
+// The places of the objects read from files: each file's path once, and the
+// file and path ID of each object by its instance ID.
+struct StoredPlaces
+{
+    Mutex mutex;
+    std::vector<std::string> paths;
+    std::unordered_map<int, std::pair<size_t, int64_t>> places;
+};
+StoredPlaces& Places()
+{
+    static StoredPlaces places;
+    return places;
+}
 } // namespace
 
 void ResetStoredValueReports()
@@ -17,8 +35,31 @@ void ResetStoredValueReports()
     s_Reported = 0;
 }
 
+bool StoredValueReportsAreOn() { return t_ReportsOff == 0; }
+
 StoredValueReportsOff::StoredValueReportsOff() { ++t_ReportsOff; }
 StoredValueReportsOff::~StoredValueReportsOff() { --t_ReportsOff; }
+
+namespace
+{
+// Names a damaged value of the object (its path ID) in the file, and notes
+// the file as damaged.
+void ReportDamagedValueInFile(const std::string& path, int64_t object, const char* name, const std::string& what, bool say)
+{
+    const std::string fault = "has in object " + std::to_string(static_cast<long long>(object)) + ", field " + name + ", " + what;
+    if (say)
+    {
+        // Each is noted; the first few are listed (a damaged table may hold many).
+        const int kListed = 10;
+        const int reported = s_Reported.fetch_add(1);
+        if (reported < kListed)
+            ReportError(LogModeError, 0, "The file '%s' %s", path.c_str(), fault.c_str());
+        else if (reported == kListed)
+            ReportError(LogModeError, 0, "Further damaged values are not listed");
+    }
+    NoteDataFault(path.c_str(), fault.c_str());
+}
+} // namespace
 
 void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, const std::string& what, bool say)
 {
@@ -37,18 +78,58 @@ void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, 
     int64_t object = 0;
     if (PersistentManager* manager = GetPersistentManager())
         manager->GetObjectBeingRead(path, object);
-    const std::string fault = "has in object " + std::to_string(static_cast<long long>(object)) + ", field " + name + ", " + what;
-    if (say)
+    ReportDamagedValueInFile(path, object, name, what, say);
+}
+
+void ReportDamagedObjectValue(int instanceID, const char* field, const std::string& what)
+{
+    const char* name = field != nullptr && field[0] != '\0' ? field : "(unnamed)";
+    // The place remembered when the object was read (named as its read
+    // names it), else the file the object still maps to.
+    std::string path;
+    int64_t object = 0;
+    bool found = false;
     {
-        // Each is noted; the first few are listed (a damaged table may hold many).
-        const int kListed = 10;
-        const int reported = s_Reported.fetch_add(1);
-        if (reported < kListed)
-            ReportError(LogModeError, 0, "The file '%s' %s", path.c_str(), fault.c_str());
-        else if (reported == kListed)
-            ReportError(LogModeError, 0, "Further damaged values are not listed");
+        StoredPlaces& stored = Places();
+        Mutex::AutoLock lock(stored.mutex);
+        if (auto at = stored.places.find(instanceID); at != stored.places.end())
+        {
+            path = stored.paths[at->second.first];
+            object = at->second.second;
+            found = true;
+        }
     }
-    NoteDataFault(path.c_str(), fault.c_str());
+    PersistentManager* manager = GetPersistentManager();
+    SerializedObjectIdentifier place;
+    if (!found && manager != nullptr && manager->InstanceIDToFileAndPathID(instanceID, place) &&
+        place.serializedFileIndex >= 0)
+    {
+        path = manager->GetPathName(place.serializedFileIndex);
+        object = place.localIdentifierInFile;
+        found = true;
+    }
+    if (found)
+        ReportDamagedValueInFile(path, object, name, what, true);
+    else
+        ReportError(LogModeError, 0, "A value read in field %s is damaged: %s", name, what.c_str());
+}
+
+void RememberStoredPlace(int instanceID, const CacheReaderBase* source)
+{
+    if (t_ReportsOff > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
+        return;
+    std::string path = source->GetPathName();
+    int64_t object = 0;
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->GetObjectBeingRead(path, object);
+    StoredPlaces& stored = Places();
+    Mutex::AutoLock lock(stored.mutex);
+    size_t index = 0;
+    while (index < stored.paths.size() && stored.paths[index] != path)
+        ++index;
+    if (index == stored.paths.size())
+        stored.paths.push_back(path);
+    stored.places[instanceID] = {index, object};
 }
 
 std::string DescribeDamagedEnumeration(long long value, long long first, long long last, long long fallback)

@@ -27,6 +27,17 @@ constexpr float kMinStoredScale = 1e-9f;
 // same while reports are off.
 void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, const std::string& what, bool say = true);
 
+// The same for a value of a loaded object that its own code checks once it
+// is read (a script's field checked against what its use needs): the file
+// holding the object and its place there are named, and the file is noted
+// as damaged. An object of no file (made at run time) is only reported.
+void ReportDamagedObjectValue(int instanceID, const char* field, const std::string& what);
+
+// Remembers the file and the place there of an object read from the source,
+// for the checks its own code makes once it is read: a level's objects map
+// to their file only while the level loads. Bytes of no file are not kept.
+void RememberStoredPlace(int instanceID, const CacheReaderBase* source);
+
 // While one lives on a thread, its reads report and note no damaged value:
 // for a transient read ahead of the load, which reports what it finds.
 class StoredValueReportsOff
@@ -37,6 +48,10 @@ public:
     StoredValueReportsOff(const StoredValueReportsOff&) = delete;
     StoredValueReportsOff& operator=(const StoredValueReportsOff&) = delete;
 };
+
+// Whether reads on this thread report and note damaged values (no
+// StoredValueReportsOff lives on it).
+bool StoredValueReportsAreOn();
 
 // Lists the next damaged values again, as at the start of a run (with the
 // data faults: ResetDataFaults).

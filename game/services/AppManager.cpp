@@ -9,6 +9,9 @@
 #include "game/services/SocialService.h"
 #include "platform/ios/FileManager.h"
 #include "platform/runtime/MrtAction.h"
+#include "core/log/LogOutput.h"
+#include "serialize/DataFaults.h"
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include "scriptapi/app/Debug.h"
@@ -277,7 +280,35 @@ void AppManager::ResendHighScores()
 }
 HighScoreList* AppManager::GetHighScores(mrt::String* key) { return Merged()->GetHighScores(key); }
 
-int32_t AppManager::get_Coins() { return SaturatingAdd(Main()->Coins, Statics().OtherDevicesCoins); }
+void AppManager::SetRankCount(int32_t count)
+{
+    SaveData::SetRankCount(count);
+    AppManagerStatics& s = Statics();
+    if (s.MainStore != nullptr)
+        s.MainStore->RefuseValuesOutOfRange();
+    if (s.MergedStore != nullptr && s.MergedStore != s.MainStore)
+        s.MergedStore->RefuseValuesOutOfRange();
+    for (int32_t i = 0; s.DeviceStores != nullptr && i < s.DeviceStores->count; ++i)
+        s.DeviceStores->ValueAt(i)->RefuseValuesOutOfRange();
+}
+
+int32_t AppManager::get_Coins()
+{
+    SaveData* main = Main();
+    const int32_t others = Statics().OtherDevicesCoins;
+    const int32_t balance = SaturatingAdd(main->Coins, others);
+    if (balance >= 0)
+        return balance;
+    // Spending never takes the balance below 0: stores whose coins add up
+    // there are damaged. This device's amount takes the balance to 0 (what
+    // the other devices brought stays theirs), and its next save keeps that.
+    const std::string line = std::string(L::kSaveCoinsBelowNothing) + std::to_string(balance) + L::kSaveCoinsBelowNothingEnd;
+    NoteDataFault((ToUtf8(main->Name) + L::kSaveExtension).c_str(),
+                  ("holds coins that add up to " + std::to_string(balance) + ", below nothing").c_str());
+    LogOutputOnce(line.c_str(), QuarnEngine::DebugLogMode(QuarnEngine::kDebugLevelError) | LogModeNoStackTrace, 0);
+    main->set_Coins(others == INT32_MIN ? INT32_MAX : -others);
+    return std::max(SaturatingAdd(main->Coins, others), 0);
+}
 
 void AppManager::AddCoins(int32_t amount)
 {

@@ -71,6 +71,9 @@ struct AppManager : QuarnEngine::MonoBehaviour
     static bool IsHighScore(mrt::String* key, float score);
     static HighScoreEntry* AddHighScore(mrt::String* key, mrt::String* name, int32_t rankNumber, float score);
     static HighScoreList* GetHighScores(mrt::String* key);
+    // Tells the stores the number of the game's ranks, checking the stores
+    // loaded already against it (no store is loaded for it).
+    static void SetRankCount(int32_t count);
     // Signed in: the first unsent entry of each of the main store's tables
     // goes to the game service.
     static void ResendHighScores();

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/SaturatingSum.h"
+#include "game/StoredFieldChecks.h"
 #include "game/services/AppManager.h"
 #include "game/services/GameLog.h"
 #include "game/services/MissionManager.h"
@@ -9,6 +10,7 @@
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/core/CoreClasses.h"
 #include <algorithm>
+#include <climits>
 
 namespace Game
 {
@@ -29,6 +31,17 @@ void RankManager::add_RankChanged(RankChangedHandler* handler)
 void RankManager::remove_RankChanged(RankChangedHandler* handler)
 {
     Statics().RankChanged = static_cast<RankChangedHandler*>(mrt::DelegateRemove(Statics().RankChanged, handler));
+}
+
+void RankManager::Awake()
+{
+    Statics().Instance = this;
+    // The stored rank is one of the ranks (rank 1 without any), as until
+    // the first update it is what the screens and the gameplay read.
+    const int64_t count = Ranks != nullptr ? int64_t(Ranks->Length()) : 0;
+    CheckStoredInt(this, "Rank", Rank, 1, int32_t(std::clamp<int64_t>(count, 1, INT32_MAX)), 1);
+    // A saved high score's rank number names one of these ranks.
+    AppManager::SetRankCount(int32_t(std::min<int64_t>(count, INT32_MAX)));
 }
 
 Game::Rank* RankManager::get_CurrentRankInfo()

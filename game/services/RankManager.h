@@ -73,7 +73,7 @@ struct RankManager : QuarnEngine::MonoBehaviour
     static void remove_RankChanged(RankChangedHandler* handler);
 
     void Constructor() { Rank = 1; }
-    void Awake() { Statics().Instance = this; }
+    void Awake();
     int32_t get_Rank() { return Rank; }
     int32_t get_GoalsAtRank() { return GoalsAtRank; }
     void set_GoalsAtRank(int32_t value) { GoalsAtRank = value; }

@@ -11,6 +11,7 @@
 #include "scriptapi/app/Debug.h"
 #include "serialize/DataFaults.h"
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -106,9 +107,19 @@ std::u16string_view Units(mrt::String* text)
 // other devices takes below 0: every value of theirs is in range. Lists
 // longer than the store ever keeps them are cut to that length: a table to
 // its best entries, the device list to its first names.
+constexpr float kScoreBeyondRuns = 2147483648.0f;
+int32_t s_RankCount = 0;
 void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
 {
-    auto number = [](float value) { return std::string(std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf")); };
+    auto number = [](float value) {
+        if (std::isfinite(value))
+        {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%g", double(value));
+            return std::string(text);
+        }
+        return std::string(std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf"));
+    };
     for (int32_t i = 0; i < store->Floats->count; ++i)
         if (const float value = store->Floats->ValueAt(i); !std::isfinite(value))
         {
@@ -146,18 +157,21 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
         for (int32_t k = 0; k < ListCount(table->Entries); ++k)
         {
             HighScoreEntry* entry = ListAt(table->Entries, k);
-            if (!std::isfinite(entry->Score))
+            // A score is what a run counts, shown as a whole number: one
+            // beyond every int is no run's.
+            if (!std::isfinite(entry->Score) || std::fabs(entry->Score) >= kScoreBeyondRuns)
             {
                 refused->push_back("high score '" + key + "' of '" + Shown(ToUtf8(entry->Name)) + "' " +
                                    number(entry->Score));
                 entry->Score = 0.0f;
                 changed = true;
             }
-            if (entry->RankNumber < 1)
+            const int32_t ranks = SaveData::GetRankCount();
+            if (entry->RankNumber < 1 || (ranks > 0 && entry->RankNumber > ranks))
             {
                 refused->push_back("high score '" + key + "' of '" + Shown(ToUtf8(entry->Name)) + "' rank number " +
                                    std::to_string(entry->RankNumber));
-                entry->RankNumber = 1;
+                entry->RankNumber = entry->RankNumber < 1 ? 1 : ranks;
                 changed = true;
             }
         }
@@ -1109,18 +1123,26 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     // store is kept. The line is given once a run (the same file is read
     // again when it is merged), and the store counts as changed, so that its
     // next save writes the defaults over the refused values.
-    std::vector<std::string> refused;
-    RefuseOutOfRange(store, &refused);
-    if (!refused.empty())
-    {
-        // Such values are damage of the file: noted, so a headless run ends
-        // with the damaged data's status.
-        NoteDataFault(Shown(expected + GameLiterals::kSaveExtension).c_str(), "holds values out of their range");
-        LogOutputOnce(RefusedValuesLine(expected, refused).c_str(),
-                      QuarnEngine::DebugLogMode(QuarnEngine::kDebugLevelError) | LogModeNoStackTrace, 0);
-        store->Changes = 1;
-    }
+    store->RefuseValuesOutOfRange();
     return store;
+}
+
+void SaveData::SetRankCount(int32_t count) { s_RankCount = std::max(count, 0); }
+int32_t SaveData::GetRankCount() { return s_RankCount; }
+
+void SaveData::RefuseValuesOutOfRange()
+{
+    std::vector<std::string> refused;
+    RefuseOutOfRange(this, &refused);
+    if (refused.empty())
+        return;
+    // Such values are damage of the file: noted, so a headless run ends
+    // with the damaged data's status.
+    const std::string name = ToUtf8(Name);
+    NoteDataFault(Shown(name + GameLiterals::kSaveExtension).c_str(), "holds values out of their range");
+    LogOutputOnce(RefusedValuesLine(name, refused).c_str(),
+                  QuarnEngine::DebugLogMode(QuarnEngine::kDebugLevelError) | LogModeNoStackTrace, 0);
+    Changes = std::max(Changes, 1);
 }
 
 MRT_VALUETYPE(SaveString, GameLiterals::kImage, "", "SaveString")

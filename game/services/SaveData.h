@@ -110,6 +110,16 @@ struct SaveData : mrt::Object
     static SaveDataStatics& Statics();
     static void StaticConstructor();
 
+    // The number of the game's ranks, which a high score's rank number names
+    // (from 1 on); 0 while no rank list has been read, when any number from
+    // 1 on is kept. Told by the rank list once it is read.
+    static void SetRankCount(int32_t count);
+    static int32_t GetRankCount();
+    // Gives the values of a loaded store outside their range their defaults,
+    // naming them once as damage of the store's file (a store loaded before
+    // the rank count was known is checked again against it).
+    void RefuseValuesOutOfRange();
+
     static SaveData* New(mrt::String* name);
     static SaveData* Copy(SaveData* other);
 

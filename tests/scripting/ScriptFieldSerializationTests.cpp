@@ -19,6 +19,7 @@
 #include "serialize/TypeTreeGenerateVisitor.h"
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 using namespace stt;
@@ -688,6 +689,58 @@ TEST_F(ScriptFieldTest, EveryKindRoundTripsThroughWriteAndRead)
     EXPECT_EQ(b->list->items->Length(), 3);
     EXPECT_EQ(b->list->items->Items()[2], 6);
     EXPECT_EQ(ToVector(Write(b)), ToVector(written));
+}
+
+// A stored number that is not one, or infinite, means nothing to any script:
+// each field holding one is named once and reads as 0 there, whatever kind
+// of value holds the floats (a vector, a matrix, a nested struct, an array's
+// elements); the finite numbers around it are kept.
+TEST_F(ScriptFieldTest, NumbersThatAreNoNumbersReadAsZeroAndAreNamed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    AllKinds* a = New<AllKinds>();
+    a->single = nan;
+    a->dbl = -std::numeric_limits<double>::infinity();
+    a->v3 = {3, -inf, 5};
+    a->matrix.m12 = nan;
+    a->matrix.m00 = 2;
+    a->color.a = 0.5f;
+    a->point = {inf, 7};
+    a->doubles = NewArray<double>({1e300, std::numeric_limits<double>::quiet_NaN()});
+    a->vectors = NewArray<QE::Vector3>({QE::Vector3{1, nan, 3}, QE::Vector3{inf, 2, nan}});
+    const Bytes written = Write(a);
+    g_Log.clear();
+    AllKinds* b = New<AllKinds>();
+    EXPECT_EQ(Read(b, written), written.size());
+    EXPECT_EQ(b->single, 0.0f);
+    EXPECT_EQ(b->dbl, 0.0);
+    EXPECT_EQ(b->v3.x, 3.0f);
+    EXPECT_EQ(b->v3.y, 0.0f);
+    EXPECT_EQ(b->v3.z, 5.0f);
+    EXPECT_EQ(b->matrix.m12, 0.0f);
+    EXPECT_EQ(b->matrix.m00, 2.0f);
+    EXPECT_EQ(b->color.a, 0.5f);
+    EXPECT_EQ(b->point.x, 0.0f);
+    EXPECT_EQ(b->point.y, 7.0f);
+    EXPECT_EQ(b->doubles->Items()[0], 1e300);
+    EXPECT_EQ(b->doubles->Items()[1], 0.0);
+    EXPECT_EQ(b->vectors->Items()[0].y, 0.0f);
+    EXPECT_EQ(b->vectors->Items()[1].x, 0.0f);
+    EXPECT_EQ(b->vectors->Items()[1].y, 2.0f);
+    EXPECT_EQ(b->vectors->Items()[1].z, 0.0f);
+    // One line a field, however many of its numbers are damaged.
+    EXPECT_EQ(CountLog("is damaged"), 7);
+    for (const char* field : {"single", "dbl", "v3", "matrix", "x", "doubles", "vectors"})
+        EXPECT_EQ(CountLog(std::string("A value read in field ") + field + " is damaged"), 1) << field;
+    EXPECT_EQ(CountLog("A value read in field single is damaged: the value nan, which the maths it feeds cannot use: "
+                       "it reads as 0"),
+              1);
+    // Finite numbers read as they are.
+    g_Log.clear();
+    AllKinds* c = New<AllKinds>();
+    Read(c, Write(b));
+    EXPECT_EQ(CountLog("is damaged"), 0);
 }
 
 TEST_F(ScriptFieldTest, ReadingCreatesAndReusesObjectsArraysAndLists)

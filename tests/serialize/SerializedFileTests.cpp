@@ -1,6 +1,7 @@
 #include "SerializedFileTestSupport.h"
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
+#include "serialize/DataFaults.h"
 #include <cmath>
 
 using namespace serializetest;
@@ -676,6 +677,7 @@ TEST_F(SerializedFileTest, ObjectReadsTakeTheRightBackEnd)
             ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
             FieldKinds* shorter = MakeFieldKinds();
             shorter->m_ClassID = posedClass;
+            ResetDataFaults();
             ReadSerializedObject(*longReader, 1, 0, false, stored, differs, *shorter);
             EXPECT_TRUE(shorter->SameFields(*longer));
             const uint32_t size = longReader->FindEntry(1)->byteSize;
@@ -688,6 +690,15 @@ TEST_F(SerializedFileTest, ObjectReadsTakeTheRightBackEnd)
                           " bytes but expected " + std::to_string(size) + " bytes)";
             EXPECT_EQ(scenetest::CountLog(expected), typeTrees ? 0 : 1);
             EXPECT_TRUE(scenetest::TakeLog().empty() || !typeTrees);
+            // What the streamed read took is not what the object's bytes
+            // hold: the file is damaged, so that a run on it ends saying so.
+            EXPECT_EQ(GetDataFaultCount(), typeTrees ? 0u : 1u);
+            if (!typeTrees)
+                EXPECT_NE(GetFirstDataFault().find(" has object 1 (" + std::string(posedClass == 114 ? "MonoBehaviour" : "Transform") +
+                                                   ") whose data does not follow its class's layout: read " +
+                                                   std::to_string(size - 4) + " bytes of " + std::to_string(size)),
+                          std::string::npos)
+                    << GetFirstDataFault();
         }
     }
 

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/slope/GeometryUtils.h"
 #include "platform/runtime/MrtDictionary.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -134,10 +135,18 @@ void Slope::Awake()
     if (Exists(slot) && slot != this)
         QuarnEngine::Debug::LogError(mrt::StringNew((GameLiterals::kSlopeSlotTaken + std::to_string(SlopeIndex)).c_str()));
     slot = this;
+    // The units kept ahead and behind size the chunk pool (their sum must
+    // fit), and the columns each chunk's points.
+    CheckStoredInt(this, "AheadUnits", AheadUnits, 0, kMaxUnits, 100);
+    CheckStoredInt(this, "BehindUnits", BehindUnits, 0, kMaxUnits, 50);
+    CheckStoredInt(this, "ChunkColumns", ChunkColumns, 0, kMaxUnits, 20);
     const int32_t chunkCount = ChunkColumns > 0 ? (AheadUnits + BehindUnits) / ChunkColumns : 0;
     for (int32_t i = 0; i < chunkCount; ++i)
         CreateChunk();
-    Contacts = mrt::ArrayNewOf<ContactInfo>(mrt::GetClass<ContactInfo>(), std::max(MaxContacts, 0));
+    // A contact query needs at least one scratch record; a level file asking
+    // for none or for more than any query keeps is damage.
+    CheckStoredInt(this, "MaxContacts", MaxContacts, 1, kMaxContactRecords, 4);
+    Contacts = mrt::ArrayNewOf<ContactInfo>(mrt::GetClass<ContactInfo>(), MaxContacts);
     for (int64_t i = 0; i < Contacts->Length(); ++i)
         Contacts->Items()[i].Reset();
 }

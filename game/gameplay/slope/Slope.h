@@ -64,6 +64,10 @@ struct Slope : QuarnEngine::MonoBehaviour
     static void StaticConstructor();
     void Constructor();
     // Takes its registry slot and makes the contact scratch records.
+    // The most contact scratch records a level file may ask for.
+    static constexpr int32_t kMaxContactRecords = 256;
+    // The most units a level file may keep generated ahead or behind.
+    static constexpr int32_t kMaxUnits = 1 << 20;
     void Awake();
 
     // The slope of a slot; null for an empty slot; an index error outside 0..3.

@@ -1,6 +1,7 @@
 #include "game/gameplay/world/CoinTrailSpawner.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/slope/Slope.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -30,6 +31,23 @@ void CoinTrailSpawner::Constructor()
 
 void CoinTrailSpawner::Awake()
 {
+    // The level's numbers place and count the coins: one beyond any scene is
+    // damage and takes the default.
+    CheckStoredInt(this, "Capacity", Capacity, 0, kMaxCapacity, 20);
+    struct Distance
+    {
+        float CoinTrailSpawner::*field;
+        const char* name;
+        float fallback;
+    };
+    static const Distance kDistances[] = {
+        {&CoinTrailSpawner::DespawnDistance, "DespawnDistance", 50.0f}, {&CoinTrailSpawner::Lead, "Lead", 20.0f},
+        {&CoinTrailSpawner::Horizon, "Horizon", 50.0f},                 {&CoinTrailSpawner::ShortGap, "ShortGap", 3.0f},
+        {&CoinTrailSpawner::MinJump, "MinJump", 5.0f},                  {&CoinTrailSpawner::MaxJump, "MaxJump", 15.0f},
+        {&CoinTrailSpawner::MinRise, "MinRise", -10.0f},                {&CoinTrailSpawner::MaxRise, "MaxRise", 10.0f},
+        {&CoinTrailSpawner::HoverHeight, "HoverHeight", 3.0f}};
+    for (const Distance& d : kDistances)
+        CheckStoredFloat(this, d.name, this->*d.field, kMaxStoredCoordinate, d.fallback);
     for (int32_t i = 0; i < Capacity; ++i)
         ListAdd<Coin>(Slots, nullptr);
 }

@@ -34,6 +34,8 @@ struct CoinTrailSpawner : QuarnEngine::MonoBehaviour
     float CurrentHeight;
 
     void Constructor();
+    // The most coins a trail keeps at once that a level file may ask for.
+    static constexpr int32_t kMaxCapacity = 4096;
     void Awake();
     void Update();
     // Drops the coins left behind and places coins ahead of the position.

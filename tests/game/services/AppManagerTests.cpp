@@ -3,7 +3,10 @@
 // resets, and the first start without a file.
 #include "ServicesTestSupport.h"
 #include "game/services/AppManager.h"
+#include "game/SaturatingSum.h"
 #include "platform/ios/Host.h"
+#include "core/log/LogOutput.h"
+#include "serialize/DataFaults.h"
 #include "tests/support/TestHost.h"
 #include <filesystem>
 #include <fstream>
@@ -139,6 +142,50 @@ TEST_F(AppManagerTest, BalanceAddsEachDeviceOnce)
     AppManager::AddCoins(-30);
     EXPECT_EQ(mine->Coins, -20);
     EXPECT_EQ(AppManager::get_Coins(), 80);
+}
+
+// Spending never takes the balance below 0: stores whose coins add up below
+// it are damaged. This device's amount takes the balance to 0, named once as
+// damaged data; a device's own amount below 0 that the others' coins cover
+// is a balance like any other.
+TEST_F(AppManagerTest, CoinsAddingUpBelowNothingAreDamage)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mine;
+        int32_t others;
+        int32_t balance;
+        int32_t kept;  // this device's amount afterwards
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"the least amount there is", INT32_MIN, 0, 0, 0, true},
+        {"below what the others brought", -50, 20, 0, -20, true},
+        {"the others' coins below nothing", 5, -30, 0, 30, true},
+        {"spent of what the others brought", -20, 100, 80, -20, false},
+        {"none at all", 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetDataFaults();
+        ClearLogOutputOnceSet();
+        scenetest::ClearLog();
+        SaveData* mine = SaveData::New(S("devA"));
+        mine->Coins = c.mine;
+        AppManager::set_MainStore(mine);
+        AppManager::Statics().MergedStore = mine;
+        AppManager::Statics().OtherDevicesCoins = c.others;
+        EXPECT_EQ(AppManager::get_Coins(), c.balance);
+        EXPECT_EQ(AppManager::get_Coins(), c.balance) << "asked again";
+        EXPECT_EQ(mine->Coins, c.kept);
+        EXPECT_EQ(GetDataFaultCount(), c.damaged ? 1u : 0u);
+        if (c.damaged)
+            EXPECT_EQ(GetFirstDataFault(), "the file 'devA.sav' holds coins that add up to " +
+                                               std::to_string(SaturatingAdd(c.mine, c.others)) + ", below nothing");
+        EXPECT_EQ(scenetest::TakeLog().size(), c.damaged ? 1u : 0u) << "named once";
+    }
 }
 
 // Coin sums stop at the ends of the 32-bit range: a save holding the most

@@ -7,6 +7,10 @@
 #include "game/gameplay/slope/Slope.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "scene/GameObjectUtility.h"
+#include "core/log/LogOutput.h"
+#include "serialize/DataFaults.h"
+#include <climits>
+#include <utility>
 #include <cstring>
 #include <filesystem>
 
@@ -450,6 +454,68 @@ TEST_F(RankTest, ClaimedGoalsClimbTheRankTable)
     }
     EXPECT_EQ(g_RankChanges, 6);
     RankManager::remove_RankChanged(listener);
+}
+
+// The rank a level stores with the manager is one of its ranks: until the
+// first update it is what the screens and the gameplay read. Once the ranks
+// are read, a saved high score's rank number past them, in a store loaded
+// before, is damage of the save as well: named once, it takes the last rank.
+TEST_F(RankTest, AStoredRankPastTheRanksAndSavedRankNumbersPastThemAreNamed)
+{
+    struct Case
+    {
+        int32_t stored;
+        int32_t rank;
+        const char* line;  // none when kept
+    };
+    const Case cases[] = {
+        {INT32_MAX, 1,
+         "A value read in field Rank is damaged: the value 2147483647, which is none of its values 1 to 3: it reads as 1"},
+        {16777216, 1,
+         "A value read in field Rank is damaged: the value 16777216, which is none of its values 1 to 3: it reads as 1"},
+        {0, 1, "A value read in field Rank is damaged: the value 0, which is none of its values 1 to 3: it reads as 1"},
+        {3, 3, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        QE::GameObject* object = NewObject("Stored ranks", false);
+        RankManager* ranks = object->AddComponent<RankManager>();
+        std::swap(ranks, m_Rank);
+        SetRanks({1, 1, 1});
+        std::swap(ranks, m_Rank);
+        ranks->Rank = c.stored;
+        scenetest::ClearLog();
+        object->SetActive(true);
+        EXPECT_EQ(RankManager::get_Instance(), ranks);
+        EXPECT_EQ(ranks->get_Rank(), c.rank);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+            EXPECT_EQ(log[0].message, c.line);
+    }
+
+    // A store loaded before the ranks were read.
+    AppManager::AddHighScore(S("board"), S("Ada"), 16777216, 80.0f);
+    AppManager::AddHighScore(S("board"), S("Bo"), 2, 80.0f);
+    ResetDataFaults();
+    ClearLogOutputOnceSet();
+    scenetest::ClearLog();
+    QE::GameObject* object = NewObject("Two ranks", false);
+    RankManager* ranks = object->AddComponent<RankManager>();
+    std::swap(ranks, m_Rank);
+    SetRanks({1, 1});
+    std::swap(ranks, m_Rank);
+    object->SetActive(true);
+    HighScoreList* scores = AppManager::GetHighScores(S("board"));
+    ASSERT_EQ(ListCount(scores), 2);
+    EXPECT_EQ(ListAt(scores, 0)->RankNumber, 2);
+    EXPECT_EQ(ListAt(scores, 1)->RankNumber, 2);
+    EXPECT_EQ(SaveData::GetRankCount(), 2);
+    EXPECT_EQ(GetDataFaultCount(), 1u);
+    const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].message.find("high score 'board' of 'Ada' rank number 16777216"), std::string::npos) << log[0].message;
 }
 
 TEST_F(RankTest, TheLastQualifyingRewardTierWins)

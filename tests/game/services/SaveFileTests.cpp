@@ -242,6 +242,23 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
              EXPECT_EQ(ListAt(scores, 1)->Score, 0.0f);
          },
          "high score 'board' of '' inf"},
+        // A score is a whole number a run counted: one beyond every int is
+        // no run's, one within them is kept.
+        {"a high score beyond every int",
+         [](SaveData* s) { ListAt(s->GetHighScores(S("board")), 0)->Score = 3e38f; },
+         [](SaveData* s) {
+             HighScoreList* scores = s->GetHighScores(S("board"));
+             ASSERT_EQ(ListCount(scores), 2);
+             EXPECT_EQ(ListAt(scores, 1)->Score, 0.0f) << "the refused score sorts after the others";
+         },
+         "high score 'board' of 'first' 3e+38"},
+        {"a high score below every int",
+         [](SaveData* s) { ListAt(s->GetHighScores(S("board")), 1)->Score = -2147483648.0f; },
+         [](SaveData* s) { EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 1)->Score, 0.0f); },
+         "high score 'board' of '' -2.14748e+09"},
+        {"a high score near the most a run counts",
+         [](SaveData* s) { ListAt(s->GetHighScores(S("board")), 0)->Score = 2147483520.0f; },
+         [](SaveData* s) { EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 0)->Score, 2147483520.0f); }, nullptr},
         // A rank number names a rank from 1 on: the high-score screen looks
         // its badge up by it.
         {"the least rank number there is",
@@ -257,6 +274,29 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
         {"the most rank number there is",
          [](SaveData* s) { ListAt(s->GetHighScores(S("board")), 0)->RankNumber = INT32_MAX; },
          [](SaveData* s) { EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 0)->RankNumber, INT32_MAX); }, nullptr},
+        // Once the game's ranks are known, a number past them names none:
+        // it takes the last rank, and the table keeps its order.
+        {"a rank number past the game's ranks",
+         [](SaveData* s) {
+             SaveData::SetRankCount(3);
+             ListAt(s->GetHighScores(S("board")), 0)->RankNumber = INT32_MAX;
+         },
+         [](SaveData* s) {
+             EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 0)->RankNumber, 3);
+             EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 0)->Score, 120.5f) << "best first";
+         },
+         "high score 'board' of 'first' rank number 2147483647"},
+        {"a rank number of 2^24 past the game's ranks",
+         [](SaveData* s) {
+             SaveData::SetRankCount(2);
+             ListAt(s->GetHighScores(S("board")), 1)->RankNumber = 16777216;
+             ListAt(s->GetHighScores(S("board")), 0)->RankNumber = 2;
+         },
+         [](SaveData* s) { EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 1)->RankNumber, 2); },
+         "high score 'board' of '' rank number 16777216"},
+        {"the last rank's number",
+         [](SaveData* s) { SaveData::SetRankCount(4); },
+         [](SaveData* s) { EXPECT_EQ(ListAt(s->GetHighScores(S("board")), 0)->RankNumber, 4); }, nullptr},
         // Lists longer than the store keeps them: a table keeps its best
         // five, the device list its first names.
         {"a table of seven entries",
@@ -322,6 +362,7 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
         SCOPED_TRACE(c.name);
         ClearLogOutputOnceSet();
         ResetDataFaults();
+        SaveData::SetRankCount(0);
         SaveData* s = FullStore("dev");
         s->Coins = 12;
         s->AddStat(S("jumps"), S(""), 2);

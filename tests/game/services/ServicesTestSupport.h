@@ -50,6 +50,7 @@ protected:
     {
         FileStore::Statics() = FileStoreStatics{};
         AnalyticsLogger::Statics() = AnalyticsLoggerStatics{};
+        SaveData::SetRankCount(0);
     }
 
     // A component of the class on a new game object (its Awake has run).

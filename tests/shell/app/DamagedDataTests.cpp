@@ -270,7 +270,9 @@ static int64_t FindNamed(const std::map<int64_t, DumpedObject>& objects, int cla
 // of the fields and set as the damage campaign set them, all in one run: the
 // coin sound's load type, the snow surface texture's format, the quad mesh's
 // topology, a transform's position (NaN) and scale (0), the main camera's
-// far plane (its near plane). Each is named once with the file, the object
+// far plane (its near plane), and fields of the level's scripts: a float that
+// is no number, a distance beyond any scene, a count that sizes an array and
+// a rank past the ranks. Each is named once with the file, the object
 // and the field, reads as a value the engine can use, and the run plays on
 // to its limit and ends with status 3, its last line naming the first.
 TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatusThree)
@@ -371,6 +373,50 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
         if (c.classID != 28)
             lines.push_back("The file '" + named + "' has in object " + std::to_string(path) + c.named);
     }
+    // Fields of the level's scripts, found by name in the dump's listing of
+    // the numbers (each name is one field of level0): a float that is no
+    // number (any script's, read as 0), a distance beyond any scene, a count
+    // of contact records of none and a rank past the level's two ranks.
+    struct FieldCase
+    {
+        const char* field;
+        std::string stored;
+        std::string named;
+    };
+    const FieldCase fieldCases[] = {
+        {"Lead", f32(std::numeric_limits<float>::quiet_NaN()),
+         ", field Lead, the value nan, which the maths it feeds cannot use: it reads as 0"},
+        {"HoverHeight", f32(3e38f), ", field HoverHeight, the value 3e+38, which the maths it feeds cannot use: it reads as 3"},
+        {"MaxContacts", u32(0), ", field MaxContacts, the value 0, which is none of its values 1 to 256: it reads as 4"},
+        {"Rank", u32(16777216),
+         ", field Rank, the value 16777216, which is none of its values 1 to 2: it reads as 1"},
+    };
+    {
+        const ProgramRun listing = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " --fields " +
+                                              ShellQuote((m_Data / "level0").string()));
+        if (files.count("level0") == 0)
+            files["level0"] = ReadBytes(m_Data / "level0");
+        for (const FieldCase& c : fieldCases)
+        {
+            SCOPED_TRACE(c.field);
+            std::istringstream rows(listing.output);
+            std::string row;
+            int found = 0;
+            while (std::getline(rows, row))
+            {
+                std::vector<std::string> columns;
+                std::istringstream cells(row);
+                for (std::string cell; std::getline(cells, cell, '\t');)
+                    columns.push_back(cell);
+                if (columns.size() < 8 || columns[6] != c.field)
+                    continue;
+                ++found;
+                files["level0"].replace(size_t(std::stoull(columns[0])), 4, c.stored);
+                lines.push_back("The file 'level0' has in object " + columns[4] + c.named);
+            }
+            ASSERT_EQ(found, 1) << listing.output.substr(0, 2000);
+        }
+    }
     for (const auto& [file, bytes] : files)
         WriteBytes(m_Data / file, bytes);
 
@@ -381,7 +427,7 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
     EXPECT_EQ(Count(run.output, "Texture 'snow surface' has invalid image data (size 4 x 4, format 9999, "), 1u)
         << run.output;
     EXPECT_EQ(Count(run.output, "Texture 'snow surface' has invalid image data ("), 2u) << run.output;
-    EXPECT_NE(run.output.find(" (7 reports in all)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" (11 reports in all)"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << "it played on to the limit";
     EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: the file '", 0), 0u) << run.output;
     EXPECT_NE(LastLine(run.output).find(" reports in all)"), std::string::npos) << run.output;

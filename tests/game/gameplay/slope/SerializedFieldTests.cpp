@@ -2,7 +2,10 @@
 // after the behaviour's own fields; run-time state is not stored.
 #include "SlopeTestSupport.h"
 #include "tests/game/GameTestSupport.h"
+#include <climits>
+#include <functional>
 #include <string>
+#include <vector>
 #include <utility>
 
 using namespace slopetest;
@@ -85,5 +88,64 @@ TEST_F(SerializedFieldTest, TemplateRuleAndPlacerSettingsInOrder)
     EXPECT_TRUE(rule->AlignToSurface);
     EXPECT_EQ(shape->PropFlags, -1);
     EXPECT_EQ(shape->MinRun, 1000.0f);
+}
+} // namespace
+
+namespace
+{
+// The slope's counts as a level stores them size its scratch records and its
+// chunk pool: one they cannot be sized with is named once and takes its
+// default, so that a contact query always has a record to fill.
+TEST_F(SerializedFieldTest, StoredCountsThatCannotSizeTheSlopeTakeTheirDefaultsAndAreNamed)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Slope*)> damage;
+        int32_t records;   // contact scratch records after the awake
+        int32_t chunks;    // pooled chunks after the awake
+        const char* line;  // none when kept
+    };
+    const std::vector<Case> cases = {
+        {"no contact records", [](Slope* s) { s->MaxContacts = 0; }, 4, 7,
+         "A value read in field MaxContacts is damaged: the value 0, which is none of its values 1 to 256: it reads as 4"},
+        {"a negative count", [](Slope* s) { s->MaxContacts = -1; }, 4, 7,
+         "A value read in field MaxContacts is damaged: the value -1, which is none of its values 1 to 256: it reads as "
+         "4"},
+        {"the least count", [](Slope* s) { s->MaxContacts = INT32_MIN; }, 4, 7,
+         "A value read in field MaxContacts is damaged: the value -2147483648, which is none of its values 1 to 256: it "
+         "reads as 4"},
+        {"the most count", [](Slope* s) { s->MaxContacts = INT32_MAX; }, 4, 7,
+         "A value read in field MaxContacts is damaged: the value 2147483647, which is none of its values 1 to 256: it "
+         "reads as 4"},
+        {"one record", [](Slope* s) { s->MaxContacts = 1; }, 1, 7, nullptr},
+        {"units ahead whose sum with those behind overflows", [](Slope* s) { s->AheadUnits = INT32_MAX; }, 4, 7,
+         "A value read in field AheadUnits is damaged: the value 2147483647, which is none of its values 0 to 1048576: "
+         "it reads as 100"},
+        {"no units behind", [](Slope* s) { s->BehindUnits = 0; }, 4, 5, nullptr},
+        {"chunks of more columns than any scene", [](Slope* s) { s->ChunkColumns = INT32_MAX; }, 4, 7,
+         "A value read in field ChunkColumns is damaged: the value 2147483647, which is none of its values 0 to "
+         "1048576: it reads as 20"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Quarn::GameObject& object = Track(NewGameObject("Damaged slope"));
+        QE::GameObject* wrapper = Wrap<QE::GameObject>(&object);
+        wrapper->SetActive(false);
+        Slope* slope = Script<Slope>(object);
+        slope->SlopeIndex = 1;
+        c.damage(slope);
+        scenetest::ClearLog();
+        wrapper->SetActive(true);
+        ASSERT_NE(slope->Contacts, nullptr);
+        EXPECT_EQ(slope->Contacts->Length(), c.records);
+        EXPECT_EQ(ListCount(slope->ChunkPool), c.chunks);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+            EXPECT_EQ(log[0].message, c.line);
+        DestroyNow(object);
+    }
 }
 } // namespace

@@ -4,6 +4,8 @@
 #include "game/gameplay/world/ClearanceMarker.h"
 #include "game/gameplay/world/CoinTrailSpawner.h"
 #include "game/gameplay/world/PropSpawnPoint.h"
+#include <climits>
+#include <limits>
 
 namespace spawnertest
 {
@@ -388,6 +390,55 @@ TEST_F(CoinTrailTest, GapsAreShortOrJumpsAndJumpsStepTheHeightInsideThePlayersBa
         EXPECT_LE(coins[i].y, 15.0f);
     }
     EXPECT_NEAR(shortGaps / 399.0, 0.5, 0.08);
+}
+
+// The trail's numbers as a level stores them place and count the coins: a
+// distance beyond any scene or a count past the most a trail keeps is named
+// once and takes its default; the trail then plays as with that default.
+TEST_F(CoinTrailTest, StoredNumbersItCannotPlaceWithTakeTheirDefaultsAndAreNamed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* field;
+        std::function<void(CoinTrailSpawner*)> damage;
+        std::function<void(CoinTrailSpawner*)> check;
+        const char* line;  // none when kept
+    };
+    const std::vector<Case> cases = {
+        {"Lead", [&](CoinTrailSpawner* t) { t->Lead = nan; }, [](CoinTrailSpawner* t) { EXPECT_EQ(t->Lead, 20.0f); },
+         "A value read in field Lead is damaged: the value nan, which the maths it feeds cannot use: it reads as 20"},
+        {"HoverHeight", [&](CoinTrailSpawner* t) { t->HoverHeight = 3e38f; },
+         [](CoinTrailSpawner* t) { EXPECT_EQ(t->HoverHeight, 3.0f); },
+         "A value read in field HoverHeight is damaged: the value 3e+38, which the maths it feeds cannot use: it reads "
+         "as 3"},
+        {"MinRise", [&](CoinTrailSpawner* t) { t->MinRise = -inf; }, [](CoinTrailSpawner* t) { EXPECT_EQ(t->MinRise, -10.0f); },
+         "A value read in field MinRise is damaged: the value -inf, which the maths it feeds cannot use: it reads as -10"},
+        {"Horizon", [&](CoinTrailSpawner* t) { t->Horizon = -2e9f; }, [](CoinTrailSpawner* t) { EXPECT_EQ(t->Horizon, 50.0f); },
+         "A value read in field Horizon is damaged: the value -2e+09, which the maths it feeds cannot use: it reads as 50"},
+        {"Capacity", [](CoinTrailSpawner* t) { t->Capacity = INT32_MAX; },
+         [](CoinTrailSpawner* t) { EXPECT_EQ(ListCount(t->Slots), 20); },
+         "A value read in field Capacity is damaged: the value 2147483647, which is none of its values 0 to 4096: it "
+         "reads as 20"},
+        {"Capacity", [](CoinTrailSpawner* t) { t->Capacity = -1; }, [](CoinTrailSpawner* t) { EXPECT_EQ(t->Capacity, 20); },
+         "A value read in field Capacity is damaged: the value -1, which is none of its values 0 to 4096: it reads as 20"},
+        {"a far lead within any scene", [](CoinTrailSpawner* t) { t->Lead = 1e9f; },
+         [](CoinTrailSpawner* t) { EXPECT_EQ(t->Lead, 1e9f); }, nullptr},
+        {"no coins", [](CoinTrailSpawner* t) { t->Capacity = 0; },
+         [](CoinTrailSpawner* t) { EXPECT_EQ(ListCount(t->Slots), 0); }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        scenetest::ClearLog();
+        CoinTrailSpawner* trail = AddTrail(c.damage);
+        c.check(trail);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+            EXPECT_EQ(log[0].message, c.line);
+    }
 }
 
 TEST_F(CoinTrailTest, OnASlopeEveryCoinHoversAboveTheSurface)

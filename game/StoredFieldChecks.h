@@ -1,0 +1,38 @@
+#pragma once
+// Checks of a behaviour's fields as a level file stores them, made once the
+// behaviour is read (in its Awake): a count, index or distance its use cannot
+// work with is damage of the file. It is named with the file and the object
+// (serialize/StoredValueChecks.h), so that a headless run ends saying so, and
+// the field takes a value its users can work with.
+#include "scriptapi/engine/EngineClasses.h"
+#include "serialize/StoredValueChecks.h"
+#include <cmath>
+#include <cstdint>
+
+namespace Game
+{
+// A stored int that must lie in low..high; another reads as the fallback.
+// Answers whether the value was kept.
+inline bool CheckStoredInt(QuarnEngine::Object* owner, const char* field, int32_t& value, int32_t low, int32_t high,
+                           int32_t fallback)
+{
+    if (value >= low && value <= high)
+        return true;
+    ReportDamagedObjectValue(owner != nullptr ? owner->GetInstanceID() : 0, field,
+                             DescribeDamagedEnumeration(value, low, high, fallback));
+    value = fallback;
+    return false;
+}
+
+// A stored distance, height or time that must be finite and at most limit in
+// size (kMaxStoredCoordinate for what feeds positions); another reads as the
+// fallback. Answers whether the value was kept.
+inline bool CheckStoredFloat(QuarnEngine::Object* owner, const char* field, float& value, float limit, float fallback)
+{
+    if (std::isfinite(value) && std::fabs(value) <= limit)
+        return true;
+    ReportDamagedObjectValue(owner != nullptr ? owner->GetInstanceID() : 0, field, DescribeDamagedFloat(value, fallback));
+    value = fallback;
+    return false;
+}
+} // namespace Game
