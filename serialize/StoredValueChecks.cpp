@@ -23,10 +23,12 @@ struct StoredPlaces
     std::vector<std::string> paths;
     std::unordered_map<int, std::pair<size_t, int64_t>> places;
 };
+// Never destroyed: objects that go during the process's exit forget their
+// places after static destructors have run.
 StoredPlaces& Places()
 {
-    static StoredPlaces places;
-    return places;
+    static StoredPlaces* places = new StoredPlaces;
+    return *places;
 }
 } // namespace
 
@@ -130,6 +132,13 @@ void RememberStoredPlace(int instanceID, const CacheReaderBase* source)
     if (index == stored.paths.size())
         stored.paths.push_back(path);
     stored.places[instanceID] = {index, object};
+}
+
+void ForgetStoredPlace(int instanceID)
+{
+    StoredPlaces& stored = Places();
+    Mutex::AutoLock lock(stored.mutex);
+    stored.places.erase(instanceID);
 }
 
 std::string DescribeDamagedEnumeration(long long value, long long first, long long last, long long fallback)

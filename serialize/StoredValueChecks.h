@@ -37,6 +37,8 @@ void ReportDamagedObjectValue(int instanceID, const char* field, const std::stri
 // for the checks its own code makes once it is read: a level's objects map
 // to their file only while the level loads. Bytes of no file are not kept.
 void RememberStoredPlace(int instanceID, const CacheReaderBase* source);
+// Forgets the place of an object that goes (its instance ID is not used again).
+void ForgetStoredPlace(int instanceID);
 
 // While one lives on a thread, its reads report and note no damaged value:
 // for a transient read ahead of the load, which reports what it finds.
