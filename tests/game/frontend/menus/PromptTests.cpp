@@ -47,6 +47,21 @@ std::string TimeText(int64_t ticks)
 class PromptTest : public HudTest
 {
 protected:
+    // The offer's gift of a boost and a form on an inactive object (set in
+    // *object): its panel shown at the start, its close button hidden.
+    OfferPanelGift* NewOfferGift(QE::GameObject** object)
+    {
+        *object = NewObject("Gift", false);
+        auto* gift = (*object)->AddComponent<OfferPanelGift>();
+        gift->Panel = NewPanel("Gift Panel");
+        gift->Panel->StartMode = MenuPanel::kStartShown;
+        gift->CloseButton = Button("Gift Close");
+        gift->CloseButton->get_gameObject()->SetActive(false);
+        gift->ConsumableA = Inert<BoostItem>("Boost");
+        gift->ConsumableB = Inert<FormItem>("Form");
+        return gift;
+    }
+
     void SetUp() override
     {
         HudTest::SetUp();
@@ -679,14 +694,8 @@ TEST_F(PromoTest, AnEarlyButtonCancelsTheShowAndOnlyAShownPopupHandsControlBack)
 
 TEST_F(PromptTest, AnOfferIsModalShowsItsCloseButtonAfterFourSecondsAndTheGiftAddsFiveAndFive)
 {
-    QE::GameObject* object = NewObject("Gift", false);
-    auto* gift = object->AddComponent<OfferPanelGift>();
-    gift->Panel = NewPanel("Gift Panel");
-    gift->Panel->StartMode = MenuPanel::kStartShown;
-    gift->CloseButton = Button("Gift Close");
-    gift->CloseButton->get_gameObject()->SetActive(false);
-    gift->ConsumableA = Inert<BoostItem>("Boost");
-    gift->ConsumableB = Inert<FormItem>("Form");
+    QE::GameObject* object = nullptr;
+    OfferPanelGift* gift = NewOfferGift(&object);
     gift->ConsumableA->set_Count(2);
     object->SetActive(true);
     RunFrame(0.125);
@@ -712,14 +721,8 @@ TEST_F(PromptTest, AnOfferIsModalShowsItsCloseButtonAfterFourSecondsAndTheGiftAd
 // below zero.
 TEST_F(PromptTest, TheOffersGiftOverSavedCountsNearTheMostLeavesTheMost)
 {
-    QE::GameObject* object = NewObject("Gift", false);
-    auto* gift = object->AddComponent<OfferPanelGift>();
-    gift->Panel = NewPanel("Gift Panel");
-    gift->Panel->StartMode = MenuPanel::kStartShown;
-    gift->CloseButton = Button("Gift Close");
-    gift->CloseButton->get_gameObject()->SetActive(false);
-    gift->ConsumableA = Inert<BoostItem>("Boost");
-    gift->ConsumableB = Inert<FormItem>("Form");
+    QE::GameObject* object = nullptr;
+    OfferPanelGift* gift = NewOfferGift(&object);
     gift->ConsumableA->set_Count(INT32_MAX);
     gift->ConsumableB->set_Count(INT32_MAX - 2);
     object->SetActive(true);
