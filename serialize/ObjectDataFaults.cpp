@@ -2,16 +2,13 @@
 #include "core/log/LogOutput.h"
 #include "scene/Object.h"
 #include "serialize/DataFaults.h"
-#include "serialize/PersistentManager.h"
+#include "serialize/StoredValueChecks.h"
 
 bool ReportObjectDataFault(int instanceID, const std::string& what)
 {
-    PersistentManager* manager = GetPersistentManager();
-    SerializedObjectIdentifier identifier;
     std::string path;
-    if (manager != nullptr && instanceID != 0 && manager->InstanceIDToFileAndPathID(instanceID, identifier))
-        path = manager->GetPathName(identifier.serializedFileIndex);
-    if (path.empty())
+    int64_t object = 0;
+    if (!FindStoredPlace(instanceID, &path, &object))
     {
         ReportError(LogModeError, 0, "%s", ("Damaged data: " + what).c_str());
         return false;

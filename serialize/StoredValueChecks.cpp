@@ -83,34 +83,36 @@ void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, 
     ReportDamagedValueInFile(path, object, name, what, say);
 }
 
-void ReportDamagedObjectValue(int instanceID, const char* field, const std::string& what)
+bool FindStoredPlace(int instanceID, std::string* path, int64_t* object)
 {
-    const char* name = field != nullptr && field[0] != '\0' ? field : "(unnamed)";
     // The place remembered when the object was read (named as its read
     // names it), else the file the object still maps to.
-    std::string path;
-    int64_t object = 0;
-    bool found = false;
     {
         StoredPlaces& stored = Places();
         Mutex::AutoLock lock(stored.mutex);
         if (auto at = stored.places.find(instanceID); at != stored.places.end())
         {
-            path = stored.paths[at->second.first];
-            object = at->second.second;
-            found = true;
+            *path = stored.paths[at->second.first];
+            *object = at->second.second;
+            return true;
         }
     }
     PersistentManager* manager = GetPersistentManager();
     SerializedObjectIdentifier place;
-    if (!found && manager != nullptr && manager->InstanceIDToFileAndPathID(instanceID, place) &&
-        place.serializedFileIndex >= 0)
-    {
-        path = manager->GetPathName(place.serializedFileIndex);
-        object = place.localIdentifierInFile;
-        found = true;
-    }
-    if (found)
+    if (instanceID == 0 || manager == nullptr || !manager->InstanceIDToFileAndPathID(instanceID, place) ||
+        place.serializedFileIndex < 0)
+        return false;
+    *path = manager->GetPathName(place.serializedFileIndex);
+    *object = place.localIdentifierInFile;
+    return !path->empty();
+}
+
+void ReportDamagedObjectValue(int instanceID, const char* field, const std::string& what)
+{
+    const char* name = field != nullptr && field[0] != '\0' ? field : "(unnamed)";
+    std::string path;
+    int64_t object = 0;
+    if (FindStoredPlace(instanceID, &path, &object))
         ReportDamagedValueInFile(path, object, name, what, true);
     else
         ReportError(LogModeError, 0, "A value read in field %s is damaged: %s", name, what.c_str());

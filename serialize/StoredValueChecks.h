@@ -32,6 +32,9 @@ void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, 
 // holding the object and its place there are named, and the file is noted
 // as damaged. An object of no file (made at run time) is only reported.
 void ReportDamagedObjectValue(int instanceID, const char* field, const std::string& what);
+// The file holding the loaded object and its path ID there: where it was read
+// from, else where it maps to now; false for an object of no file.
+bool FindStoredPlace(int instanceID, std::string* path, int64_t* object);
 
 // Remembers the file and the place there of an object read from the source,
 // for the checks its own code makes once it is read: a level's objects map
