@@ -47,6 +47,13 @@ void ShadowText::Start()
     baseCharacterSize = mainMesh->get_characterSize();
 }
 
+QE::TextMesh* ShadowText::get_Mesh()
+{
+    if (QE::Object::op_Implicit(mainMesh))
+        return mainMesh;
+    return get_gameObject()->GetComponent<QE::TextMesh>();
+}
+
 void ShadowText::set_Text(mrt::String* value)
 {
     text = value;

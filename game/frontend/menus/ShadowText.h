@@ -34,6 +34,8 @@ struct ShadowText : QuarnEngine::MonoBehaviour
     // The character size of both meshes becomes the size at start times the
     // scale.
     void set_Scale(float value);
-    QuarnEngine::TextMesh* get_Mesh() const { return mainMesh; }
+    // The main mesh is the object's own text mesh: a label that never was
+    // active (so never started) answers it too, for its font and colour.
+    QuarnEngine::TextMesh* get_Mesh();
 };
 } // namespace Game

@@ -123,9 +123,13 @@ bool GameServicePanel::TrySetName()
     return true;
 }
 
+// The name is the signed-in player's: signed out, the service answers no
+// player of its own (a simulated one answers its fixed name all the same),
+// and a name under the signed-out view would be nobody's.
 void GameServicePanel::ShowName()
 {
-    if (!TrySetName())
+    SocialService* social = SocialService::get_Instance();
+    if (social == nullptr || !social->IsAuthenticated() || !TrySetName())
         return;
     NameContainer->SetActive(true);
     TweenManager::To(NameSlider, 0.5f, TweenConfig::New()->LocalPosition(QE::Vector3(0.0f, 0.0f, 0.0f), false));

@@ -60,6 +60,34 @@ protected:
         return panel;
     }
 
+    // The panel as the game lays it out: the name's label lies in the name's
+    // container, which is off until a name shows, so the label has never
+    // started when the first name is set; its font draws every letter.
+    GameServicePanel* NewLaidOutServicePanel()
+    {
+        QE::GameObject* object = NewObject("Service Panel", false);
+        GameServicePanel* panel = object->AddComponent<GameServicePanel>();
+        panel->NameSlider = Child("Slider", panel)->get_transform();
+        panel->SignedInView = Child("Signed In", panel);
+        panel->SignedOutView = Child("Signed Out", panel);
+        panel->NameContainer = Child("Name", panel->NameSlider, false);
+        panel->NameLabel = NewShadowLabel("Player Name");
+        panel->NameLabel->get_transform()->set_parent(panel->NameContainer->get_transform());
+        ::Font* font = Produce<::Font>();
+        FillStaticTestFont(*font);
+        panel->NameLabel->get_gameObject()->GetComponent<QE::TextMesh>()->set_font(Wrap<QE::Font>(font));
+        panel->SignInSound = NewSound();
+        panel->SignOutSound = NewSound();
+        object->SetActive(true);
+        RunFrame(0.125);
+        return panel;
+    }
+    // What the label's main mesh draws.
+    static std::string Drawn(GameServicePanel* panel)
+    {
+        return Text(panel->NameLabel->get_gameObject()->GetComponent<QE::TextMesh>()->get_text());
+    }
+
     NamedSocialService* m_Social = nullptr;
 };
 
@@ -126,6 +154,53 @@ TEST_F(GameServicePanelTest, AnAliasOfBlanksAloneIsNoName)
         m_Social->RaiseAuthenticationFinished(true);
         EXPECT_FALSE(Active(panel->NameContainer));
     }
+}
+
+// On the panel as the game lays it out, a sign-in shows the name (the label
+// has not started before: its font is its own text mesh's), punches and
+// sounds once; the name button shows the name while signed in, and shows
+// none signed out, where the service's name is no signed-in player's.
+TEST_F(GameServicePanelTest, TheNameShowsOnTheLaidOutPanelWhileSignedIn)
+{
+    GameServicePanel* panel = NewLaidOutServicePanel();
+    int shots = OneShots();
+    m_Social->SignedIn = true;
+    m_Social->RaiseAuthenticationFinished(true);
+    EXPECT_EQ(OneShots(), shots + 1) << "the sign-in sound";
+    EXPECT_TRUE(Active(panel->SignedInView));
+    EXPECT_TRUE(Active(panel->NameContainer));
+    RunFor(0.75);
+    EXPECT_EQ(Drawn(panel), "Skier");
+    tweentest::ExpectNear(panel->NameSlider->get_localPosition(), V(0, 0, 0), 1e-3f);
+
+    // Signed out, the name goes and the name button brings none back.
+    m_Social->SignedIn = false;
+    m_Social->RaiseAuthenticationFinished(false);
+    EXPECT_EQ(OneShots(), shots + 2) << "the sign-out sound";
+    RunFor(0.75);
+    panel->ShowName();
+    EXPECT_FALSE(Active(panel->NameContainer));
+    tweentest::ExpectNear(panel->NameSlider->get_localPosition(), panel->NameHiddenPosition, 1e-3f);
+
+    // Signed in again with the panel up, the name button shows the name.
+    m_Social->SignedIn = true;
+    panel->NameContainer->SetActive(false);
+    panel->ShowName();
+    EXPECT_TRUE(Active(panel->NameContainer));
+    RunFor(0.75);
+    EXPECT_EQ(Drawn(panel), "Skier");
+}
+
+// Signed out from the start, the name button on the laid-out panel shows
+// nothing and leaves the label empty.
+TEST_F(GameServicePanelTest, TheNameButtonSignedOutShowsNoName)
+{
+    GameServicePanel* panel = NewLaidOutServicePanel();
+    panel->ShowName();
+    RunFor(0.25);
+    EXPECT_FALSE(Active(panel->NameContainer));
+    EXPECT_TRUE(Active(panel->SignedOutView));
+    EXPECT_EQ(Text(panel->NameLabel->get_Text()), "");
 }
 } // namespace
 } // namespace shoptest
