@@ -1774,3 +1774,49 @@ TEST_F(PlayerProgram, TheMusicAndSoundTogglesFirstShowTheStoredSwitches)
     EXPECT_GT(struck(m_Root / "off.png", music), 20) << "music off shows on";
     EXPECT_GT(struck(m_Root / "off.png", sound), 20) << "sound off shows on";
 }
+
+// The game-service screen at the title of a second launch: the name button
+// while signed out shows no name, and a sign-in turns the screen to signed
+// in with the service's name of the player slid in under it, readable; no
+// script of the screen fails on the way (the name's label lies in a
+// container that is off until a name shows, so it has never started).
+TEST_F(PlayerProgram, TheServiceScreenSignsInAndShowsThePlayersName)
+{
+    FillCapturedFramesOnly();
+    const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
+    ASSERT_FALSE(HasFailure());
+    // The service's toggle at 13.5 s, Name at 15 s, Sign in at 16.5 s (the
+    // service answers 2 s later), Name again at 20 s; the frames at 16.2 s
+    // (signed out, after Name) and at 19.5 s (signed in, the name in place).
+    const fs::path script = m_Root / "service.txt";
+    std::ofstream(script) << kToOpenDrawer
+                          << "13.5 begin 0 67 33\n13.6 end 0\n15.0 begin 0 267.5 307\n15.1 end 0\n"
+                             "16.5 begin 0 107.5 387\n16.6 end 0\n20.0 begin 0 267.5 307\n20.1 end 0\n21.0 wait\n";
+    const int signedOut = 972, signedIn = 1170;
+    std::string options = "--virtual-time --seed 1 --input-script " + ShellQuote(script);
+    for (int frame : {signedOut, signedIn})
+        options += " --capture-at " + ShellQuote(std::to_string(frame) + ":" +
+                                                 (m_Root / ("service " + std::to_string(frame) + ".png")).string());
+    const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + PlayerCommand(home, options));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos) << run.output;
+
+    auto shot = [&](int frame) {
+        const size_t captured = run.output.find("Captured frame " + std::to_string(frame) + " to ");
+        EXPECT_NE(captured, std::string::npos) << run.output;
+        return playertest::ShotAt(run.output, captured, m_Root / ("service " + std::to_string(frame) + ".png"));
+    };
+    const playertest::Shot out = shot(signedOut);
+    EXPECT_NE(out.layout.Find("Service Signed Out Caption"), nullptr) << "the screen is not up signed out";
+    EXPECT_EQ(out.layout.Find("Service Name Label"), nullptr) << "a name shows signed out";
+
+    const playertest::Shot in = shot(signedIn);
+    ASSERT_FALSE(in.pixels.empty()) << run.output;
+    EXPECT_EQ(in.layout.Find("Service Signed Out Caption"), nullptr) << "still signed out";
+    EXPECT_NE(in.layout.Find("Service Signed In Caption"), nullptr) << "not signed in";
+    const playertest::ShownText* name = in.layout.Find("Service Name Label");
+    ASSERT_NE(name, nullptr) << "no name shows signed in\n" << run.output;
+    EXPECT_EQ(name->text, "Simulated Player");
+    playertest::ExpectReadable(in, {"Service Signed In Caption", "Service Name Label"});
+}
