@@ -216,10 +216,11 @@ mrt::Coroutine GiftSequence(GiftPopup* self)
     Checked(self->Dialog)->get_gameObject()->SetActive(false);
     // The popup's seen mark is saved with the gift.
     AppManager::ReleaseHeldString();
+    // A gift of one stock has no second counter: it gives what it has.
     StockItem* a = Checked(self->CounterA);
     a->set_Count(SaturatingAdd(a->get_Count(), self->AmountA));
-    StockItem* b = Checked(self->CounterB);
-    b->set_Count(SaturatingAdd(b->get_Count(), self->AmountB));
+    if (StockItem* b = self->CounterB; QE::Object::op_Implicit(b))
+        b->set_Count(SaturatingAdd(b->get_Count(), self->AmountB));
     AppManager::SaveAll();
     QUARN_POPUP_STEPS(Leave(self));
     End(self, Saving::None, true);

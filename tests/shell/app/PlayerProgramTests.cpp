@@ -1775,26 +1775,29 @@ TEST_F(PlayerProgram, TheMusicAndSoundTogglesFirstShowTheStoredSwitches)
     EXPECT_GT(struck(m_Root / "off.png", sound), 20) << "sound off shows on";
 }
 
-// The game-service screen at the title of a second launch: the name button
-// while signed out shows no name, and a sign-in turns the screen to signed
-// in with the service's name of the player slid in under it, readable; no
-// script of the screen fails on the way (the name's label lies in a
-// container that is off until a name shows, so it has never started).
-TEST_F(PlayerProgram, TheServiceScreenSignsInAndShowsThePlayersName)
+// A second launch: the gift at its boot says what it gives, five boosts
+// (no forms: nothing in the game spends them). Then the game-service screen
+// at its title: the name button while signed out shows no name, and a
+// sign-in turns the screen to signed in with the service's name of the
+// player slid in under it, readable; no script of the screen fails on the
+// way (the name's label lies in a container that is off until a name
+// shows, so it has never started).
+TEST_F(PlayerProgram, TheGiftSaysWhatItGivesAndTheServiceScreenSignsInAndShowsThePlayersName)
 {
     FillCapturedFramesOnly();
     const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
     ASSERT_FALSE(HasFailure());
     // The service's toggle at 13.5 s, Name at 15 s, Sign in at 16.5 s (the
     // service answers 2 s later), Name again at 20 s; the frames at 16.2 s
-    // (signed out, after Name) and at 19.5 s (signed in, the name in place).
+    // (signed out, after Name) and at 19.5 s (signed in, the name in place);
+    // before them the gift's at 10.3 s, before its Collect is tapped.
     const fs::path script = m_Root / "service.txt";
     std::ofstream(script) << kToOpenDrawer
                           << "13.5 begin 0 67 33\n13.6 end 0\n15.0 begin 0 267.5 307\n15.1 end 0\n"
                              "16.5 begin 0 107.5 387\n16.6 end 0\n20.0 begin 0 267.5 307\n20.1 end 0\n21.0 wait\n";
-    const int signedOut = 972, signedIn = 1170;
+    const int gift = 618, signedOut = 972, signedIn = 1170;
     std::string options = "--virtual-time --seed 1 --input-script " + ShellQuote(script);
-    for (int frame : {signedOut, signedIn})
+    for (int frame : {gift, signedOut, signedIn})
         options += " --capture-at " + ShellQuote(std::to_string(frame) + ":" +
                                                  (m_Root / ("service " + std::to_string(frame) + ".png")).string());
     const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + PlayerCommand(home, options));
@@ -1807,6 +1810,11 @@ TEST_F(PlayerProgram, TheServiceScreenSignsInAndShowsThePlayersName)
         EXPECT_NE(captured, std::string::npos) << run.output;
         return playertest::ShotAt(run.output, captured, m_Root / ("service " + std::to_string(frame) + ".png"));
     };
+    const playertest::Shot given = shot(gift);
+    const playertest::ShownText* contents = given.layout.Find("Gift Contents");
+    ASSERT_NE(contents, nullptr) << "the gift does not say what it gives\n" << run.output;
+    EXPECT_EQ(contents->text, "5 boosts");
+
     const playertest::Shot out = shot(signedOut);
     EXPECT_NE(out.layout.Find("Service Signed Out Caption"), nullptr) << "the screen is not up signed out";
     EXPECT_EQ(out.layout.Find("Service Name Label"), nullptr) << "a name shows signed out";

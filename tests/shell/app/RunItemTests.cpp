@@ -6,6 +6,7 @@
 #include "PlayerRun.h"
 #include "Shot.h"
 #include "StoredSave.h"
+#include "game/services/SaveData.h"
 #include "tests/support/RunProgram.h"
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -69,6 +70,9 @@ TEST_F(PlayerProgram, TheItemButtonSpendsOneBoostARunAndItsTapIsNoSlopePress)
     ASSERT_EQ(played.status, 0) << played.output;
     const std::string stock = "Boost Stock";
     ASSERT_EQ(playertest::StoredInts(m_Root / "played" / "Documents", {stock})[stock], 5) << "the gift's boosts";
+    // The gift gives only what a run can spend: no forms.
+    const std::string forms = "Form Stock";
+    EXPECT_EQ(playertest::StoredInts(m_Root / "played" / "Documents", {forms})[forms], 0) << "the gift gave forms";
 
     struct Session
     {
@@ -94,6 +98,14 @@ TEST_F(PlayerProgram, TheItemButtonSpendsOneBoostARunAndItsTapIsNoSlopePress)
     for (const Session& session : sessions)
     {
         fs::copy(m_Root / "played", m_Root / session.name, fs::copy_options::recursive);
+        // The untouched run's save holds the five forms an earlier gift
+        // gave: it loads and plays as any other, and keeps them.
+        if (std::string(session.name) == "untouched")
+        {
+            ASSERT_TRUE(playertest::RewriteStoredSave(m_Root / session.name / "Documents", [&](Game::SaveData* save) {
+                save->SetInt(mrt::StringNew(forms.c_str()), 5);
+            }));
+        }
         const fs::path script = m_Root / (std::string(session.name) + ".txt");
         std::ofstream(script) << session.script;
         // The runs that capture frames play on the device's screen (and fill
@@ -111,7 +123,12 @@ TEST_F(PlayerProgram, TheItemButtonSpendsOneBoostARunAndItsTapIsNoSlopePress)
     const std::vector<ProgramRun> runs = RunPlayersAtOnce(homes, options);
     for (const ProgramRun& run : runs)
         ASSERT_EQ(run.status, 0) << run.output;
-    const ProgramRun &tapped = runs[0], &held = runs[2];
+    const ProgramRun &tapped = runs[0], &untouched = runs[1], &held = runs[2];
+    EXPECT_EQ(untouched.output.find("damaged"), std::string::npos) << untouched.output;
+    const std::map<std::string, int32_t> kept =
+        playertest::StoredInts(m_Root / "untouched" / "Documents", {stock, forms});
+    EXPECT_EQ(kept.at(stock), 5);
+    EXPECT_EQ(kept.at(forms), 5) << "the earlier gift's forms are lost";
 
     // Before the tap both runs show the button's usable face; after it the
     // tapped run's button is gone for the rest of the run, the untouched

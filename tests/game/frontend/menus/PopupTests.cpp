@@ -266,6 +266,25 @@ TEST_F(PopupTest, TheGiftAddsFiveAndFiveAndSavesBeforeItLeavesAndLeavesTheDrawer
     }
 }
 
+// A gift of one stock has no second counter: at its dialog's close it adds
+// its boosts, saves and leaves as a gift of two does.
+TEST_F(PopupTest, AGiftOfOneStockAddsItAndLeaves)
+{
+    AppManager::SetString(Str(GameLiterals::kLastPopupKey), Str("c"));
+    GiftPopup* popup = Gift();
+    popup->CounterB = nullptr;
+    popup->CounterA->set_Count(2);
+    RunFor(3.0);
+    ASSERT_TRUE(CloseDialogWithin(popup->Dialog, 3.0));
+    const size_t saves = SaveAttempts();
+    RunFrame(0.125);
+    EXPECT_EQ(popup->CounterA->get_Count(), 7);
+    EXPECT_GT(SaveAttempts(), saves) << "saved before it leaves";
+    RunFor(0.5);
+    RunFrame(0.125);
+    EXPECT_TRUE(Gone(popup));
+}
+
 TEST_F(PopupTest, TheStoreButtonOpensThePageOrTheAddressAndEndsWhileCloseOnlyEnds)
 {
     StorePageBinding::SetVersionSource(&PopupOsVersion);
