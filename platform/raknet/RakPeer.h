@@ -14,7 +14,10 @@
 // side names in its handshake the largest message it reassembles, and a
 // larger one is refused at send). Reliable datagrams go out through a send
 // window, so a burst is paced by the acknowledgements, and a frame the
-// receiver cannot take is never acknowledged.
+// receiver cannot take is never acknowledged. Acknowledgements and the
+// close also tell how far each ordered channel was handed to the user (the
+// close also which reliable numbers were taken), so that a connection's
+// end counts just the messages the other side did not hand out.
 // Datagrams of other kinds go to the attached plug-ins and the raw
 // intercept, else they are dropped.
 #include "platform/raknet/BitStream.h"

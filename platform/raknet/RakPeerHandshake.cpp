@@ -185,7 +185,8 @@ void RakPeerInterface::Impl::ReadDelivered(Connection& connection, Reader& in)
         const unsigned char channel = in.U8();
         const uint32_t delivered = in.U32();
         // Never more than was sent, and never back.
-        if (channel >= kChannelCount || delivered - connection.orderDelivered[channel] > connection.orderSend[channel] - connection.orderDelivered[channel])
+        if (channel >= kChannelCount ||
+            delivered - connection.orderDelivered[channel] > connection.orderSend[channel] - connection.orderDelivered[channel])
             continue;
         connection.orderDelivered[channel] = delivered;
     }
