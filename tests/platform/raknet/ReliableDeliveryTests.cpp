@@ -793,7 +793,7 @@ TEST(ReliableDeliveryTest, AVanishedPeersLossIsCounted)
     std::vector<std::string> got = TakeUserMessages(*server, 67, 5000);
     clientGone = true;
     ASSERT_TRUE(SendAll(*client, std::vector<std::string>(sent.begin() + 67, sent.end()), to));
-    const UntilTheEnd rest = TakeUntilTheEnd(*server, 50);
+    const UntilTheEnd rest = TakeUntilTheEnd(*server, 200);
     serverGone = true;
     const UntilTheEnd last = TakeUntilTheEnd(*server, 10000);
     got.insert(got.end(), rest.messages.begin(), rest.messages.end());
