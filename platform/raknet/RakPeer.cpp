@@ -241,7 +241,7 @@ void RakPeerInterface::CloseConnection(const SystemAddress& target, bool sendNot
     if (sendNotification)
         impl.BeginClose(*connection);
     else
-        impl.Drop(*connection, 0);
+        impl.EndWithLoss(*connection, "was closed without notification", 0);
 }
 
 bool RakPeerInterface::IsConnected(const SystemAddress& address) const

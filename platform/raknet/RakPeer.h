@@ -14,7 +14,10 @@
 // side names in its handshake the largest message it reassembles, and a
 // larger one is refused at send). Reliable datagrams go out through a send
 // window, so a burst is paced by the acknowledgements, and a frame the
-// receiver cannot take is never acknowledged.
+// receiver cannot take is never acknowledged. Acknowledgements and the
+// close also tell how far each ordered channel was handed to the user (the
+// close also which reliable numbers were taken), so that a connection's
+// end counts just the messages the other side did not hand out.
 // Datagrams of other kinds go to the attached plug-ins and the raw
 // intercept, else they are dropped.
 #include "platform/raknet/BitStream.h"
@@ -127,15 +130,24 @@ public:
                  unsigned int attempts = 12, unsigned int intervalMs = 500);
     // Closes the connection to target (and drops an attempt to it). With
     // notification, every reliable message sent to it before is delivered
-    // first, then the other side gets 19; that takes at most the connection
+    // first, then the close goes; that takes at most the connection
     // time-out. When that runs out (or the connection is lost) with messages
     // not delivered, no close frames go: the other side gets 20, and the
-    // report sink is told how many messages were not delivered. Without
-    // notification the connection ends at once and the other side loses it
-    // by its time-out. From the call on, the connection is closed for this
-    // peer's user: it is not connected, not counted or listed, takes no
-    // sends, and nothing it still receives is handed out; the closing side
-    // gets no packet of its end.
+    // report sink is told how many messages were not delivered. The other
+    // side gets 19 only when everything it sent arrived too; else it gets
+    // 20 and its report sink hears how many of its messages did not. Without
+    // notification the connection ends at once, the report sink hears of
+    // what was not delivered and the other side loses it by its time-out.
+    // From the call on, the connection is closed for this peer's user: it is
+    // not connected, not counted or listed and takes no sends; what it still
+    // receives until the close is done is handed out; the closing side gets
+    // no packet of its end.
+    //
+    // Whatever ends a connection with messages sent on it that the other
+    // side did not hand to its user (a loss, a close of either side, a
+    // shut-down), the report sink hears how many: those not acknowledged,
+    // and on an ordered channel those the other side did not say it handed
+    // out.
     void CloseConnection(const SystemAddress& target, bool sendNotification, unsigned char channel = 0,
                          PacketPriority priority = LOW_PRIORITY);
     bool IsConnected(const SystemAddress& address) const;
@@ -202,8 +214,9 @@ public:
     bool SendRaw(const unsigned char* data, size_t length, const SystemAddress& target);
     void SetRawIntercept(std::function<bool(const unsigned char*, size_t, const SystemAddress&)> intercept);
 
-    // Where the peer's lines for its user go (a close that could not deliver
-    // every message): called from Receive and Shutdown, on their thread.
+    // Where the peer's lines for its user go (a connection that ended with
+    // messages not delivered): called from Receive and Shutdown, on their
+    // thread.
     void SetReportSink(std::function<void(const std::string&)> sink);
 
     void SetConnectionParameters(const ConnectionParameters& parameters);

@@ -139,9 +139,76 @@ void RakPeerInterface::Impl::SendClose(Connection& connection)
 {
     Writer frame;
     frame.U8(kFrameClose);
+    // What this side took goes with the close: acknowledgements sent before
+    // may still be on their way (or lost) when the close arrives. A reader
+    // that knows only the kind byte ends the connection there all the same.
+    WriteDelivered(frame, connection, 300);
     // Sent a few times: it is not acknowledged.
     for (int i = 0; i < 3; ++i)
         SendFrames(connection, frame);
+}
+
+void RakPeerInterface::Impl::WriteDelivered(Writer& out, const Connection& connection, size_t maximumSeen)
+{
+    out.U32(connection.receiveBase);
+    const size_t seen = std::min(connection.seenAbove.size(), maximumSeen);
+    out.U16(static_cast<uint16_t>(seen));
+    auto number = connection.seenAbove.begin();
+    for (size_t i = 0; i < seen; ++i, ++number)
+        out.U32(*number);
+    unsigned char channels = 0;
+    for (uint32_t expected : connection.orderExpected)
+        channels += expected != 0 ? 1 : 0;
+    out.U8(channels);
+    for (unsigned int channel = 0; channel < kChannelCount; ++channel)
+        if (connection.orderExpected[channel] != 0)
+        {
+            out.U8(static_cast<unsigned char>(channel));
+            out.U32(connection.orderExpected[channel]);
+        }
+}
+
+void RakPeerInterface::Impl::ReadDelivered(Connection& connection, Reader& in)
+{
+    const uint32_t base = in.U32();
+    const uint16_t seenCount = in.U16();
+    if (!in.Need(static_cast<size_t>(seenCount) * 4))
+        return;
+    std::set<uint32_t> seen;
+    for (uint16_t i = 0; i < seenCount; ++i)
+        seen.insert(in.U32());
+    const unsigned char channels = in.U8();
+    if (!in.Need(static_cast<size_t>(channels) * 5))
+        return;
+    for (unsigned char i = 0; i < channels; ++i)
+    {
+        const unsigned char channel = in.U8();
+        const uint32_t delivered = in.U32();
+        // Never more than was sent, and never back.
+        if (channel >= kChannelCount ||
+            delivered - connection.orderDelivered[channel] > connection.orderSend[channel] - connection.orderDelivered[channel])
+            continue;
+        connection.orderDelivered[channel] = delivered;
+    }
+    std::vector<uint32_t> taken;
+    for (const auto& [number, outgoing] : connection.unacked)
+    {
+        const bool below = static_cast<int32_t>(number - base) < 0;
+        const bool handedOut = outgoing.orderedChannel >= 0 &&
+                               static_cast<int32_t>(outgoing.order - connection.orderDelivered[outgoing.orderedChannel]) < 0;
+        if (below || handedOut || seen.count(number) != 0)
+            taken.push_back(number);
+    }
+    for (uint32_t number : taken)
+        Acknowledged(connection, number);
+}
+
+void RakPeerInterface::Impl::EndWithLoss(Connection& connection, const char* why, unsigned char notification,
+                                         bool closedByTheOtherSide)
+{
+    if (const size_t undelivered = Undelivered(connection); undelivered > 0)
+        ReportUndelivered(connection, why, undelivered, closedByTheOtherSide);
+    Drop(connection, notification);
 }
 
 void RakPeerInterface::Impl::Drop(Connection& connection, unsigned char notification)
@@ -208,12 +275,14 @@ void RakPeerInterface::Impl::EndUndelivered(Connection& connection, const char* 
     Drop(connection, 0);
 }
 
-void RakPeerInterface::Impl::ReportUndelivered(const Connection& connection, const char* why, size_t undelivered)
+void RakPeerInterface::Impl::ReportUndelivered(const Connection& connection, const char* why, size_t undelivered,
+                                               bool closedByTheOtherSide)
 {
     reports.push_back("The connection to " + connection.address.ToString() + " " + why + " with " +
                       std::to_string(undelivered) + (undelivered == 1 ? " message" : " messages") +
-                      " sent to it not delivered (not acknowledged by the other side); it ends without its "
-                      "close, so the other side loses the connection");
+                      " sent to it not delivered (not acknowledged by the other side); " +
+                      (closedByTheOtherSide ? "the other side ended the connection before they arrived"
+                                            : "it ends without its close, so the other side loses the connection"));
 }
 
 void RakPeerInterface::Impl::FlushReports()

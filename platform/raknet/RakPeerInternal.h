@@ -44,6 +44,9 @@ enum : unsigned char
     kFrameAck = 2,
     kFrameKeepAlive = 3,
     kFrameClose = 4,
+    // What the sending side has taken and handed to its user (see
+    // WriteDelivered); it also follows the close frame's kind byte.
+    kFrameDelivered = 5,
 };
 
 const size_t kMaximumDatagram = 1500;
@@ -202,6 +205,9 @@ struct Connection
     std::set<uint32_t> seenAbove;
     uint32_t orderSend[RakPeerInterface::kChannelCount] = {};
     uint32_t orderExpected[RakPeerInterface::kChannelCount] = {};
+    // How many ordered messages of each channel the other side has handed
+    // to its user, as far as its delivered frames told.
+    uint32_t orderDelivered[RakPeerInterface::kChannelCount] = {};
     std::map<uint32_t, std::vector<unsigned char>> orderHold[RakPeerInterface::kChannelCount];
     uint32_t sequenceSend[RakPeerInterface::kChannelCount] = {};
     uint32_t sequenceLast[RakPeerInterface::kChannelCount] = {};
@@ -212,10 +218,11 @@ struct Connection
     std::vector<uint32_t> pendingAcks;
     // Closed with notification while messages were still queued or
     // unacknowledged: the connection goes on delivering them, hidden from the
-    // peer's user, and ends with the close frames once every one is
-    // acknowledged. When closeBy comes first (or the connection is lost),
-    // it ends without close frames: the other side loses the connection and
-    // the closing side reports the messages that were not delivered.
+    // peer's user (what it still receives is handed out), and ends with the
+    // close frames once every one is acknowledged. When closeBy comes first
+    // (or the connection is lost), it ends without close frames: the other
+    // side loses the connection and the closing side reports the messages
+    // that were not delivered.
     bool closing = false;
     Time closeBy = 0;
 };
@@ -326,7 +333,25 @@ struct RakPeerInterface::Impl
 
     static size_t ReadLargestMessage(Reader& in);
 
+    // The close frame, with what this side took of the connection's
+    // messages, so that the other side knows which of its own arrived.
     void SendClose(Connection& connection);
+
+    // The delivered frame's body: the receive base, up to maximumSeen of the
+    // reliable numbers taken above it, and each ordered channel's count of
+    // messages handed to the user.
+    static void WriteDelivered(Writer& out, const Connection& connection, size_t maximumSeen);
+    // Reads the other side's delivered frame body: every unacknowledged
+    // datagram it names as taken, and every ordered message it handed out,
+    // counts as acknowledged.
+    void ReadDelivered(Connection& connection, Reader& in);
+
+    // A connection that ends without its close (lost, closed without
+    // notification, or closed by the other side before what was sent to it
+    // arrived): the report counts what was not delivered, and a user that
+    // did not close it gets the notification (0 for none).
+    void EndWithLoss(Connection& connection, const char* why, unsigned char notification,
+                     bool closedByTheOtherSide = false);
 
     // Removes the connection; a notification is queued unless the
     // connection was closing (its user closed it and expects none).
@@ -346,7 +371,9 @@ struct RakPeerInterface::Impl
 
     // The reliable messages not known to be delivered: those queued or
     // unacknowledged, and on an ordered channel every message from the
-    // first of those on (the other side holds the later ones back for it).
+    // first of those on (the other side holds the later ones back for it);
+    // an ordered message the other side named as handed out is
+    // acknowledged, so it is not counted.
     static size_t Undelivered(const Connection& connection);
     // Whether every message sent on the connection was acknowledged.
     static bool AllDelivered(const Connection& connection) { return connection.sendQueue.empty() && connection.unacked.empty(); }
@@ -357,7 +384,8 @@ struct RakPeerInterface::Impl
     void EndUndelivered(Connection& connection, const char* why);
     // The line of a connection that ends with messages not delivered (the
     // count is not 0): its address, why it ends, and how many.
-    void ReportUndelivered(const Connection& connection, const char* why, size_t undelivered);
+    void ReportUndelivered(const Connection& connection, const char* why, size_t undelivered,
+                           bool closedByTheOtherSide = false);
 
     // Hands the reports to the sink, outside the lock.
     void FlushReports();

@@ -129,9 +129,8 @@ void RakPeerInterface::Impl::Acknowledged(Connection& connection, uint32_t numbe
 void RakPeerInterface::Impl::Deliver(Connection& connection, unsigned char reliability, unsigned char channel, uint32_t order,
                                      std::vector<unsigned char> payload)
 {
-    // The user closed this connection: nothing more of it is handed out.
-    if (connection.closing)
-        return;
+    // Also while the connection closes: its messages were taken and
+    // acknowledged, so the other side counts them as delivered.
     const SystemAddress from = AddressOf(connection);
     if (reliability == RELIABLE_ORDERED)
     {
@@ -229,9 +228,26 @@ bool RakPeerInterface::Impl::ReadFrames(Connection& connection, Reader& in)
         else if (kind == kFrameKeepAlive)
         {
         }
+        else if (kind == kFrameDelivered)
+        {
+            ReadDelivered(connection, in);
+            if (!in.ok)
+                return true;
+            Pump(connection);
+            if (FinishCloseWhenDelivered(connection))
+                return false;
+        }
         else if (kind == kFrameClose)
         {
-            Drop(connection, ID_DISCONNECTION_NOTIFICATION);
+            // A clean end only when everything sent to the other side
+            // arrived; else it is a lost connection and the report counts
+            // what did not.
+            if (in.Left() > 0)
+                ReadDelivered(connection, in);
+            if (AllDelivered(connection))
+                Drop(connection, ID_DISCONNECTION_NOTIFICATION);
+            else
+                EndWithLoss(connection, "was closed by the other side", ID_CONNECTION_LOST, true);
             return false;
         }
         else if (kind == kFrameMessage)
@@ -330,8 +346,17 @@ void RakPeerInterface::Impl::FlushAcks(Connection& connection)
         frame.U16(static_cast<uint16_t>(count));
         for (size_t i = 0; i < count; ++i)
             frame.U32(connection.pendingAcks[at + i]);
-        SendFrames(connection, frame);
         at += count;
+        // The last datagram also tells how far each ordered channel was
+        // handed out, so that an ordered message whose acknowledgement is
+        // lost still counts as delivered. (It goes last: a reader that does
+        // not know the frame stops there.)
+        if (at >= connection.pendingAcks.size())
+        {
+            frame.U8(kFrameDelivered);
+            WriteDelivered(frame, connection, 0);
+        }
+        SendFrames(connection, frame);
     }
     connection.pendingAcks.clear();
 }

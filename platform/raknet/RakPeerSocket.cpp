@@ -146,7 +146,7 @@ void RakPeerInterface::Impl::Service()
             if (connection.closing)
                 EndUndelivered(connection, "closed with notification fell silent");
             else
-                Drop(connection, ID_CONNECTION_LOST);
+                EndWithLoss(connection, "fell silent", ID_CONNECTION_LOST);
             continue;
         }
         bool lost = false;
@@ -169,7 +169,7 @@ void RakPeerInterface::Impl::Service()
             if (connection.closing)
                 EndUndelivered(connection, "closed with notification was lost");
             else
-                Drop(connection, ID_CONNECTION_LOST);
+                EndWithLoss(connection, "was lost", ID_CONNECTION_LOST);
             continue;
         }
         if (now - connection.lastSend >= parameters.keepAliveMs)

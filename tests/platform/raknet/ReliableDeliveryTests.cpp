@@ -329,8 +329,9 @@ bool DropAcknowledgements(const unsigned char* data, size_t length)
 
 // A close with notification first delivers every reliable message accepted
 // before it, then the notification. Meanwhile the closing side no longer
-// knows the connection: nothing more can be sent on it, nothing it receives
-// is handed out, and a new connection to the same system waits for the close.
+// knows the connection: nothing more can be sent on it and a new connection
+// to the same system waits for the close; what it still receives is handed
+// out, since the other side counts it as delivered.
 TEST(ReliableDeliveryTest, CloseWithNotificationDeliversWhatWasSentBeforeIt)
 {
     // A long time-out, so that a slow machine finishes within the close's bound.
@@ -358,7 +359,7 @@ TEST(ReliableDeliveryTest, CloseWithNotificationDeliversWhatWasSentBeforeIt)
     EXPECT_EQ(client->GetGuidFromSystemAddress(to), UNASSIGNED_RAKNET_GUID);
     const std::string late = Message(9999, 24);
     EXPECT_FALSE(SendAll(*client, {late}, to));
-    // The server does not know yet; what it sends now is not handed out.
+    // The server does not know yet; what it sends now is still handed out.
     ASSERT_TRUE(SendAll(*server, {late}, client->GetInternalID()));
     // A new connection to the same system starts once the close is done.
     ASSERT_TRUE(client->Connect("127.0.0.1", to.port, "", 0, 10, 100));
@@ -378,8 +379,8 @@ TEST(ReliableDeliveryTest, CloseWithNotificationDeliversWhatWasSentBeforeIt)
     std::vector<Received> before;
     ASSERT_TRUE(WaitFor(*client, [](const Received& r) { return r.Id() == ID_CONNECTION_REQUEST_ACCEPTED; }, nullptr,
                         &before));
-    for (const Received& r : before)
-        ADD_FAILURE() << "the closing side handed out a packet " << int(r.Id());
+    ASSERT_EQ(before.size(), 1u) << "the closing side hands out what it received, and no packet of its end";
+    EXPECT_EQ(before[0].bytes, late);
     EXPECT_TRUE(WaitForId(*server, ID_NEW_INCOMING_CONNECTION));
     EXPECT_TRUE(client->IsConnected(to));
     server->SetOutgoingDropHook(nullptr);
@@ -446,7 +447,12 @@ TEST(ReliableDeliveryTest, CloseWithNotificationEndsWithinTheTimeOut)
     EXPECT_GE(GetTime() - closed, ShortLimits().timeoutMs);
     EXPECT_EQ(got.messages, sent);
     EXPECT_FALSE(client->GetConnectionToken(to, token));
-    EXPECT_EQ(client->Receive(), nullptr) << "the closing side gets no packet of its end";
+    // The chatter it still received is handed out, but no packet of its end.
+    for (Packet* packet = client->Receive(); packet != nullptr; packet = client->Receive())
+    {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(packet->data), packet->length), chatter);
+        client->DeallocatePacket(packet);
+    }
     EXPECT_EQ(reports.Undelivered(), 100) << (reports.lines.empty() ? "no report" : reports.lines[0]);
     server->SetOutgoingDropHook(nullptr);
 }
@@ -574,8 +580,8 @@ TEST(ReliableDeliveryTest, ShutdownTellsTheEndOnlyWhenEverythingArrived)
 
 // A close without notification and a shut-down without blocking stay
 // immediate: the connection is gone at once and the other side loses it
-// by its time-out, never with a notification. A shut-down without blocking
-// tells what it did not deliver.
+// by its time-out, never with a notification. Each tells what it did not
+// deliver.
 TEST(ReliableDeliveryTest, CloseWithoutNotificationAndShutdownWithoutBlockingAreImmediate)
 {
     struct Case
@@ -586,7 +592,7 @@ TEST(ReliableDeliveryTest, CloseWithoutNotificationAndShutdownWithoutBlockingAre
     };
     const std::vector<Case> cases = {
         {"close without notification", [](RakPeerInterface& p, const SystemAddress& to) { p.CloseConnection(to, false); },
-         false},
+         true},
         {"shut-down without blocking during a close",
          [](RakPeerInterface& p, const SystemAddress& to)
          {
@@ -617,11 +623,246 @@ TEST(ReliableDeliveryTest, CloseWithoutNotificationAndShutdownWithoutBlockingAre
         uint32_t token = 0;
         EXPECT_FALSE(client->GetConnectionToken(to, token));
         EXPECT_EQ(TakeUntilTheEnd(*server, 10000).end, ID_CONNECTION_LOST);
+        EXPECT_EQ(client->Receive(), nullptr); // hands the reports to the sink
         // No acknowledgement came back: none of the messages counts as
         // delivered.
         EXPECT_EQ(reports.Undelivered(), c.reported ? 2000 : -1)
             << (reports.lines.empty() ? "no report" : reports.lines[0]);
         server->SetOutgoingDropHook(nullptr);
     }
+}
+
+// What one side of a connection saw until its end: the user messages in
+// their order of arrival, the end's identifier (0 when none came, as for a
+// side that closed) and the messages its report counted as not delivered.
+struct SideSeen
+{
+    std::vector<std::string> messages;
+    unsigned char end = 0;
+};
+
+// Takes the packets of both sides until each has seen its end (a side that
+// closed: until its connection is gone) or timeoutMs pass.
+void TakeUntilBothEnd(RakPeerInterface& a, const SystemAddress& toB, bool aCloses, SideSeen& seenA,
+                      RakPeerInterface& b, const SystemAddress& toA, bool bCloses, SideSeen& seenB,
+                      unsigned int timeoutMs)
+{
+    const Time end = GetTime() + timeoutMs;
+    auto take = [](RakPeerInterface& peer, SideSeen& seen)
+    {
+        for (Packet* packet = peer.Receive(); packet != nullptr; packet = peer.Receive())
+        {
+            const std::string bytes(reinterpret_cast<const char*>(packet->data), packet->length);
+            peer.DeallocatePacket(packet);
+            if (bytes[0] == static_cast<char>(ID_USER_PACKET_ENUM))
+                seen.messages.push_back(bytes);
+            else if (bytes[0] == static_cast<char>(ID_DISCONNECTION_NOTIFICATION) ||
+                     bytes[0] == static_cast<char>(ID_CONNECTION_LOST))
+                seen.end = static_cast<unsigned char>(bytes[0]);
+        }
+    };
+    auto done = [](RakPeerInterface& peer, const SystemAddress& to, bool closes, const SideSeen& seen)
+    {
+        uint32_t token = 0;
+        return closes ? !peer.GetConnectionToken(to, token) : seen.end != 0;
+    };
+    while (GetTime() < end && !(done(a, toB, aCloses, seenA) && done(b, toA, bCloses, seenB)))
+    {
+        take(a, seenA);
+        take(b, seenB);
+        RakSleep(2);
+    }
+    // What is left, and the reports, which go to the sinks from Receive.
+    take(a, seenA);
+    take(b, seenB);
+}
+
+// How many of sent the other side's messages lack; fails the test unless
+// they are a beginning of sent, each once and whole.
+size_t Missing(const std::vector<std::string>& sent, const std::vector<std::string>& got, const char* direction)
+{
+    EXPECT_LE(got.size(), sent.size()) << direction;
+    for (size_t i = 0; i < got.size() && i < sent.size(); ++i)
+        if (got[i] != sent[i])
+        {
+            ADD_FAILURE() << direction << ": message " << i << " arrived as message " << IndexOf(got[i]);
+            break;
+        }
+    return got.size() < sent.size() ? sent.size() - got.size() : 0;
+}
+
+// Whatever either side accepted and the other did not hand to its user is
+// counted by the sender's report, and a side that did not close sees a
+// clean end only when everything in both directions arrived; the closing
+// side hands out what it receives until its close is done. Also for a
+// close during a split message and for both sides closing at once.
+TEST(ReliableDeliveryTest, AClosedConnectionEndsCleanOnlyWhenEverythingBothWaysArrived)
+{
+    struct Case
+    {
+        const char* name;
+        size_t clientSends, serverSends; // small messages
+        size_t split; // bytes of a split message each side sends last (0: none)
+        bool serverCloses;
+    };
+    const Case cases[] = {
+        {"the client closes while the server sends", 50, 3000, 0, false},
+        {"the client closes during split messages", 50, 200, 120000, false},
+        {"both close at once", 2000, 2000, 0, true},
+        {"both close at once during split messages", 300, 300, 120000, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConnectionParameters parameters = ShortLimits();
+        parameters.timeoutMs = 5000;
+        Reports clientReports, serverReports;
+        PeerPtr server = StartWith(parameters);
+        PeerPtr client = StartWith(parameters);
+        ASSERT_TRUE(server && client);
+        ASSERT_TRUE(Connect(*client, *server));
+        clientReports.Attach(*client);
+        serverReports.Attach(*server);
+        const SystemAddress toServer = server->GetInternalID();
+        const SystemAddress toClient = client->GetInternalID();
+        std::vector<std::string> fromClient, fromServer;
+        for (uint32_t i = 0; i < c.clientSends; ++i)
+            fromClient.push_back(Message(i, 24 + i % 100));
+        for (uint32_t i = 0; i < c.serverSends; ++i)
+            fromServer.push_back(Message(i, 24 + i % 100));
+        if (c.split > 0)
+        {
+            fromClient.push_back(Message(uint32_t(c.clientSends), c.split));
+            fromServer.push_back(Message(uint32_t(c.serverSends), c.split));
+        }
+        // No acknowledgement passes until both sides have sent and closed,
+        // so that no close is done before the other side's.
+        std::atomic<bool> hold{true};
+        auto holdAcknowledgements = [&hold](const unsigned char* data, size_t length)
+        { return hold.load() && DropAcknowledgements(data, length); };
+        client->SetOutgoingDropHook(holdAcknowledgements);
+        server->SetOutgoingDropHook(holdAcknowledgements);
+        ASSERT_TRUE(SendAll(*server, fromServer, toClient));
+        ASSERT_TRUE(SendAll(*client, fromClient, toServer));
+        client->CloseConnection(toServer, true);
+        if (c.serverCloses)
+            server->CloseConnection(toClient, true);
+        hold = false;
+
+        SideSeen clientSaw, serverSaw;
+        TakeUntilBothEnd(*client, toServer, true, clientSaw, *server, toClient, c.serverCloses, serverSaw, 20000);
+        const size_t clientLacks = Missing(fromServer, clientSaw.messages, "server to client");
+        const size_t serverLacks = Missing(fromClient, serverSaw.messages, "client to server");
+        EXPECT_EQ(clientSaw.end, 0) << "the closing side gets no packet of its end";
+        if (c.serverCloses)
+            EXPECT_EQ(serverSaw.end, 0);
+        else
+            EXPECT_EQ(serverSaw.end, clientLacks + serverLacks == 0 ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST)
+                << clientLacks << " messages did not reach the client, " << serverLacks << " the server";
+        EXPECT_EQ(serverReports.Undelivered(), clientLacks == 0 ? -1 : long(clientLacks))
+            << (serverReports.lines.empty() ? "no report" : serverReports.lines[0]);
+        EXPECT_EQ(clientReports.Undelivered(), serverLacks == 0 ? -1 : long(serverLacks))
+            << (clientReports.lines.empty() ? "no report" : clientReports.lines[0]);
+        client->SetOutgoingDropHook(nullptr);
+        server->SetOutgoingDropHook(nullptr);
+    }
+}
+
+// A peer that vanishes (nothing goes either way any more) is lost on both
+// sides, and the sender's report counts the messages the other side did not
+// hand to its user.
+TEST(ReliableDeliveryTest, AVanishedPeersLossIsCounted)
+{
+    Reports reports;
+    PeerPtr server = StartPeer();
+    PeerPtr client = StartPeer();
+    ASSERT_TRUE(server && client);
+    ASSERT_TRUE(Connect(*client, *server));
+    reports.Attach(*client);
+    std::atomic<bool> clientGone{false}, serverGone{false};
+    client->SetOutgoingDropHook([&clientGone](const unsigned char*, size_t) { return clientGone.load(); });
+    server->SetOutgoingDropHook([&serverGone](const unsigned char*, size_t) { return serverGone.load(); });
+    std::vector<std::string> sent;
+    for (uint32_t i = 0; i < 2000; ++i)
+        sent.push_back(Message(i, 24 + i % 100));
+    // After 67 messages the client's datagrams stop, as it sends the rest;
+    // the server's acknowledgements of what it took still return for a
+    // moment, then its datagrams stop too.
+    const SystemAddress to = server->GetInternalID();
+    ASSERT_TRUE(SendAll(*client, std::vector<std::string>(sent.begin(), sent.begin() + 67), to));
+    std::vector<std::string> got = TakeUserMessages(*server, 67, 5000);
+    clientGone = true;
+    ASSERT_TRUE(SendAll(*client, std::vector<std::string>(sent.begin() + 67, sent.end()), to));
+    const UntilTheEnd rest = TakeUntilTheEnd(*server, 200);
+    serverGone = true;
+    const UntilTheEnd last = TakeUntilTheEnd(*server, 10000);
+    got.insert(got.end(), rest.messages.begin(), rest.messages.end());
+    got.insert(got.end(), last.messages.begin(), last.messages.end());
+    EXPECT_EQ(rest.end, 0);
+    EXPECT_EQ(last.end, ID_CONNECTION_LOST);
+    EXPECT_TRUE(WaitForId(*client, ID_CONNECTION_LOST, nullptr, 10000));
+    EXPECT_EQ(client->Receive(), nullptr);
+    const size_t lacks = Missing(sent, got, "client to server");
+    ASSERT_GT(lacks, 0u);
+    EXPECT_EQ(reports.Undelivered(), long(lacks)) << (reports.lines.empty() ? "no report" : reports.lines[0]);
+    client->SetOutgoingDropHook(nullptr);
+    server->SetOutgoingDropHook(nullptr);
+}
+
+// The reliable number of a data datagram's message frame, or -1.
+long MessageNumber(const unsigned char* data, size_t length)
+{
+    if (length < 12 || data[0] != 0xA2 || data[5] != 1 || (data[6] != RELIABLE && data[6] != RELIABLE_ORDERED))
+        return -1;
+    return long(uint32_t(data[8]) << 24 | uint32_t(data[9]) << 16 | uint32_t(data[10]) << 8 | data[11]);
+}
+
+// Whether an acknowledgement datagram names the number.
+bool Acknowledges(const unsigned char* data, size_t length, uint32_t number)
+{
+    if (length < 8 || data[0] != 0xA2 || data[5] != 2)
+        return false;
+    const size_t count = size_t(data[6]) << 8 | data[7];
+    for (size_t i = 0; i < count && 8 + 4 * i + 4 <= length; ++i)
+    {
+        const unsigned char* n = data + 8 + 4 * i;
+        if ((uint32_t(n[0]) << 24 | uint32_t(n[1]) << 16 | uint32_t(n[2]) << 8 | n[3]) == number)
+            return true;
+    }
+    return false;
+}
+
+// An ordered message that arrived and was handed out counts as delivered
+// though its own acknowledgement is lost: the later acknowledgements tell
+// how far its channel was handed out, and a close ends clean.
+TEST(ReliableDeliveryTest, AnOrderedMessageHandedOutCountsAsDeliveredWithoutItsAcknowledgement)
+{
+    Reports reports;
+    PeerPtr server = StartPeer();
+    PeerPtr client = StartPeer();
+    ASSERT_TRUE(server && client);
+    ASSERT_TRUE(Connect(*client, *server));
+    reports.Attach(*client);
+    // The first message goes once; every acknowledgement of it is lost.
+    std::atomic<unsigned int> firstSends{0};
+    client->SetOutgoingDropHook([&firstSends](const unsigned char* data, size_t length)
+                                { return MessageNumber(data, length) == 0 && ++firstSends > 1; });
+    server->SetOutgoingDropHook([](const unsigned char* data, size_t length) { return Acknowledges(data, length, 0); });
+    const SystemAddress to = server->GetInternalID();
+    std::vector<std::string> sent;
+    for (uint32_t i = 0; i < 100; ++i)
+        sent.push_back(Message(i, 24));
+    ASSERT_TRUE(SendAll(*client, {sent[0]}, to));
+    std::vector<std::string> got = TakeUserMessages(*server, 1, 5000);
+    ASSERT_TRUE(SendAll(*client, std::vector<std::string>(sent.begin() + 1, sent.end()), to));
+    client->CloseConnection(to, true);
+    const UntilTheEnd rest = TakeUntilTheEnd(*server, 10000);
+    got.insert(got.end(), rest.messages.begin(), rest.messages.end());
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(rest.end, ID_DISCONNECTION_NOTIFICATION);
+    EXPECT_EQ(client->Receive(), nullptr);
+    EXPECT_TRUE(reports.lines.empty()) << reports.lines[0];
+    client->SetOutgoingDropHook(nullptr);
+    server->SetOutgoingDropHook(nullptr);
 }
 } // namespace

@@ -1,0 +1,47 @@
+// A small, bounded part of the network fault campaign (scripts/net-faults.sh
+// runs all of it): peers through a lossy, duplicating and reordering proxy
+// on 127.0.0.1, ended by a close of one side, of both at once during split
+// messages, or by the proxy blocking both ways; every message Send accepted
+// arrives once, intact and in order, or is counted by the sender's report
+// with the end 20, and a clean end only follows when everything arrived.
+#include "tests/support/net/NetFaultCampaign.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+TEST(NetFaultCampaignTest, EveryAcceptedMessageArrivesOrIsCountedAtEveryEnd)
+{
+    struct Case
+    {
+        nettest::CaseEnd end;
+        double rate;
+        size_t clients;
+        unsigned int timeoutMs;
+    };
+    const Case cases[] = {
+        {nettest::CaseEnd::OneCloses, 0.1, 1, 3000},
+        {nettest::CaseEnd::BothCloseInSplit, 0.1, 1, 3000},
+        {nettest::CaseEnd::OneClosesInSplit, 0.0, 3, 3000},
+        {nettest::CaseEnd::Vanishes, 0.1, 1, 800},
+    };
+    for (const Case& c : cases)
+    {
+        nettest::CaseSpec spec;
+        spec.end = c.end;
+        spec.rate = c.rate;
+        spec.clients = c.clients;
+        spec.messages = 150;
+        spec.sendMs = 300;
+        spec.endMs = 150;
+        spec.timeoutMs = c.timeoutMs;
+        spec.seed = 3;
+        SCOPED_TRACE(std::string(nettest::CaseEndName(c.end)) + " at " + std::to_string(int(c.rate * 100)) +
+                     "% with " + std::to_string(c.clients) + " clients");
+        const nettest::CaseOutcome outcome = nettest::RunCase(spec);
+        for (const std::string& fault : outcome.faults)
+            ADD_FAILURE() << fault;
+        EXPECT_GT(outcome.accepted, 0u);
+    }
+}
+} // namespace
