@@ -74,7 +74,8 @@ Stored ReadStored(const fs::path& home)
 // and in each of the screens after its run: by the input script's end in the
 // run-over pause, in the goal review before its goals are claimed, in the
 // rank-up sequence before and after it credits its bonus, in the high-score
-// and the summary screens, and at the title while the news popup's gift is
+// and the summary screens (the name typed in the name entry is the row's),
+// and at the title while the news popup's gift is
 // on screen (the next launch shows it again); by the frame limit; by a quit
 // signal; and on a played home in the high-score screen. Each save after the run holds the
 // balance the log showed last, the run's distance as the best and its
@@ -103,6 +104,12 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         const char* extra = "";
         // A line the next launch shows (none: "").
         const char* nextShows = "";
+        // The last-used name the played home's defaults hold before the
+        // session (none: as the played session left them).
+        const char* lastName = nullptr;
+        // The name the run's high-score row and the last-used name hold
+        // once the name entry's Save was tapped (none: not checked).
+        const char* typed = nullptr;
     };
     const Case cases[] = {
         // The run's first goal completes at 19 s; the run is paused and the
@@ -113,7 +120,10 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         {"rank-up before its bonus", 40.0, 0, false, "GoalReview"},
         {"rank-up after its bonus", 43.0, 0, false, "GoalReview"},
         {"high score", 100.0, 0, false, "HighScore"},
-        {"summary", 136.0, 0, false, "Summary"},
+        // The name "Ada" was typed and saved at 135.3 s; on a home whose last
+        // name was "Bob", the keyboard opens on it and the typing adds to it.
+        {"summary", 136.0, 0, false, "Summary", "", "", nullptr, "Ada"},
+        {"played home, summary", 136.0, 0, true, "Summary", "", "", "Bob", "BobAda"},
         // The news popup's gift is on screen, not yet taken: the next launch
         // shows it again.
         {"gift on screen", 149.0, 0, false, "Title", "", "Report: popup GiftPopup started"},
@@ -131,6 +141,10 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         const fs::path home = m_Root / c.name;
         if (c.playedHome)
             fs::copy(m_Root / "played", home, fs::copy_options::recursive);
+        if (c.lastName != nullptr)
+        {
+            ASSERT_TRUE(playertest::SetStoredDefaultsText(home, GameLiterals::kLastPlayerNameKey, c.lastName));
+        }
         std::string option =
             SmallScreen() + " --seed 1 --virtual-time --frames " + std::to_string(c.frames ? c.frames : 12000);
         if (c.cut > 0)
@@ -197,6 +211,15 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         EXPECT_EQ(stored.coins, balance) << run.output;
         EXPECT_FLOAT_EQ(stored.best, 278.0f);
         EXPECT_EQ(stored.rows, (playedHome ? before.rows : 0) + 1) << "the run's high-score row";
+        if (i < std::size(cases) && cases[i].typed != nullptr)
+        {
+            // The run's 890 is the best row.
+            const std::vector<std::string> names =
+                playertest::StoredHighScoreNames(fs::path(homes[i]) / "Documents", GameLiterals::kHighScoreTableKey);
+            ASSERT_FALSE(names.empty()) << run.output;
+            EXPECT_EQ(names[0], cases[i].typed) << run.output;
+            EXPECT_EQ(playertest::StoredDefaultsText(homes[i], GameLiterals::kLastPlayerNameKey), cases[i].typed);
+        }
         next.push_back(SmallScreen() + " --seed 1 --virtual-time --frames 400");
     }
     const std::vector<ProgramRun> nextRuns = RunPlayersAtOnce(homes, next);
