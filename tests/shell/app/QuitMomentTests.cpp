@@ -75,6 +75,7 @@ Stored ReadStored(const fs::path& home)
 // run-over pause, in the goal review before its goals are claimed, in the
 // rank-up sequence before and after it credits its bonus, in the high-score
 // and the summary screens (the name typed in the name entry is the row's),
+// in the shop while a character bought is unlocking (it is the one chosen),
 // and at the title while the news popup's gift is
 // on screen (the next launch shows it again); by the frame limit; by a quit
 // signal; and on a played home in the high-score screen. Each save after the run holds the
@@ -110,6 +111,8 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         // The name the run's high-score row and the last-used name hold
         // once the name entry's Save was tapped (none: not checked).
         const char* typed = nullptr;
+        // The character the defaults hold as chosen (none: not checked).
+        const char* chosen = nullptr;
     };
     const Case cases[] = {
         // The run's first goal completes at 19 s; the run is paused and the
@@ -124,6 +127,9 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         // name was "Bob", the keyboard opens on it and the typing adds to it.
         {"summary", 136.0, 0, false, "Summary", "", "", nullptr, "Ada"},
         {"played home, summary", 136.0, 0, true, "Summary", "", "", "Bob", "BobAda"},
+        // The Glider was bought at 141.0 s and its unlock is still on screen:
+        // it is the chosen character.
+        {"character unlocking", 142.0, 0, false, "Menu", "", "", nullptr, nullptr, "Glider"},
         // The news popup's gift is on screen, not yet taken: the next launch
         // shows it again.
         {"gift on screen", 149.0, 0, false, "Title", "", "Report: popup GiftPopup started"},
@@ -219,6 +225,13 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
             ASSERT_FALSE(names.empty()) << run.output;
             EXPECT_EQ(names[0], cases[i].typed) << run.output;
             EXPECT_EQ(playertest::StoredDefaultsText(homes[i], GameLiterals::kLastPlayerNameKey), cases[i].typed);
+        }
+        if (i < std::size(cases) && cases[i].chosen != nullptr)
+        {
+            EXPECT_EQ(playertest::StoredDefaultsText(homes[i], std::string(GameLiterals::kItemSelectionPrefix) +
+                                                                   GameLiterals::kCharactersGroupName),
+                      cases[i].chosen)
+                << run.output;
         }
         next.push_back(SmallScreen() + " --seed 1 --virtual-time --frames 400");
     }
