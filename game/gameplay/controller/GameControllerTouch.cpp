@@ -375,11 +375,17 @@ bool GameController::TouchBegan(int32_t finger, Vector3 point)
     // A finger beyond the slots cannot hold a button.
     if (Slot(finger) == nullptr)
         return false;
-    if (TryGrab(finger, interfaceCamera, interfaceMask.m_Mask & touchMask.m_Mask, point))
-        return true;
+    const bool taken = TryGrab(finger, interfaceCamera, interfaceMask.m_Mask & touchMask.m_Mask, point);
     PopupManager* popups = PopupManager::get_Instance();
     if (Exists(popups) && popups->get_IsShowing())
-        return false;
+    {
+        // No button took the touch: the popup up shows it was seen.
+        if (!Exists(Checked(Slot(finger))->get_Target()))
+            popups->ShowTapSeen();
+        return taken;
+    }
+    if (taken)
+        return true;
     return TryGrab(finger, QE::Camera::get_main(), worldMask.m_Mask & touchMask.m_Mask, point);
 }
 

@@ -82,7 +82,8 @@ Stored ReadStored(const fs::path& home)
 // balance the log showed last, the run's distance as the best and its
 // high-score row; the next launch is no first launch (the rank reached, the
 // stored best, no help), and a rank whose bonus the ended session did not
-// credit is credited at that start, once.
+// credit is credited at that start, once. On the gift's home, taps on the
+// gift as it comes in sound a click.
 TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
 {
     DrawNoPixels();
@@ -235,6 +236,13 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         }
         next.push_back(SmallScreen() + " --seed 1 --virtual-time --frames 400");
     }
+    // Two more launches on copies of the home left with the gift on screen:
+    // one untouched, one with two taps on the gift while it comes in, before
+    // its Collect is there.
+    const fs::path giftHome = m_Root / "gift on screen";
+    const std::vector<std::string> giftHomes = {(m_Root / "gift untouched").string(), (m_Root / "gift tapped").string()};
+    for (const std::string& copy : giftHomes)
+        fs::copy(giftHome, copy, fs::copy_options::recursive);
     const std::vector<ProgramRun> nextRuns = RunPlayersAtOnce(homes, next);
     for (size_t i = 0; i < homes.size(); ++i)
     {
@@ -258,4 +266,28 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         EXPECT_EQ(stored.rank, 2);
         EXPECT_EQ(stored.paid, 2);
     }
+
+    // The gift grows in at 5.1 s and shows its Collect some 4 s later. Each
+    // tap on it meanwhile sounds the click that a button's tap makes: one
+    // sound more a tap, nothing else.
+    const std::vector<std::string> giftOptions = {"7.0 wait\n", "5.8 begin 0 187.5 200\n5.85 end 0\n"
+                                                                 "6.6 begin 0 100 450\n6.65 end 0\n7.0 wait\n"};
+    std::vector<std::string> giftNext;
+    for (size_t i = 0; i < giftHomes.size(); ++i)
+    {
+        const fs::path script = m_Root / ("gift " + std::to_string(i) + ".txt");
+        std::ofstream(script) << giftOptions[i];
+        giftNext.push_back(SmallScreen() + " --seed 1 --virtual-time --frames 420 --input-script " + ShellQuote(script));
+    }
+    const std::vector<ProgramRun> giftRuns = RunPlayersAtOnce(giftHomes, giftNext);
+    std::vector<int> sounds;
+    for (const ProgramRun& run : giftRuns)
+    {
+        EXPECT_EQ(run.status, 0) << run.output;
+        ExpectInOrder(run.output, {"Report: popup GiftPopup appeared at 5.", "Audio: "});
+        EXPECT_EQ(run.output.find("Report: popup GiftPopup ended"), std::string::npos) << run.output;
+        const std::string audio = Line(run.output, "Audio: ");
+        sounds.push_back(audio.empty() ? -1 : std::stoi(audio.substr(7)));
+    }
+    EXPECT_EQ(sounds[1], sounds[0] + 2) << "the taps on the gift as it comes in give no sign\n" << giftRuns[1].output;
 }
