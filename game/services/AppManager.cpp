@@ -250,6 +250,12 @@ HighScoreEntry* AppManager::AddHighScore(mrt::String* key, mrt::String* name, in
     return entry;
 }
 
+void AppManager::NoteHighScoreEdited(HighScoreEntry* entry)
+{
+    Main();
+    Both([entry](SaveData* s) { s->NoteHighScoreEdited(entry); });
+}
+
 void AppManager::ResendHighScores()
 {
     SocialService* service = SignedInService();

@@ -71,6 +71,9 @@ struct AppManager : QuarnEngine::MonoBehaviour
     static bool IsHighScore(mrt::String* key, float score);
     static HighScoreEntry* AddHighScore(mrt::String* key, mrt::String* name, int32_t rankNumber, float score);
     static HighScoreList* GetHighScores(mrt::String* key);
+    // An entry that AddHighScore returned was edited in place (the name
+    // entry names it): both stores count the change.
+    static void NoteHighScoreEdited(HighScoreEntry* entry);
     // Tells the stores the number of the game's ranks, checking the stores
     // loaded already against it (no store is loaded for it).
     static void SetRankCount(int32_t count);

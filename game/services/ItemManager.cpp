@@ -83,6 +83,13 @@ void ItemGroup::Select(int32_t index, bool announce)
     ApplySelection();
 }
 
+void ItemGroup::KeepChoice(int32_t index)
+{
+    Item* item = ItemAt(index);
+    if (StoreSelection && item != nullptr)
+        QuarnEngine::PlayerPrefs::SetString(GetSelectionKey(), item->get_name());
+}
+
 void ItemGroup::SelectItem(Item* item)
 {
     for (int32_t i = 0; i < ItemCount(); ++i)

@@ -50,6 +50,11 @@ struct ItemGroup : mrt::Object
     mrt::String* GetSelectionKey();
 
     void Select(int32_t index, bool announce);
+    // The item at the index is written as the group's choice for the next
+    // launch, while the group goes on showing its selection until Select:
+    // a choice made with a purchase is kept from the purchase on, whatever
+    // the screen still animates. Nothing for a group that keeps no choice.
+    void KeepChoice(int32_t index);
     void SelectItem(Item* item);
     bool SelectNext(bool announce);
     void LoadSelection();

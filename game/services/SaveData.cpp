@@ -550,6 +550,25 @@ void SaveData::InsertHighScore(mrt::String* key, HighScoreEntry* entry)
     ++Changes;
 }
 
+void SaveData::NoteHighScoreEdited(HighScoreEntry* entry)
+{
+    if (entry == nullptr)
+        return;
+    for (int32_t i = 0; i < HighScores->count; ++i)
+    {
+        HighScoreTable* table = HighScores->ValueAt(i);
+        if (table == nullptr)
+            continue;
+        for (int32_t j = 0; j < ListCount(table->Entries); ++j)
+            if (ListAt(table->Entries, j) == entry)
+            {
+                table->SortAndTrim();
+                ++Changes;
+                break;
+            }
+    }
+}
+
 HighScoreList* SaveData::GetHighScores(mrt::String* key)
 {
     HighScoreTable* table = nullptr;

@@ -152,6 +152,11 @@ struct SaveData : mrt::Object
     bool IsHighScore(mrt::String* key, float score);
     HighScoreEntry* AddHighScore(mrt::String* key, mrt::String* name, int32_t rankNumber, float score);
     void InsertHighScore(mrt::String* key, HighScoreEntry* entry);
+    // An entry of the tables was edited in place (the entries are shared
+    // with the screens that name them): each table that holds it is sorted
+    // again and the store counts the change, so the next save writes it.
+    // Nothing changes for an entry no table holds.
+    void NoteHighScoreEdited(HighScoreEntry* entry);
     HighScoreList* GetHighScores(mrt::String* key);
     HighScoreDictionary* get_HighScoreTables() { return HighScores; }
 

@@ -45,6 +45,9 @@ void NameEntryPanel::Save()
     mrt::String* name = get_Name();
     if (mrt::String* kept = NameOrEmpty(name); kept != name)
         set_Name(kept);
+    // The entry is the table's own: the name typed into it reaches the save
+    // now, as the screens that follow show it.
+    AppManager::NoteHighScoreEdited(entry);
     QuarnEngine::PlayerPrefs::SetString(mrt::StringNew(GameLiterals::kLastPlayerNameKey), get_Name());
     AppManager::SaveIfDirty();
     Checked(panel)->Hide();

@@ -368,6 +368,17 @@ bool PopupManager::TryUnlockedKind(const char* groupName, int32_t kind)
     return group != nullptr && group->CountUnlocked() >= 2 && ScheduleKind(kind);
 }
 
+void PopupManager::ShowTapSeen()
+{
+    if (!IsAutomatic || !Exists(CloseButton))
+        return;
+    // Scheduled but not yet up, nothing shows the tap was meant for it.
+    if (!get_IsOpen() &&
+        !Exists(QuarnEngine::Object::FindObjectOfType(mrt::ClassGetTypeObject(mrt::GetClass<Popup>()))))
+        return;
+    PlayInterfaceSound(CloseButton->clickSound);
+}
+
 void PopupManager::CheckPopups()
 {
     IsAutomatic = false;

@@ -119,6 +119,11 @@ struct PopupManager : QuarnEngine::MonoBehaviour
     MenuButton* get_ForwardButton();
     bool get_IsOpen();
     bool get_IsShowing() { return IsAutomatic; }
+    // A tap that pressed nothing while a popup the controller started is on
+    // screen (one of the popups, or the viewer it opened): the click of the
+    // viewer's close button says the tap was seen, also while the popup
+    // still comes in and has no button to take it.
+    void ShowTapSeen();
     // The id of the last news popup; the empty id without news popups.
     mrt::String* get_LastPopupId();
     // Run-time page groups, replacing the configured ones of their kind.

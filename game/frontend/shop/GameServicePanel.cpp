@@ -189,12 +189,9 @@ void GameServicePanel::AcceptDialog()
     if (Exists(controller) && QE::Object::op_Implicit(controller->resultsDialog) &&
         QE::Object::op_Implicit(controller->resultsDialog->panel) && !controller->resultsDialog->get_IsOpen())
         controller->resultsDialog->panel->HideImmediate();
-    // The panel goes as when its screen is switched off, so that the title
-    // it gave way to comes back.
-    if (Exists(controller) && QE::Object::op_Implicit(Panel))
-        controller->SetPanelVisible(Panel, false);
-    else if (QE::Object::op_Implicit(Panel))
-        Panel->Hide();
+    // The card and its dialog close; the service screen they were opened
+    // from stays up, with its toggle on, and takes the next tap. (Hiding it
+    // too gave the title back under the player's finger.)
     if (PopupManager* popups = PopupManager::get_Instance())
         popups->CheckPopups();
 }

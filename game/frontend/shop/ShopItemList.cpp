@@ -489,6 +489,7 @@ int32_t ShopItemList::IndexInGroup()
 }
 
 void ShopItemList::StoreSelection() { Checked(mainGroup)->Select(IndexInGroup(), true); }
+void ShopItemList::KeepSelection() { Checked(mainGroup)->KeepChoice(IndexInGroup()); }
 
 void ShopItemList::SelectDefault()
 {

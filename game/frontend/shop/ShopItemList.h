@@ -155,6 +155,9 @@ struct ShopItemList : MenuButton
     int32_t IndexInGroup();
     int32_t get_IndexInGroup() { return IndexInGroup(); }
     void StoreSelection();
+    // The selected entry is kept as its group's choice for the next launch
+    // (ItemGroup::KeepChoice); the screen equips it later with StoreSelection.
+    void KeepSelection();
     void CommitSelection() { StoreSelection(); }
     void SelectDefault();
     void RevertSelection() { SelectDefault(); }

@@ -220,9 +220,24 @@ void ShopScreen::StartPayment()
     if (audio != nullptr)
         audio->StopMusic();
     if (auto* pack = static_cast<StockPackItem*>(mrt::IsInstance(item, mrt::GetClass<StockPackItem>())))
+    {
         Checked(pack->Stock)->set_Count(SaturatingAdd(pack->Stock->get_Count(), pack->Amount));
+        // The counter shows what the player now owns from the tap on, as the
+        // coin display starts counting from it; the icon's arrival punches it.
+        if (QE::Object::op_Implicit(stockCountLabel))
+            stockCountLabel->set_Text(FormatNumber(pack->Stock->get_Count()));
+    }
     else
+    {
         item->SetUnlocked(true);
+        // The player chose the item: it is the group's choice from the
+        // purchase on, so a session ended during the sequence starts the next
+        // one with it. An item whose content is still to be downloaded is
+        // chosen once it is there; one that stands in no row's group (a
+        // goal slot) is no choice.
+        if (item->IsContentAvailable() && mrt::IsInstance(item, mrt::GetClass<GoalSkipItem>()) == nullptr)
+            Checked(get_CurrentList())->KeepSelection();
+    }
     item->MarkSeen(false);
     // The coins are spent and saved before the animation: leaving the menu
     // during the sequence leaves the unlock complete.

@@ -217,6 +217,11 @@ bool GameController::AnyButtonHeld()
 
 namespace
 {
+// Whether the last grab pressed a button (the main thread's touch handling
+// alone grabs). A pressed button may be gone from its finger's slot at once:
+// a press that switches its own button off.
+bool g_LastGrabPressed = false;
+
 // A finger's bit among the button touches; fingers beyond the bits (which
 // have no slot to hold a button either) have none.
 int32_t FingerBit(int32_t finger) { return finger >= 0 && finger < 31 ? int32_t(1) << finger : 0; }
@@ -375,11 +380,18 @@ bool GameController::TouchBegan(int32_t finger, Vector3 point)
     // A finger beyond the slots cannot hold a button.
     if (Slot(finger) == nullptr)
         return false;
-    if (TryGrab(finger, interfaceCamera, interfaceMask.m_Mask & touchMask.m_Mask, point))
-        return true;
+    g_LastGrabPressed = false;
+    const bool taken = TryGrab(finger, interfaceCamera, interfaceMask.m_Mask & touchMask.m_Mask, point);
     PopupManager* popups = PopupManager::get_Instance();
     if (Exists(popups) && popups->get_IsShowing())
-        return false;
+    {
+        // No button took the touch: the popup up shows it was seen.
+        if (!g_LastGrabPressed)
+            popups->ShowTapSeen();
+        return taken;
+    }
+    if (taken)
+        return true;
     return TryGrab(finger, QE::Camera::get_main(), worldMask.m_Mask & touchMask.m_Mask, point);
 }
 
@@ -444,6 +456,7 @@ bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, V
     // The screens the press sets coming in or going out: the button takes
     // no tap until they are in place.
     mrt::corlib::List<QE::Transform*>* moving = MovingScreens();
+    g_LastGrabPressed = true;
     Checked(Slot(finger))->Begin(found, camera, point.x, point.y);
     if (Exists(found))
         found->KeepMovedScreens(moving, MovingScreens());

@@ -1596,6 +1596,9 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         std::vector<std::string> reads;   // the texts a player reads on it (playertest::ExpectReadable)
         Out out = Out::kToggle;
         const char* button = nullptr;     // a button tapped on the screen before the frame (x y in points)
+        // A text of the screen that is back once this one is left (none:
+        // the title); a tap where Play is then lands on it.
+        const char* back = nullptr;
     };
     // The help viewer comes last: it opens from the drawer, whose row stays
     // up over it. The service is signed out: nothing signs in on the way;
@@ -1608,7 +1611,9 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         {"service", 67, {"Service Signed In Caption", "Service Signed Out Caption"}, nullptr,
          {"Service Signed Out Caption", "Service Sign In Caption", "Service Sign Out Caption",
           "Service Name Button Caption", "Service Dialog Button Caption"}},
-        {"about", 67, {"Service About Title"}, nullptr, {}, Out::kDialog, "107.5 307"},
+        // About's card closed by a tap gives back the service screen it was
+        // opened from, which takes the next tap.
+        {"about", 67, {"Service About Title"}, nullptr, {}, Out::kDialog, "107.5 307", "Service Dialog Button Caption"},
         // About left by closing the drawer, its dialog not tapped.
         {"about", 67, {"Service About Title"}, nullptr, {}, Out::kHandle, "107.5 307"},
         {"news", 24, {"News Title"}, "Report: news screen shown", {"News Title", "News Hint"}},
@@ -1623,7 +1628,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     // tap on its toggle, whose second tap as the screen goes does not open
     // it again; for the handle, the drawer opened again once it has slid
     // closed: a screen takes taps once it is in place), and the title's
-    // frame 1.3 s after that.
+    // frame 1.3 s after that (or the frame of the screen that is back).
     const fs::path script = m_Root / "drawer.txt";
     std::vector<int> frames, titles, aboutFrames;
     std::string captures;
@@ -1649,6 +1654,11 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
                 out << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
             if (screen.out == Out::kHandle)
                 out << at + 4.2 << " begin 0 18 58\n" << at + 4.3 << " end 0\n";
+            // The screen that is back is left by its toggle 0.7 s after the
+            // tap where Play is; the next screen comes 2 s later than it would.
+            if (screen.back != nullptr)
+                out << at + 4.85 << " begin 0 187.5 333.5\n" << at + 4.9 << " end 0\n"
+                    << at + 5.6 << " begin 0 " << screen.x << " 33\n" << at + 5.65 << " end 0\n";
             // About's dialog sliding in (a twelfth of a second after the tap
             // on About), the frame of the tap that leaves About and the one
             // a sixth of a second later.
@@ -1665,7 +1675,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
             for (const auto& [frame, suffix] : {std::pair(frames.back(), ""), std::pair(titles.back(), " title")})
                 captures += " --capture-at " + ShellQuote(std::to_string(frame) + ":" +
                                                           (m_Root / (std::string(screen.toggle) + suffix + ".png")).string());
-            at += 5.0;
+            at += screen.back != nullptr ? 7.0 : 5.0;
         }
         out << at << " wait\n";
     }
@@ -1702,12 +1712,21 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         const float rowFoot = float(shot.height) * (1.0f - (33.0f + 0.29f * 66.7f) / 667.0f);
         for (const playertest::ShownText& text : layout.texts)
             EXPECT_LE(text.y + text.height, rowFoot) << "\"" << text.text << "\" lies under the drawer's row";
-        // Once the screen is left, the title is back whole: its name and Play.
+        // Once the screen is left, the title is back whole: its name and
+        // Play; or the screen it was opened from, over them.
         const size_t titled = run.output.find("Captured frame " + std::to_string(titles[i]) + " to ");
         ASSERT_NE(titled, std::string::npos) << run.output;
         const Layout title = ReadLayout(run.output, titled);
-        EXPECT_NE(title.Find("Title Caption"), nullptr) << "the title's name is not back";
-        EXPECT_NE(title.Find("Play Caption"), nullptr) << "Play is not back";
+        if (screen.back != nullptr)
+        {
+            EXPECT_NE(title.Find(screen.back), nullptr) << "the screen it was opened from is not back";
+            EXPECT_EQ(title.Find("Play Caption"), nullptr) << "the Play panel is shown over the screen";
+        }
+        else
+        {
+            EXPECT_NE(title.Find("Title Caption"), nullptr) << "the title's name is not back";
+            EXPECT_NE(title.Find("Play Caption"), nullptr) << "Play is not back";
+        }
         previous = titled;
     }
     // About shares the goal review's dialog under its card: the review's

@@ -74,13 +74,16 @@ Stored ReadStored(const fs::path& home)
 // and in each of the screens after its run: by the input script's end in the
 // run-over pause, in the goal review before its goals are claimed, in the
 // rank-up sequence before and after it credits its bonus, in the high-score
-// and the summary screens, and at the title while the news popup's gift is
+// and the summary screens (the name typed in the name entry is the row's),
+// in the shop while a character bought is unlocking (it is the one chosen),
+// and at the title while the news popup's gift is
 // on screen (the next launch shows it again); by the frame limit; by a quit
 // signal; and on a played home in the high-score screen. Each save after the run holds the
 // balance the log showed last, the run's distance as the best and its
 // high-score row; the next launch is no first launch (the rank reached, the
 // stored best, no help), and a rank whose bonus the ended session did not
-// credit is credited at that start, once.
+// credit is credited at that start, once. On the gift's home, taps on the
+// gift as it comes in sound a click.
 TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
 {
     DrawNoPixels();
@@ -103,6 +106,14 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         const char* extra = "";
         // A line the next launch shows (none: "").
         const char* nextShows = "";
+        // The last-used name the played home's defaults hold before the
+        // session (none: as the played session left them).
+        const char* lastName = nullptr;
+        // The name the run's high-score row and the last-used name hold
+        // once the name entry's Save was tapped (none: not checked).
+        const char* typed = nullptr;
+        // The character the defaults hold as chosen (none: not checked).
+        const char* chosen = nullptr;
     };
     const Case cases[] = {
         // The run's first goal completes at 19 s; the run is paused and the
@@ -113,7 +124,13 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         {"rank-up before its bonus", 40.0, 0, false, "GoalReview"},
         {"rank-up after its bonus", 43.0, 0, false, "GoalReview"},
         {"high score", 100.0, 0, false, "HighScore"},
-        {"summary", 136.0, 0, false, "Summary"},
+        // The name "Ada" was typed and saved at 135.3 s; on a home whose last
+        // name was "Bob", the keyboard opens on it and the typing adds to it.
+        {"summary", 136.0, 0, false, "Summary", "", "", nullptr, "Ada"},
+        {"played home, summary", 136.0, 0, true, "Summary", "", "", "Bob", "BobAda"},
+        // The Glider was bought at 141.0 s and its unlock is still on screen:
+        // it is the chosen character.
+        {"character unlocking", 142.0, 0, false, "Menu", "", "", nullptr, nullptr, "Glider"},
         // The news popup's gift is on screen, not yet taken: the next launch
         // shows it again.
         {"gift on screen", 149.0, 0, false, "Title", "", "Report: popup GiftPopup started"},
@@ -131,6 +148,10 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         const fs::path home = m_Root / c.name;
         if (c.playedHome)
             fs::copy(m_Root / "played", home, fs::copy_options::recursive);
+        if (c.lastName != nullptr)
+        {
+            ASSERT_TRUE(playertest::SetStoredDefaultsText(home, GameLiterals::kLastPlayerNameKey, c.lastName));
+        }
         std::string option =
             SmallScreen() + " --seed 1 --virtual-time --frames " + std::to_string(c.frames ? c.frames : 12000);
         if (c.cut > 0)
@@ -197,8 +218,31 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         EXPECT_EQ(stored.coins, balance) << run.output;
         EXPECT_FLOAT_EQ(stored.best, 278.0f);
         EXPECT_EQ(stored.rows, (playedHome ? before.rows : 0) + 1) << "the run's high-score row";
+        if (i < std::size(cases) && cases[i].typed != nullptr)
+        {
+            // The run's 890 is the best row.
+            const std::vector<std::string> names =
+                playertest::StoredHighScoreNames(fs::path(homes[i]) / "Documents", GameLiterals::kHighScoreTableKey);
+            ASSERT_FALSE(names.empty()) << run.output;
+            EXPECT_EQ(names[0], cases[i].typed) << run.output;
+            EXPECT_EQ(playertest::StoredDefaultsText(homes[i], GameLiterals::kLastPlayerNameKey), cases[i].typed);
+        }
+        if (i < std::size(cases) && cases[i].chosen != nullptr)
+        {
+            EXPECT_EQ(playertest::StoredDefaultsText(homes[i], std::string(GameLiterals::kItemSelectionPrefix) +
+                                                                   GameLiterals::kCharactersGroupName),
+                      cases[i].chosen)
+                << run.output;
+        }
         next.push_back(SmallScreen() + " --seed 1 --virtual-time --frames 400");
     }
+    // Two more launches on copies of the home left with the gift on screen:
+    // one untouched, one with two taps on the gift while it comes in, before
+    // its Collect is there.
+    const fs::path giftHome = m_Root / "gift on screen";
+    const std::vector<std::string> giftHomes = {(m_Root / "gift untouched").string(), (m_Root / "gift tapped").string()};
+    for (const std::string& copy : giftHomes)
+        fs::copy(giftHome, copy, fs::copy_options::recursive);
     const std::vector<ProgramRun> nextRuns = RunPlayersAtOnce(homes, next);
     for (size_t i = 0; i < homes.size(); ++i)
     {
@@ -222,4 +266,28 @@ TEST_F(PlayerProgram, ASessionEndedAfterItsRunKeepsWhatTheRunEarned)
         EXPECT_EQ(stored.rank, 2);
         EXPECT_EQ(stored.paid, 2);
     }
+
+    // The gift grows in at 5.1 s and shows its Collect some 4 s later. Each
+    // tap on it meanwhile sounds the click that a button's tap makes: one
+    // sound more a tap, nothing else.
+    const std::vector<std::string> giftOptions = {"7.0 wait\n", "5.8 begin 0 187.5 200\n5.85 end 0\n"
+                                                                 "6.6 begin 0 100 450\n6.65 end 0\n7.0 wait\n"};
+    std::vector<std::string> giftNext;
+    for (size_t i = 0; i < giftHomes.size(); ++i)
+    {
+        const fs::path script = m_Root / ("gift " + std::to_string(i) + ".txt");
+        std::ofstream(script) << giftOptions[i];
+        giftNext.push_back(SmallScreen() + " --seed 1 --virtual-time --frames 420 --input-script " + ShellQuote(script));
+    }
+    const std::vector<ProgramRun> giftRuns = RunPlayersAtOnce(giftHomes, giftNext);
+    std::vector<int> sounds;
+    for (const ProgramRun& run : giftRuns)
+    {
+        EXPECT_EQ(run.status, 0) << run.output;
+        ExpectInOrder(run.output, {"Report: popup GiftPopup appeared at 5.", "Audio: "});
+        EXPECT_EQ(run.output.find("Report: popup GiftPopup ended"), std::string::npos) << run.output;
+        const std::string audio = Line(run.output, "Audio: ");
+        sounds.push_back(audio.empty() ? -1 : std::stoi(audio.substr(7)));
+    }
+    EXPECT_EQ(sounds[1], sounds[0] + 2) << "the taps on the gift as it comes in give no sign\n" << giftRuns[1].output;
 }

@@ -9,6 +9,7 @@
 #include "game/services/SaveData.h"
 #include "tests/support/RunProgram.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -148,4 +149,104 @@ TEST_F(PlayerProgram, TheItemButtonSpendsOneBoostARunAndItsTapIsNoSlopePress)
     ExpectInOrder(held.output, {"Report: state Playing at "});
     for (double at : runitemtest::Moments(held.output, "Report: sound \"ski jump\""))
         EXPECT_FALSE(at > 8.6 && at < 12.0) << "a jump at " << at << " s\n" << held.output;
+}
+
+namespace runitemtest
+{
+// The rows (top first, in the device's pixels, two a point) that hold at
+// least `least` pixels near the colour in the columns from x0 to x1.
+std::vector<int> RowsOf(const fs::path& picture, const playertest::RGB& colour, int x0, int x1, int least)
+{
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = playertest::ReadPNG(picture, width, height);
+    std::vector<int> rows;
+    for (int y = 0; y < height; ++y)
+    {
+        int count = 0;
+        for (int x = std::max(x0, 0); x <= x1 && x < width; ++x)
+        {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            count += playertest::Near({pixels[i], pixels[i + 1], pixels[i + 2]}, colour, 30) ? 1 : 0;
+        }
+        if (count >= least)
+            rows.push_back(y);
+    }
+    return rows;
+}
+} // namespace runitemtest
+
+// "5 Boosts" bought in the shop on the played home (coins enough for it):
+// the shop's stock counter shows the five more from the tap on Unlock, as
+// the coins count down from it, and the counter's picture stays clear of
+// the action button above Back and of Back while the bought icon flies in
+// and the counter's punch grows it.
+TEST_F(PlayerProgram, TheShopShowsABoughtStockFromTheTapClearOfItsButtons)
+{
+    FillCapturedFramesOnly();
+    const ProgramRun played =
+        RunPlayerAt("played", SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const fs::path documents = m_Root / "played" / "Documents";
+    ASSERT_TRUE(playertest::RewriteStoredSave(documents, [](Game::SaveData* save) { save->Coins = 1000; }));
+    const std::string stock = "Boost Stock";
+    const int32_t before = playertest::StoredInts(documents, {stock})[stock];
+
+    // The short session's course to its shop, which opens on the worlds and
+    // boosts; then the pack (right of the world) at 64 s and Unlock at
+    // 65.5 s. Frames: 0.3 s after the tap, every tenth of a second to the
+    // end of the sequence, and the shop after it.
+    const fs::path script = m_Root / "buy.txt";
+    {
+        std::ifstream in(QUARN_SHORT_SESSION_SCRIPT);
+        std::ofstream out(script);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#' && std::stod(line) < 64.0)
+                out << line << "\n";
+        out << "64.0 begin 0 327 247\n64.1 end 0\n65.5 begin 0 187.5 517.0\n65.6 end 0\n69.5 wait\n";
+    }
+    // On the device's screen, which fills the captured frames only.
+    std::string options = "--virtual-time --seed 1 --input-script " + ShellQuote(script);
+    std::vector<int> frames;
+    for (int frame = 3948; frame <= 4140; frame += 6)
+        frames.push_back(frame);
+    for (int frame : frames)
+        options += " --capture-at " + ShellQuote(std::to_string(frame) + ":" + (m_Root / (std::to_string(frame) + ".png")).string());
+    const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + PlayerCommand(m_Root / "played", options));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Report: shop category 1 (Worlds) shows \"5 Boosts\"", "Report: shop unlocks \"5 Boosts\""});
+    EXPECT_EQ(playertest::StoredInts(documents, {stock})[stock], before + 5);
+
+    const size_t first = run.output.find("Captured frame 3948 to ");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    const playertest::ShownText* count = playertest::ReadLayout(run.output, first).Find("Stock Count");
+    ASSERT_NE(count, nullptr) << run.output;
+    EXPECT_EQ(count->text, std::to_string(before + 5)) << "the counter shows the stock before the purchase";
+
+    // The frame's orange and the faces' colours in the columns of the
+    // counter's picture; Back's and the action's rows come from the shop
+    // after the sequence, where both show undimmed.
+    const playertest::RGB frameOrange = {240, 175, 80}, back = {200, 70, 60}, unlock = {45, 140, 65};
+    const fs::path after = m_Root / (std::to_string(frames.back()) + ".png");
+    const std::vector<int> backRows = runitemtest::RowsOf(after, back, 240, 500, 120);
+    const std::vector<int> unlockRows = runitemtest::RowsOf(after, unlock, 240, 500, 120);
+    ASSERT_FALSE(backRows.empty());
+    ASSERT_FALSE(unlockRows.empty());
+    ASSERT_FALSE(runitemtest::RowsOf(after, frameOrange, 240, 350, 16).empty()) << "no counter picture";
+    // The nearest the picture comes to either button over the sequence, in
+    // pixels (0 where they overlap), and the frame it does so.
+    auto gap = [](int row, const std::vector<int>& face) {
+        return row < face.front() ? face.front() - row : row > face.back() ? row - face.back() : 0;
+    };
+    int nearestBack = 1 << 20, nearestUnlock = 1 << 20, backFrame = 0, unlockFrame = 0;
+    for (int frame : frames)
+        for (int row : runitemtest::RowsOf(m_Root / (std::to_string(frame) + ".png"), frameOrange, 240, 350, 16))
+        {
+            if (gap(row, backRows) < nearestBack)
+                nearestBack = gap(row, backRows), backFrame = frame;
+            if (gap(row, unlockRows) < nearestUnlock)
+                nearestUnlock = gap(row, unlockRows), unlockFrame = frame;
+        }
+    // At least 5 points between the picture and either button.
+    EXPECT_GE(nearestBack, 10) << "the counter's picture by Back, frame " << backFrame;
+    EXPECT_GE(nearestUnlock, 10) << "the counter's picture by the action, frame " << unlockFrame;
 }

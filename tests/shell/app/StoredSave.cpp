@@ -1,5 +1,9 @@
 #include "StoredSave.h"
+#include "game/ManagedList.h"
 #include "game/services/SaveData.h"
+#include "game/services/SaveStream.h"
+#include "platform/ios/PropertyList.h"
+#include "platform/ios/Value.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/RegisterInternalCalls.h"
 #include "tests/support/TempFolder.h"
@@ -91,6 +95,63 @@ int StoredHighScoreCount(const std::filesystem::path& documents, const std::stri
         return -1;
     Game::HighScoreList* rows = save->GetHighScores(Text(key));
     return rows != nullptr ? int(rows->size) : 0;
+}
+
+std::vector<std::string> StoredHighScoreNames(const std::filesystem::path& documents, const std::string& key)
+{
+    std::filesystem::path path;
+    Game::SaveData* save = LoadStored(documents, &path);
+    if (save == nullptr)
+        return {};
+    std::vector<std::string> names;
+    Game::HighScoreList* rows = save->GetHighScores(Text(key));
+    for (int32_t i = 0; rows != nullptr && i < Game::ListCount(rows); ++i)
+    {
+        Game::HighScoreEntry* row = Game::ListAt(rows, i);
+        names.push_back(row != nullptr && row->Name != nullptr ? Game::ToUtf8(row->Name) : std::string());
+    }
+    return names;
+}
+
+namespace
+{
+// The one defaults file of the home's Library/Preferences folder and what it
+// holds; an empty path when there is none or it does not parse.
+std::filesystem::path ReadDefaults(const std::filesystem::path& home, ios::Value* values)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "Library" / "Preferences", error))
+    {
+        if (entry.path().extension() != ".plist")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string ignored;
+        return ios::ReadPropertyList(text, values, &ignored) ? entry.path() : std::filesystem::path();
+    }
+    return {};
+}
+} // namespace
+
+std::string StoredDefaultsText(const std::filesystem::path& home, const std::string& key)
+{
+    ios::Value values;
+    if (ReadDefaults(home, &values).empty())
+        return {};
+    const ios::Value* value = values.Find(key);
+    return value != nullptr && value->IsString() ? value->StringValue() : std::string();
+}
+
+bool SetStoredDefaultsText(const std::filesystem::path& home, const std::string& key, const std::string& text)
+{
+    ios::Value values;
+    const std::filesystem::path path = ReadDefaults(home, &values);
+    if (path.empty())
+        return false;
+    values.Set(key, ios::Value::String(text));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << ios::WritePropertyList(values);
+    return bool(out);
 }
 
 bool RewriteStoredSave(const std::filesystem::path& documents, const std::function<void(Game::SaveData*)>& edit)

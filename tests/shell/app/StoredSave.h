@@ -28,6 +28,19 @@ bool StoredValues(const std::filesystem::path& documents, int32_t* coins, const 
 // there is no single store file or it does not parse.
 int StoredHighScoreCount(const std::filesystem::path& documents, const std::string& key);
 
+// The names of the rows of that file's high-score table under the key, best
+// first (a row without a name as ""); empty when there is no single store
+// file, it does not parse or has no such table.
+std::vector<std::string> StoredHighScoreNames(const std::filesystem::path& documents, const std::string& key);
+
+// The text the user defaults of a data home hold under the key (the one
+// defaults file of its Library/Preferences folder); empty when there is
+// none.
+std::string StoredDefaultsText(const std::filesystem::path& home, const std::string& key);
+// Sets that text in that defaults file; false when there is no such file or
+// it cannot be read or written.
+bool SetStoredDefaultsText(const std::filesystem::path& home, const std::string& key, const std::string& text);
+
 // Loads that file, lets edit change the store and writes the store back as
 // the game writes it; false when there is no single store file or it does not
 // parse.

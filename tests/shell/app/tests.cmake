@@ -9,9 +9,10 @@
 # longest); the session tests two or three small-screen runs that fill no
 # pixel one after another (counted as one processor, two of them share a
 # 2-core machine); the drawer tests a short small-screen launch and then the
-# device's screen; the quit-moment test a small-screen session, then nine
-# small-screen sessions that fill no pixel at once, a tenth ended by a quit
-# signal, and their ten short next launches at once.
+# device's screen; the quit-moment test a small-screen session, then eleven
+# small-screen sessions that fill no pixel at once, a twelfth ended by a
+# quit signal, their twelve short next launches at once, and two short launches
+# on the gift's home at once.
 set(shell_app_tests_SCHEDULE
     "PlayerProgram.TheSeededScriptedRunPlaysToItsEndTheSameEachTime 4 1000"
     "PlayerProgram.TheSeededRunLooksRightAtEachMoment 2 800"

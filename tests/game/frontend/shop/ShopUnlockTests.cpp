@@ -10,6 +10,7 @@
 #include "game/services/AppManager.h"
 #include "game/services/StockItem.h"
 #include "particles/ParticleSystem.h"
+#include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/app/Resources.h"
 #include <cstdint>
 #include <functional>
@@ -223,6 +224,8 @@ TEST_F(ShopUnlockTest, AStockPackFliesIntoTheCounterAndReturns)
     shop->OnUnlockPressed();
     EXPECT_EQ(stock->get_Count(), 5);
     EXPECT_EQ(AppManager::get_Coins(), 700);
+    // The counter shows the new count from the tap on, as the coins count.
+    EXPECT_EQ(Text(shop->stockCountLabel->get_Text()), "5");
     RunWhile(shop, ShopScreen::kPaying);
     EXPECT_EQ(shop->state, ShopScreen::kStockArriving);
     EXPECT_FALSE(Active(view->lockedObject));
@@ -268,10 +271,12 @@ TEST_F(ShopUnlockTest, AnItemWithItsOwnPopupIsEquippedWhenThePopupCloses)
     AppManager::AddCoins(500);
     ShopScreen* shop = OpenShopAt("G", 1);
     shop->OnUnlockPressed();
+    ItemGroup* group = m_Items->FindGroup(Str("G"));
+    // The choice is kept for the next launch from the purchase on.
+    EXPECT_EQ(Text(QE::PlayerPrefs::GetString(group->GetSelectionKey())), "Special");
     RunWhile(shop, ShopScreen::kPaying);
     EXPECT_EQ(shop->state, ShopScreen::kPopup);
     EXPECT_TRUE(special->IsUnlocked());
-    ItemGroup* group = m_Items->FindGroup(Str("G"));
     EXPECT_EQ(group->get_SelectedItem(), first);
     RunFor(0.5);
     EXPECT_EQ(shop->state, ShopScreen::kPopup);
