@@ -2,6 +2,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
+#include "platform/ios/DataHomeFiles.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Fonts.h"
@@ -12,6 +13,7 @@
 #include "platform/ios/UserDefaults.h"
 #include "platform/ios/UnsavedCopies.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -508,6 +510,60 @@ TEST_F(HostTest, ChangedDefaultsAreWrittenOnceAFrameAndAFailureIsToldOnce)
     EXPECT_EQ(g_DefaultsWrites, 6);
     ios::SetAtomicWriteFaultForTests(nullptr);
     ios::SetSystemLogHook(nullptr);
+}
+
+// A full disk fails the write of a change and then frees, and no other
+// change comes: the change stays unwritten (and noted so) until the pause's
+// or the exit's write puts it in the file, whichever comes first; with the
+// disk still full at the exit, the file stays noted as unsaved.
+TEST_F(HostTest, AChangeWhoseWriteFailedIsWrittenAtThePauseOrTheExitWithoutALaterChange)
+{
+    const struct
+    {
+        const char* what;
+        bool pause;           // a pause comes before the exit
+        bool fullAtTheExit;   // the disk is still full then
+        bool kept;            // the change is in the file afterwards
+    } cases[] = {
+        {"written at the pause", true, false, true},
+        {"written at the exit", false, false, true},
+        {"the disk still full at the exit", false, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Restart(), nullptr) << m_Error;
+        ios::ResetUnsavedCopies();
+        ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+        const std::string path = defaults->Path();
+        const auto unsaved = [&] {
+            const std::vector<ios::UnsavedCopy> copies = ios::GetUnsavedCopies();
+            return std::any_of(copies.begin(), copies.end(), [&](const ios::UnsavedCopy& u) { return u.path == path; });
+        };
+        defaults->SetObject("last_player_name", ios::Value::String("Ada"));
+        ASSERT_TRUE(defaults->SynchronizeChanges());
+        ASSERT_TRUE(ios::SetFileFaultsForTests("1-1000000:ENOSPC"));
+        defaults->SetObject("last_player_name", ios::Value::String(c.what));
+        EXPECT_FALSE(defaults->SynchronizeChanges());
+        EXPECT_TRUE(unsaved());
+        // The disk frees; frames go by without a change.
+        if (!c.fullAtTheExit)
+            ASSERT_TRUE(ios::SetFileFaultsForTests(std::string()));
+        for (int frame = 0; frame < 3; ++frame)
+            defaults->SynchronizeChanges();
+        if (c.pause)
+        {
+            EXPECT_TRUE(defaults->Synchronize());
+            EXPECT_FALSE(unsaved());
+        }
+        ios::Host::Shutdown();
+        ios::SetFileFaultsForTests(std::string());
+        std::string text;
+        ASSERT_TRUE(ios::ReadFile(path, &text, nullptr));
+        EXPECT_EQ(text.find(c.what) != std::string::npos, c.kept) << text;
+        EXPECT_EQ(unsaved(), !c.kept);
+    }
+    ios::ResetUnsavedCopies();
 }
 
 // The copy a write killed before its rename left beside the defaults file
