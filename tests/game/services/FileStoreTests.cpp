@@ -5,6 +5,7 @@
 #include "tests/support/EndedProcess.h"
 #include "game/services/AppManager.h"
 #include "game/services/SaveData.h"
+#include "platform/ios/DataHomeFiles.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/UnsavedCopies.h"
 #include "platform/plugins/CloudStorage.h"
@@ -901,6 +902,31 @@ TEST_F(FileStoreTest, WakingRemovesTheCopiesOfKilledWrites)
     for (const std::string& message : Messages())
         removals += message.rfind(GameLiterals::kStrayTemporaryRemoved, 0) == 0;
     EXPECT_EQ(removals, 6);
+}
+
+// A save folder that is a link out of the data home is not written through:
+// neither copy goes outside, the save is noted as not kept (the player then
+// ends with status 1 and a line that names the copy), and nothing there is
+// removed.
+TEST_F(FileStoreTest, ASaveFolderLinkedOutOfTheDataHomeIsNotWrittenThrough)
+{
+    TempFolder outside;
+    const std::string ended = std::to_string(EndedProcessId());
+    Put(outside / ("a.sav.tmp" + ended + ".3"), "a killed write's copy");
+    fs::create_directory_symlink(outside.Path(), m_Local);
+    ios::SetDataHomeOfFiles(m_Folder.Path());
+    ios::ResetUnsavedCopies();
+    LocalFileStore* store = NewLocalStore(m_Local);
+    int64_t time = 0;
+    bool wroteCloud = false;
+    EXPECT_FALSE(Write(store, "a.sav", "progress", false, &time, &wroteCloud));
+    EXPECT_EQ(FolderNames(outside.Path()), std::vector<std::string>{"a.sav.tmp" + ended + ".3"});
+    const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
+    ASSERT_EQ(unsaved.size(), 1u);
+    EXPECT_EQ(unsaved[0].path, m_Local + "/a.sav");
+    EXPECT_NE(unsaved[0].reason.find("a link to a folder outside"), std::string::npos) << unsaved[0].reason;
+    ios::SetDataHomeOfFiles(std::string());
+    ios::ResetUnsavedCopies();
 }
 
 // A save whose write was killed at its rename left the whole, synced new

@@ -3,6 +3,7 @@
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/DataHomeFiles.h"
+#include "platform/ios/Device.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Fonts.h"
@@ -29,6 +30,8 @@
 
 namespace
 {
+namespace fs = std::filesystem;
+
 class HostTest : public ::testing::Test
 {
 protected:
@@ -589,6 +592,35 @@ TEST_F(HostTest, UnreadableDefaultsFileIsKeptAside)
     ASSERT_NE(StartHost(), nullptr);
     EXPECT_EQ(ios::UserDefaults::Standard()->DictionaryRepresentation().Count(), 0u);
     EXPECT_TRUE(ios::FileExists(path + ".unreadable"));
+}
+
+// The saves are named after the vendor identifier: a write of it that fails
+// keeps it noted as not kept, and it is written at the exit once the disk
+// has room, so the next launch has the same identifier; with the disk still
+// full then, the file stays noted (the player ends with status 1).
+TEST_F(HostTest, AVendorIdentifierWhoseWriteFailedIsWrittenAtTheExit)
+{
+    for (const bool fullAtTheExit : {false, true})
+    {
+        SCOPED_TRACE(fullAtTheExit ? "the disk still full at the exit" : "the disk has room at the exit");
+        ios::Host::Shutdown();
+        fs::remove_all(m_Home / "home");
+        ASSERT_NE(StartHost(), nullptr) << m_Error;
+        ios::ResetUnsavedCopies();
+        const std::string path = m_Home / "home/Library/.vendor-identifier";
+        ASSERT_TRUE(ios::SetFileFaultsForTests("1-1000000:ENOSPC"));
+        const std::string made = ios::Device::Current()->IdentifierForVendor();
+        ASSERT_EQ(ios::GetUnsavedCopies().size(), 1u);
+        EXPECT_EQ(ios::GetUnsavedCopies()[0].path, path);
+        if (!fullAtTheExit)
+            ASSERT_TRUE(ios::SetFileFaultsForTests(std::string()));
+        ios::Host::Shutdown();
+        ios::SetFileFaultsForTests(std::string());
+        EXPECT_EQ(ios::GetUnsavedCopies().empty(), !fullAtTheExit);
+        ASSERT_NE(StartHost(), nullptr) << m_Error;
+        EXPECT_EQ(ios::Device::Current()->IdentifierForVendor() == made, !fullAtTheExit);
+    }
+    ios::ResetUnsavedCopies();
 }
 
 TEST_F(HostTest, VendorIdentifierIsRandomAndKeptWithTheInstall)
