@@ -146,7 +146,9 @@ play_one() {
   if [ "$status" -ne 0 ] && [ "$status" -ne 1 ] && [ "$status" -ne 3 ]; then
     faults+=("the session ended with $(run_outcome "$status" "$work/run.log" "$limit" | tr '|' ' ')")
   else
-    if [ "$status" -ne 0 ] && ! tail -n 1 "$work/run.log" | grep -q '^quarn-player: '; then
+    # The last line of the player's own (the switch tells its count after it).
+    if [ "$status" -ne 0 ] && ! grep -v '^File operations of the data home: ' "$work/run.log" | tail -n 1 |
+      grep -q '^quarn-player: '; then
       faults+=("status $status without a last line that names what was not kept")
     fi
     if [ -d "$home" ]; then
