@@ -172,7 +172,7 @@ play_one() {
       fi
     fi
   fi
-  local verdict=ok detail="operation ${failed:-none failed}, status $status"
+  local verdict=ok detail="${failed:-no operation failed}, status $status"
   if [ "${#faults[@]}" -gt 0 ]; then
     verdict=failed
     detail="$detail: $(printf '%s; ' "${faults[@]}")"
