@@ -172,13 +172,8 @@ TEST_F(DataHomeFilesTest, TheFaultSwitchFailsTheKthOperationOfTheHome)
     EXPECT_FALSE(ios::WriteFileAtomically(path, "third", &error));
     EXPECT_TRUE(ios::WriteFileAtomically(path, "third", &error)) << error;
     EXPECT_EQ(Get(path), "third");
-    for (const char* refused : {"", "x", "0:EIO", "3-2:EIO", "2:EPERM", "2", ":EIO"})
-    {
-        if (*refused != '\0')
-        {
-            EXPECT_FALSE(ios::SetFileFaultsForTests(refused)) << refused;
-        }
-    }
+    for (const char* refused : {"x", "0:EIO", "3-2:EIO", "2:EPERM", "2", ":EIO"})
+        EXPECT_FALSE(ios::SetFileFaultsForTests(refused)) << refused;
 }
 
 // Sets the file's modification time to the given second.

@@ -551,7 +551,9 @@ TEST_F(HostTest, AChangeWhoseWriteFailedIsWrittenAtThePauseOrTheExitWithoutALate
         EXPECT_TRUE(unsaved());
         // The disk frees; frames go by without a change.
         if (!c.fullAtTheExit)
+        {
             ASSERT_TRUE(ios::SetFileFaultsForTests(std::string()));
+        }
         for (int frame = 0; frame < 3; ++frame)
             defaults->SynchronizeChanges();
         if (c.pause)
@@ -613,7 +615,9 @@ TEST_F(HostTest, AVendorIdentifierWhoseWriteFailedIsWrittenAtTheExit)
         ASSERT_EQ(ios::GetUnsavedCopies().size(), 1u);
         EXPECT_EQ(ios::GetUnsavedCopies()[0].path, path);
         if (!fullAtTheExit)
+        {
             ASSERT_TRUE(ios::SetFileFaultsForTests(std::string()));
+        }
         ios::Host::Shutdown();
         ios::SetFileFaultsForTests(std::string());
         EXPECT_EQ(ios::GetUnsavedCopies().empty(), !fullAtTheExit);
