@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -584,6 +585,34 @@ TEST_F(HostTest, LoadingTheDefaultsRemovesTheCopiesOfKilledWrites)
     ASSERT_NE(StartHost(), nullptr) << m_Error;
     EXPECT_FALSE(ios::FileExists(dead));
     EXPECT_TRUE(ios::FileExists(running));
+}
+
+// A defaults write killed after its sync left the whole newer defaults
+// under its copy's name: the next start takes them; the older file in place
+// is replaced, and a torn copy beside it goes.
+TEST_F(HostTest, LoadingTheDefaultsTakesTheWholeNewerCopyOfAKilledWrite)
+{
+    ios::UserDefaults::Standard()->SetObject("last_player_name", ios::Value::String("Old"));
+    ASSERT_TRUE(ios::UserDefaults::Standard()->Synchronize());
+    const std::string path = ios::UserDefaults::Standard()->Path();
+    ios::Host::Shutdown();
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string whole = path + ".tmp" + ended + ".40";
+    const std::string torn = path + ".tmp" + ended + ".41";
+    std::string text;
+    ASSERT_TRUE(ios::ReadFile(path, &text, nullptr));
+    const size_t at = text.find("Old");
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(whole) << text.substr(0, at) + "New" + text.substr(at + 3);
+    std::ofstream(torn) << text.substr(0, text.size() / 2);
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(path, now - std::chrono::seconds(30));
+    fs::last_write_time(whole, now - std::chrono::seconds(20));
+    fs::last_write_time(torn, now - std::chrono::seconds(10));
+    ASSERT_NE(StartHost(), nullptr) << m_Error;
+    EXPECT_EQ(ios::UserDefaults::Standard()->ObjectForKey("last_player_name").StringValue(), "New");
+    EXPECT_FALSE(fs::exists(whole));
+    EXPECT_FALSE(fs::exists(torn));
 }
 
 TEST_F(HostTest, UnreadableDefaultsFileIsKeptAside)
