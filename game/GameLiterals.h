@@ -174,6 +174,8 @@ inline constexpr const char* kCloudTimeFailed = "Reading the cloud file time fai
 inline constexpr const char* kCloudUnavailable = "The cloud document store is unavailable";
 inline constexpr const char* kUnsafeFileName = "A listed file name was refused: ";
 inline constexpr const char* kStrayTemporaryRemoved = "Removed the unfinished copy of a killed write: ";
+inline constexpr const char* kKilledWriteCopyTaken = "Took the whole copy that a killed write left: ";
+inline constexpr const char* kKilledWriteCopyTakenAs = " as ";
 // A failed write is reported once for its reason; the first success after it
 // says so.
 inline constexpr const char* kWrittenAgain = "Written again after the failure reported before: ";

@@ -227,17 +227,10 @@ void SavePendingCrashReport()
     {
         std::string folder = GetCrashReportsFolder();
         std::string data;
-        // Reports are kept only where the home holds them.
-        auto outside = [&folder] {
-            ios::Host* host = ios::Host::Current();
-            return host != nullptr ? ios::OutsideFolderReason(folder, host->DataHome()) : std::string();
-        };
-        std::string outsideReason;
+        // Reports are kept only where the home holds them: the device's file
+        // layer makes and writes nothing through a link out of the home.
         if (!ios::CreateDirectory(folder, true, &error))
             PrintConsole("CrashReporter: could not create crash report directory: %s\n", error.c_str());
-        else if (!(outsideReason = outside()).empty())
-            PrintConsole("CrashReporter: could not create crash report directory: %s is %s\n",
-                         ios::ShownPath(folder).c_str(), outsideReason.c_str());
         else if (!reporter.LoadPendingCrashReport(&data, &error))
         {
             // A report that cannot be read now is not met again at every start.

@@ -4,6 +4,7 @@
 #include "game/ManagedText.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/GameLog.h"
+#include "game/services/SaveData.h"
 #include "game/services/SaveStream.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/ShownText.h"
@@ -256,6 +257,56 @@ void NoteWritten(const std::string& copy)
 }
 } // namespace
 
+void TakeWholeSavesOfKilledWrites(const std::string& folder)
+{
+    // The saves that copies of gone writers stand beside, by their names.
+    std::set<std::string> saves;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        long writer = 0;
+        const size_t infix = name.rfind(".tmp");
+        if (infix == std::string::npos || !ios::IsTemporaryFileName(name, &writer) ||
+            !ios::IsStaleTemporaryFileName(name))
+            continue;
+        const std::string save = name.substr(0, infix);
+        if (MatchesPattern(save, L::kSaveFilePattern) && ios::IsUtf8Text(save))
+            saves.insert(save);
+    }
+    for (const std::string& save : saves)
+    {
+        mrt::String* storeName = S(save.substr(0, save.size() - std::strlen(L::kSaveExtension)));
+        // Whole is what the save's own reading takes and what writes the
+        // same bytes again: the reading takes a file that ends after any
+        // section (as the older forms did), so a copy cut there reads too,
+        // but it is not what this program writes.
+        const auto isWhole = [storeName](const std::string& bytes)
+        {
+            Bytes* copy = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(bytes.size()));
+            if (!bytes.empty())
+                std::memcpy(copy->Items(), bytes.data(), bytes.size());
+            std::string reason;
+            SaveData* parsed = SaveData::ParseOrExplain(storeName, copy, 0, false, &reason);
+            if (parsed == nullptr)
+                return false;
+            SaveWriter writer;
+            parsed->WriteBody(writer);
+            std::vector<uint8_t>& body = writer.Bytes();
+            SaveData::Scramble(storeName, body.data(), body.size());
+            return body.size() == bytes.size() && (body.empty() || std::memcmp(body.data(), bytes.data(), body.size()) == 0);
+        };
+        const std::string path = folder + "/" + save;
+        std::string error;
+        const std::string taken =
+            ios::TakeWholeCopyOfKilledWrite(path, isWhole, path + L::kPreviousCopySuffix, &error);
+        if (!taken.empty())
+            LogPlain({L::kKilledWriteCopyTaken, ios::ShownPath(taken), L::kKilledWriteCopyTakenAs, ios::ShownPath(path)});
+        else if (!error.empty())
+            LogFailure({L::kLocalWriteFailed, path, L::kSeparator, error});
+    }
+}
+
 bool WriteFileReplacing(const std::string& path, Bytes* bytes, std::string* error)
 {
     return WriteReplacing(path, bytes, error);
@@ -401,8 +452,9 @@ void LocalFileStore::set_LocalPath(mrt::String* path)
     // is made, and nothing is read or written.
     if (TextIsNullOrEmpty(path))
         return;
-    std::error_code ec;
-    fs::create_directories(ToUtf8(path), ec);
+    std::string error;
+    ios::CreateDirectory(ToUtf8(path), true, &error);
+    TakeWholeSavesOfKilledWrites(ToUtf8(path));
     RemoveStrayTemporaryFiles(ToUtf8(path));
 }
 
@@ -412,8 +464,8 @@ void LocalFileStore::set_BackupPath(mrt::String* path)
     hasBackup = path != nullptr && path->length > 0;
     if (hasBackup)
     {
-        std::error_code ec;
-        fs::create_directories(ToUtf8(path), ec);
+        std::string error;
+        ios::CreateDirectory(ToUtf8(path), true, &error);
         RemoveStrayTemporaryFiles(ToUtf8(path));
     }
 }
@@ -452,6 +504,20 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
         if (IsNewWriteFailure(file, L::kNoStoreFolder))
             LogFailure({L::kLocalWriteFailed, file, L::kSeparator, L::kNoStoreFolder});
         ios::NoteCopyNotSaved(file, L::kNoStoreFolder);
+        return false;
+    }
+    // The store's folder is made again when it went mid-run, as the user
+    // defaults' folder is: both, while the data home stands, or neither,
+    // once the home itself is gone (the file layer makes no home again).
+    if (std::string made; !ios::IsDirectory(ToUtf8(localPath)) && !ios::CreateDirectory(ToUtf8(localPath), true, &made))
+    {
+        const std::string local = Path(localPath, file);
+        ios::NoteCopyNotSaved(local, made);
+        if (IsNewWriteFailure(local, made))
+        {
+            LogFailure({L::kLocalWriteFailed, local, L::kSeparator, made});
+            SendWriteFailedEvent(made);
+        }
         return false;
     }
     std::string backupWritten;
@@ -615,8 +681,12 @@ bool LocalFileStore::DeleteFilesIn(const std::string& folder, std::string* error
             !(MatchesPattern(name, L::kSaveFilePattern) ||
               MatchesPattern(name, std::string(L::kSaveFilePattern) + L::kPreviousCopySuffix)))
             continue;
-        if (!fs::remove(it->path(), ec) && ec)
-            break;
+        std::string reason;
+        if (!ios::RemoveFile(it->path().string(), &reason))
+        {
+            *error = reason;
+            return false;
+        }
     }
     if (ec)
     {
@@ -648,18 +718,16 @@ bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String
     }
     *path = lastReadPath;
     const std::string aside = read + L::kSetAsideSuffix;
-    std::error_code ec;
-    fs::rename(read, aside, ec);
-    if (ec)
+    std::string reason;
+    if (!ios::RenameFile(read, aside, &reason))
     {
         // The copy stays where it is and is passed over from now on, by
         // this store and by the stores that wake after it (see Awake).
-        *error = S(ec.message());
-        LeaveInPlace(read, L::kCopyRefusedInPlace + ec.message());
+        *error = S(reason);
+        LeaveInPlace(read, L::kCopyRefusedInPlace + reason);
         lastReadPath = nullptr;
         return false;
     }
-    ios::SyncFolderOf(aside);
     lastReadPath = nullptr;
     *asidePath = S(aside);
     return true;
@@ -870,10 +938,10 @@ bool CloudFolderFileStore::IsCloudNewer(mrt::String* name, int64_t time, mrt::St
 
 void CloudFolderFileStore::DeleteCloud(mrt::String* name, mrt::String** error)
 {
-    std::error_code ec;
-    fs::remove(Path(cloudPath, ToUtf8(name)), ec);
-    if (ec)
-        *error = S(ec.message());
+    const std::string path = Path(cloudPath, ToUtf8(name));
+    std::string reason;
+    if (ios::NotARegularFileReason(path) != "missing" && !ios::RemoveFile(path, &reason))
+        *error = S(reason);
 }
 
 StoredFileList* CloudFolderFileStore::ListFiles(mrt::String* pattern)

@@ -186,4 +186,9 @@ bool WriteFileReplacing(const std::string& path, mrt::ArrayOf<uint8_t>* bytes, s
 // running (or is this process, which writes no copy while a store wakes);
 // each removal is logged. Answers the number removed.
 int RemoveStrayTemporaryFiles(const std::string& folder);
+// Puts in place, for each save of the folder, the whole copy that a write
+// killed after its sync left under a temporary name, when it was written
+// after the save there (ios::TakeWholeCopyOfKilledWrite, whole by the save's
+// own reading); each copy taken is logged. Runs before the stray copies go.
+void TakeWholeSavesOfKilledWrites(const std::string& folder);
 } // namespace Game

@@ -10,6 +10,7 @@
 #include "game/services/ItemManager.h"
 #include "game/services/LegacyScoreTable.h"
 #include "game/services/SaveData.h"
+#include "platform/ios/FileManager.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/device/PlayerPrefs.h"
@@ -189,14 +190,14 @@ void SaveData::MigrateHighScoreFile(mrt::String* base, mrt::String* key)
     // Should the move fail, a later fold adds nothing new: the sort keeps
     // equal entries once.
     std::error_code ec;
-    if (fs::exists(backup, ec) && !fs::remove(backup, ec))
+    std::string reason;
+    if (fs::exists(backup, ec) && !ios::RemoveFile(backup, &reason))
     {
-        fail(ec.message());
+        fail(reason);
         return;
     }
-    fs::rename(path, backup, ec);
-    if (ec)
-        fail(ec.message());
+    if (!ios::RenameFile(path, backup, &reason))
+        fail(reason);
 }
 
 void SaveData::MigrateHighScoreFiles()

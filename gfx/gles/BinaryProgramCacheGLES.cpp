@@ -31,9 +31,10 @@ bool InitBinaryProgramCache()
     if (caches == nullptr || caches[0] == '\0')
         return false;
     const std::string folder = std::string(caches) + "/QuarnShaderCache/";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error))
+    // Made through the device's file layer, which makes nothing through a
+    // link that leads out of the data home: such a folder keeps no cache.
+    std::string reason;
+    if (!ios::CreateDirectory(folder.substr(0, folder.size() - 1), true, &reason))
         return false;
     // The folder holds only the cache's programs: the copies that writes
     // killed before their rename left go, whichever program they were of.

@@ -296,14 +296,10 @@ bool CrashReporter::Enable(std::string* error)
         return false;
     }
     std::string folder = path.substr(0, path.rfind('/'));
+    // The report is written only where the home holds it: the file layer
+    // makes no folder through a link out of the home.
     if (!CreateDirectory(folder, true, error))
         return false;
-    // The report is written only where the home holds it.
-    if (const std::string outside = OutsideFolderReason(folder, host->DataHome()); !outside.empty())
-    {
-        if (error) *error = "the crash report folder " + ShownPath(folder) + " is " + outside;
-        return false;
-    }
     uint8_t* header = nullptr;
     size_t headerSize = 0;
     if (!PackHeader(*host, &header, &headerSize))
@@ -417,13 +413,8 @@ bool CrashReporter::PurgePendingCrashReport(std::string* error)
         return false;
     }
     // What is removed is the home's own entry: a link there goes, not what
-    // it names, and nothing is removed through a folder linked out of the home.
-    const std::string folder = path.substr(0, path.rfind('/'));
-    if (const std::string outside = OutsideFolderReason(folder, Host::Current()->DataHome()); !outside.empty())
-    {
-        if (error) *error = "the pending crash report's folder is " + outside + ": nothing is removed there";
-        return false;
-    }
+    // it names, and the file layer removes nothing through a folder linked
+    // out of the home.
     return RemoveFile(path, error);
 }
 

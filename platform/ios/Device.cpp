@@ -4,6 +4,7 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/NotificationCenter.h"
 #include "platform/ios/SystemLog.h"
+#include "platform/ios/UnsavedCopies.h"
 #include <cctype>
 #include <cstdlib>
 #include <uuid/uuid.h>
@@ -62,10 +63,45 @@ Device* Device::Current()
     return host ? &host->CurrentDevice() : nullptr;
 }
 
+Device::~Device()
+{
+    if (m_VendorIdentifierUnwritten)
+        KeepVendorIdentifier();
+}
+
+bool Device::KeepVendorIdentifier()
+{
+    std::string error;
+    if (WriteFileAtomically(m_VendorIdentifierPath, m_VendorIdentifier + "\n", &error))
+    {
+        if (!m_VendorIdentifierFailure.empty())
+            SystemLog("Vendor identifier written again after the failure reported before: %s",
+                      ShownPath(m_VendorIdentifierPath).c_str());
+        m_VendorIdentifierUnwritten = false;
+        m_VendorIdentifierFailure.clear();
+        NoteCopySaved(m_VendorIdentifierPath);
+        return true;
+    }
+    // The next launch would make another identifier, and the saves named
+    // after this one would not be found: the session's progress is not
+    // kept where that launch looks for it.
+    NoteCopyNotSaved(m_VendorIdentifierPath,
+                     error + ": the next launch makes another vendor identifier and does not find the saves named "
+                             "after this one");
+    if (error != m_VendorIdentifierFailure)
+        SystemLog("Could not keep the vendor identifier: %s", error.c_str());
+    m_VendorIdentifierFailure = error;
+    return false;
+}
+
 const std::string& Device::IdentifierForVendor()
 {
     if (!m_VendorIdentifier.empty())
+    {
+        if (m_VendorIdentifierUnwritten)
+            KeepVendorIdentifier();
         return m_VendorIdentifier;
+    }
     std::string stored;
     // Never read through a link (one out of the home is refused first).
     std::string reason = m_Home.empty() ? std::string() : OutsideFolderReason(m_VendorIdentifierPath, m_Home);
@@ -97,10 +133,12 @@ const std::string& Device::IdentifierForVendor()
     uuid_generate_random(id);
     char text[37];
     uuid_unparse_upper(id, text);
-    std::string error;
-    if (keep && !WriteFileAtomically(m_VendorIdentifierPath, std::string(text) + "\n", &error))
-        SystemLog("Could not keep the vendor identifier: %s", error.c_str());
     m_VendorIdentifier = text;
+    if (keep)
+    {
+        m_VendorIdentifierUnwritten = true;
+        KeepVendorIdentifier();
+    }
     return m_VendorIdentifier;
 }
 

@@ -32,6 +32,8 @@ public:
     // it: no link takes the read out of it.
     Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center,
            std::string home = std::string());
+    // A made identifier not yet written is tried once more.
+    ~Device();
 
     // The device of the running host, or null when no host runs.
     static Device* Current();
@@ -47,6 +49,9 @@ public:
     // A random identifier (upper-case UUID text) made the first time it is
     // asked for and stored in the data home, so it stays the same for the
     // install. It never derives from hardware addresses.
+    // The saves are named after it: a write of it that fails keeps it noted
+    // as not kept (UnsavedCopies) and is tried again at the next ask and
+    // when the device goes, at the exit.
     const std::string& IdentifierForVendor();
 
     DeviceOrientation Orientation() const { return m_Orientation; }
@@ -62,6 +67,10 @@ private:
     std::string m_VendorIdentifierPath;
     std::string m_Home;
     std::string m_VendorIdentifier;
+    // The identifier is made but not yet in its file; the reason last told.
+    bool m_VendorIdentifierUnwritten = false;
+    std::string m_VendorIdentifierFailure;
+    bool KeepVendorIdentifier();
     NotificationCenter& m_Center;
     DeviceOrientation m_Orientation = DeviceOrientation::Portrait;
     int m_GeneratingOrientation = 0;

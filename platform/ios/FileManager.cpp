@@ -1,4 +1,5 @@
 #include "platform/ios/FileManager.h"
+#include "platform/ios/DataHomeFiles.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/ShownText.h"
 #include <atomic>
@@ -23,6 +24,66 @@ std::string AttributeName(const std::string& name)
     return "user." + name;
 }
 }
+
+// The system calls that change files: each goes through the data home's
+// rules (DataHomeFiles.h), so that the test switch can fail it as a full or
+// failing disk would. They set errno as the calls do.
+namespace
+{
+bool Faulted(FileOperation operation, const std::string& path)
+{
+    int error = 0;
+    if (!FileOperationFails(operation, path, &error))
+        return false;
+    errno = error;
+    return true;
+}
+
+int OpenForWriting(const std::string& path, int flags, mode_t mode)
+{
+    return Faulted(FileOperation::Open, path) ? -1 : open(path.c_str(), flags, mode);
+}
+
+ssize_t WriteTo(int fd, const void* data, size_t size, const std::string& path)
+{
+    return Faulted(FileOperation::Write, path) ? -1 : write(fd, data, size);
+}
+
+int SyncFile(int fd, const std::string& path)
+{
+    return Faulted(FileOperation::Sync, path) ? -1 : fsync(fd);
+}
+
+int RenameEntry(const std::string& from, const std::string& to)
+{
+    return Faulted(FileOperation::Rename, to) ? -1 : rename(from.c_str(), to.c_str());
+}
+
+int UnlinkEntry(const std::string& path)
+{
+    return Faulted(FileOperation::Remove, path) ? -1 : unlink(path.c_str());
+}
+
+int MakeFolder(const std::string& path)
+{
+    // Only a folder that is missing is made: the call on one that stands
+    // fails with EEXIST whatever the disk's state, and is not counted.
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0)
+    {
+        errno = EEXIST;
+        return -1;
+    }
+    return Faulted(FileOperation::MakeFolder, path) ? -1 : mkdir(path.c_str(), 0755);
+}
+
+// Why nothing may be written or removed at path (DataHomeFiles.h), in the
+// words a writer's reason uses: empty when it may.
+std::string BlockedByLink(const std::string& path)
+{
+    return LinkOutOfDataHomeReason(path);
+}
+} // namespace
 
 std::string SystemErrorText(int error)
 {
@@ -63,12 +124,25 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
         if (error) *error = "empty path";
         return false;
     }
+    // A folder of the data home is made only while the home stands (the
+    // host made it; one deleted mid-run is not made again, by any writer),
+    // and never through a link that leads out of it.
+    if (const std::string home = DataHomeOfFiles(); IsInDataHome(path) && !IsDirectory(home))
+    {
+        if (error) *error = path + ": the data home " + ShownPath(home) + " is gone";
+        return false;
+    }
+    if (const std::string link = BlockedByLink(path); !link.empty())
+    {
+        if (error) *error = path + ": " + link;
+        return false;
+    }
     if (intermediate)
     {
         for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         {
             std::string part = path.substr(0, slash);
-            if (mkdir(part.c_str(), 0755) != 0)
+            if (MakeFolder(part) != 0)
             {
                 const int e = errno;
                 // Something other than a folder in the way is named.
@@ -80,7 +154,7 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
             }
         }
     }
-    if (mkdir(path.c_str(), 0755) != 0)
+    if (MakeFolder(path) != 0)
     {
         int e = errno;
         if (e == EEXIST && (intermediate && IsDirectory(path)))
@@ -408,13 +482,13 @@ int CreateCopyAt(const std::string& temporary, std::string* reason)
 {
     for (int attempt = 0;; ++attempt)
     {
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = OpenForWriting(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0)
             return fd;
         const int error = errno;
         struct stat status;
         if (error == EEXIST && attempt == 0 && lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            unlink(temporary.c_str()) == 0)
+            UnlinkEntry(temporary) == 0)
             continue;
         *reason = ErrorAtCopy("create", temporary, error);
         return -1;
@@ -434,7 +508,7 @@ int CreateTemporaryCopy(const std::string& path, std::string* temporary, std::st
     for (int attempt = 0; attempt < kAttempts; ++attempt)
     {
         *temporary = folder + "/" + TemporaryFileName(name);
-        const int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = OpenForWriting(*temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0)
             return fd;
         error = errno;
@@ -460,7 +534,7 @@ bool WriteAll(int fd, const void* data, size_t size, const std::string& temporar
     const char* at = static_cast<const char*>(data);
     while (size > 0)
     {
-        const ssize_t written = write(fd, at, size);
+        const ssize_t written = WriteTo(fd, at, size, temporary);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -500,6 +574,9 @@ bool IsStaleTemporaryFileName(const std::string& name)
 
 int RemoveStaleTemporaryCopies(const std::string& folder, const std::string& ofName, std::vector<std::string>* removed)
 {
+    // Nothing is removed through a link out of the data home.
+    if (!BlockedByLink(folder).empty())
+        return 0;
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr)
         return 0;
@@ -525,13 +602,81 @@ int RemoveStaleTemporaryCopies(const std::string& folder, const std::string& ofN
         // A running writer (another thread of this process too) may be about
         // to rename its copy: only the copies of a writer that is gone go,
         // and only files.
-        if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || unlink(path.c_str()) != 0)
+        if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || UnlinkEntry(path) != 0)
             continue;
         ++count;
         if (removed != nullptr)
             removed->push_back(path);
     }
     return count;
+}
+
+namespace
+{
+// The last modification of the entry at path (not through a link), in
+// nanoseconds; false when nothing is there.
+bool ModifiedAt(const std::string& path, int64_t* at)
+{
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0)
+        return false;
+    *at = int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return true;
+}
+} // namespace
+
+std::string TakeWholeCopyOfKilledWrite(const std::string& path,
+                                       const std::function<bool(const std::string& bytes)>& isWhole,
+                                       const std::string& previousPath, std::string* error)
+{
+    const std::string folder = FolderOf(path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return std::string();
+    std::vector<std::string> copies;
+    while (const dirent* entry = readdir(listing))
+    {
+        const std::string copy = entry->d_name;
+        if (copy.size() > name.size() && copy.compare(0, name.size(), name) == 0 &&
+            copy.compare(name.size(), sizeof(kTemporaryInfix) - 1, kTemporaryInfix) == 0 &&
+            IsStaleTemporaryFileName(copy))
+            copies.push_back(folder + "/" + copy);
+    }
+    closedir(listing);
+    // The file in place, when there is one that is a file: a copy must have
+    // been written after it (a write fails over and over on a failing disk
+    // and may leave a copy it could not remove before a later write stood).
+    int64_t placed = 0;
+    const bool hasPlaced = IsRegularFile(path) && ModifiedAt(path, &placed);
+    std::string best;
+    int64_t bestAt = 0;
+    for (const std::string& copy : copies)
+    {
+        int64_t at = 0;
+        std::string bytes;
+        if (!ModifiedAt(copy, &at) || (hasPlaced && at <= placed) || (!best.empty() && at <= bestAt))
+            continue;
+        if (ReadRegularFile(copy, kMaxReadFileSize, &bytes, nullptr, nullptr, false) != FileReadOutcome::Read ||
+            !isWhole(bytes))
+            continue;
+        best = copy;
+        bestAt = at;
+    }
+    if (best.empty())
+        return std::string();
+    std::string reason;
+    if (hasPlaced && !previousPath.empty() && !RenameFile(path, previousPath, &reason))
+    {
+        if (error) *error = "Could not keep the older copy as " + previousPath + ": " + reason;
+        return std::string();
+    }
+    if (!RenameFile(best, path, &reason))
+    {
+        if (error) *error = "Could not replace the file " + path + ": " + reason;
+        return std::string();
+    }
+    return best;
 }
 
 namespace
@@ -570,13 +715,18 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
         reason = "Could not replace the file " + path + ": " + kind;
         return false;
     }
+    if (const std::string link = BlockedByLink(path); !link.empty())
+    {
+        reason = "Could not replace the file " + path + ": " + link;
+        return false;
+    }
     RemoveStaleCopiesOfOnce(path);
     std::string temporary = options.temporaryPath;
     const int fd = !temporary.empty() ? CreateCopyAt(temporary, &reason) : CreateTemporaryCopy(path, &temporary, &reason);
     if (fd < 0)
         return false;
     bool ok = !writer || writer(fd, temporary, &reason);
-    if (ok && fsync(fd) != 0)
+    if (ok && SyncFile(fd, temporary) != 0)
     {
         reason = ErrorAtCopy("sync", temporary, errno);
         ok = false;
@@ -590,7 +740,7 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
         ok = false;
     if (!ok)
     {
-        unlink(temporary.c_str());
+        UnlinkEntry(temporary);
         return false;
     }
     return PlaceSyncedCopy(temporary, path, &reason, options.previousPath, options.previousNotKept);
@@ -601,7 +751,7 @@ void SyncFolderOf(const std::string& path)
     const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0)
     {
-        fsync(folder);
+        SyncFile(folder, FolderOf(path));
         close(folder);
     }
 }
@@ -628,22 +778,27 @@ bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std:
     bool ok = true;
     if (AtomicWriteFault fault = g_AtomicWriteFault.load(); fault != nullptr && fault(temporary, reason))
         ok = false;
+    if (const std::string link = ok ? BlockedByLink(path) : std::string(); !link.empty())
+    {
+        *reason = "Could not replace the file " + path + ": " + link;
+        ok = false;
+    }
     if (ok && !IsReplaceable(path, reason))
         ok = false;
     // Should this rename fail, the replacing rename below still keeps one
     // whole copy; only the older version is not kept, which the caller
     // learns.
-    if (ok && !previousPath.empty() && IsRegularFile(path) && rename(path.c_str(), previousPath.c_str()) != 0 &&
+    if (ok && !previousPath.empty() && IsRegularFile(path) && RenameEntry(path, previousPath) != 0 &&
         previousNotKept != nullptr)
         *previousNotKept = ErrorAt("Could not keep the older copy as ", previousPath, errno);
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0)
+    if (ok && RenameEntry(temporary, path) != 0)
     {
         *reason = ErrorAt("Could not replace the file ", path, errno);
         ok = false;
     }
     if (!ok)
     {
-        unlink(temporary.c_str());
+        UnlinkEntry(temporary);
         return false;
     }
     SyncFolderOf(path);
@@ -702,6 +857,11 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* error)
     std::string& reason = error != nullptr ? *error : ignored;
     if (!CheckOutputFile(path, &reason))
         return false;
+    if (const std::string link = BlockedByLink(path); !link.empty())
+    {
+        reason = link;
+        return false;
+    }
     RemoveStaleCopiesOfOnce(path);
     std::string temporary;
     const int fd = CreateTemporaryCopy(path, &temporary, &reason);
@@ -733,7 +893,7 @@ bool AtomicFileWriter::Commit(std::string* error)
     std::string& reason = error != nullptr ? *error : ignored;
     if (m_File < 0 && m_Failure.empty())
         m_Failure = "the file " + m_Path + " is not open";
-    if (m_File >= 0 && m_Failure.empty() && fsync(m_File) != 0)
+    if (m_File >= 0 && m_Failure.empty() && SyncFile(m_File, m_Temporary) != 0)
         m_Failure = ErrorAtCopy("sync", m_Temporary, errno);
     if (m_File >= 0 && close(m_File) != 0 && m_Failure.empty())
         m_Failure = ErrorAtCopy("close", m_Temporary, errno);
@@ -755,7 +915,7 @@ void AtomicFileWriter::Abandon()
         close(m_File);
     m_File = -1;
     if (!m_Temporary.empty())
-        unlink(m_Temporary.c_str());
+        UnlinkEntry(m_Temporary);
     m_Temporary.clear();
 }
 
@@ -778,7 +938,7 @@ bool MoveTemporaryFileIntoPlace(const std::string& temporary, const std::string&
     bool ok = fd >= 0;
     if (!ok)
         reason = ErrorAtCopy("open", temporary, errno);
-    if (ok && fsync(fd) != 0)
+    if (ok && SyncFile(fd, temporary) != 0)
     {
         reason = ErrorAtCopy("sync", temporary, errno);
         ok = false;
@@ -787,7 +947,7 @@ bool MoveTemporaryFileIntoPlace(const std::string& temporary, const std::string&
         close(fd);
     if (!ok)
     {
-        unlink(temporary.c_str());
+        UnlinkEntry(temporary);
         return false;
     }
     return PlaceSyncedCopy(temporary, path, &reason);
@@ -795,11 +955,33 @@ bool MoveTemporaryFileIntoPlace(const std::string& temporary, const std::string&
 
 bool RemoveFile(const std::string& path, std::string* error)
 {
-    if (unlink(path.c_str()) != 0)
+    if (const std::string link = BlockedByLink(path); !link.empty())
+    {
+        if (error) *error = path + ": " + link;
+        return false;
+    }
+    if (UnlinkEntry(path) != 0)
     {
         if (error) *error = path + ": " + SystemErrorText(errno);
         return false;
     }
+    return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string* error)
+{
+    for (const std::string& path : {from, to})
+        if (const std::string link = BlockedByLink(path); !link.empty())
+        {
+            if (error) *error = path + ": " + link;
+            return false;
+        }
+    if (RenameEntry(from, to) != 0)
+    {
+        if (error) *error = SystemErrorText(errno);
+        return false;
+    }
+    SyncFolderOf(to);
     return true;
 }
 

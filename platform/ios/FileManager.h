@@ -92,6 +92,18 @@ bool IsStaleTemporaryFileName(const std::string& name);
 int RemoveStaleTemporaryCopies(const std::string& folder, const std::string& ofName,
                                std::vector<std::string>* removed = nullptr);
 
+// A write killed after it synced its copy and before its rename leaves the
+// whole new version under a temporary name: the copies of path that writers
+// now gone left (IsStaleTemporaryFileName) are looked at, and the newest one
+// that isWhole accepts (the file's own checks of its bytes) and that was
+// written after the file at path (or there is none) goes into place, the
+// file there moving to previousPath first when one is given. The other
+// copies stay for RemoveStaleTemporaryCopies. Answers the copy taken, or an
+// empty text when none was (error then says why when a move failed).
+std::string TakeWholeCopyOfKilledWrite(const std::string& path,
+                                       const std::function<bool(const std::string& bytes)>& isWhole,
+                                       const std::string& previousPath, std::string* error);
+
 // How a file is replaced (every field may stay empty).
 struct AtomicWriteOptions
 {
@@ -142,7 +154,15 @@ void SetAtomicWriteFaultForTests(AtomicWriteFault fault);
 // user, which a test running as root could not make).
 using FileReadFault = bool (*)(const std::string& path, int* error);
 void SetFileReadFaultForTests(FileReadFault fault);
+// Every change of a file below goes through the data home's rules
+// (DataHomeFiles.h): nothing through a link out of the home, and the test
+// switch of file faults.
+// Removes the file (or link) at path; the error names it and the reason.
 bool RemoveFile(const std::string& path, std::string* error);
+// Renames from over to and syncs the folder of to; the error is the reason
+// alone (the caller names the paths) or, for a link out of the home, the
+// path and the link.
+bool RenameFile(const std::string& from, const std::string& to, std::string* error);
 
 // Whether a program may write an output file (a capture, a recording) at
 // path: a name is given, its folder exists and can be written in, and what

@@ -1,4 +1,5 @@
 #include "platform/ios/Host.h"
+#include "platform/ios/DataHomeFiles.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/ShownText.h"
 #include "platform/ios/URLConnection.h"
@@ -103,6 +104,12 @@ constexpr const char* kHomeLockFile = "/Library/.data-home-lock";
 int LockDataHome(const std::string& dataHome, std::string* error)
 {
     const std::string path = dataHome + kHomeLockFile;
+    // Made only inside the home, as every file of it.
+    if (const std::string link = LinkOutOfDataHomeReason(path); !link.empty())
+    {
+        *error = "cannot lock the data home " + dataHome + ": " + link;
+        return -1;
+    }
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0)
     {
@@ -294,9 +301,13 @@ Host* Host::Start(const HostOptions& options, std::string* error)
             return nullptr;
         }
     }
+    // From here on every write and removal in the home follows its rules:
+    // no link out of it, no home made again once it is gone.
+    SetDataHomeOfFiles(dataHome);
     const int homeLock = LockDataHome(dataHome, &reason);
     if (homeLock < 0)
     {
+        SetDataHomeOfFiles(std::string());
         if (error) *error = reason;
         return nullptr;
     }
@@ -316,6 +327,8 @@ void Host::Shutdown()
     // Transfers post to the host's run loop: they end before it goes.
     StopURLLoading();
     delete host;  // the user defaults write what is pending
+    if (host != nullptr)
+        SetDataHomeOfFiles(std::string());
 }
 
 Host* Host::Current()

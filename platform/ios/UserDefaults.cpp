@@ -28,7 +28,22 @@ UserDefaults* UserDefaults::Standard()
 
 void UserDefaults::Load()
 {
-    // The copies a killed write of this file left beside it.
+    // A killed write of this file that synced its copy left the newer
+    // defaults whole beside it: they are taken; the unfinished copies go.
+    std::string takeError;
+    const std::string taken = TakeWholeCopyOfKilledWrite(
+        m_Path,
+        [](const std::string& bytes)
+        {
+            Value root;
+            std::string ignored;
+            return ReadPropertyList(bytes, &root, &ignored) && root.IsDictionary();
+        },
+        std::string(), &takeError);
+    if (!taken.empty())
+        SystemLog("User defaults: took the whole copy that a killed write left: %s", ShownPath(taken).c_str());
+    else if (!takeError.empty())
+        SystemLog("User defaults: %s", takeError.c_str());
     if (const size_t slash = m_Path.rfind('/'); slash != std::string::npos)
         RemoveStaleTemporaryCopies(m_Path.substr(0, slash), m_Path.substr(slash + 1));
     std::string text;
@@ -55,15 +70,15 @@ void UserDefaults::Load()
         m_DamagedReason = error.empty() ? "not a dictionary" : error;
         // Keep the unreadable file for inspection rather than overwrite it.
         std::string aside = m_Path + ".unreadable";
-        if (std::rename(m_Path.c_str(), aside.c_str()) != 0)
+        std::string moveError;
+        if (!RenameFile(m_Path, aside, &moveError))
         {
             m_KeepInMemory = true;
             m_KeepInMemoryReason = "it could not be read nor moved to " + aside;
             SystemLog("User defaults file %s could not be read (%s) nor moved to %s (%s); the defaults start empty and "
                       "are not saved",
                       ShownPath(m_Path).c_str(), error.empty() ? "not a dictionary" : error.c_str(),
-                      ShownPath(aside).c_str(),
-                      SystemErrorText(errno).c_str());
+                      ShownPath(aside).c_str(), moveError.c_str());
             return;
         }
         SystemLog("User defaults file %s could not be read (%s); moved to %s", ShownPath(m_Path).c_str(),

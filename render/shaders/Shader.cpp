@@ -77,8 +77,22 @@ Shader::Shader(MemLabelIdentifier label, ObjectCreationMode mode)
         PostLoad();
 }
 
+namespace
+{
+// The shaders whose program that does not build was named, by instance ID:
+// once each while it lives. A shader that goes leaves the set, so that an
+// object that later gets its ID (a registry made anew) is named in its turn.
+std::mutex s_ReportedNotBuiltLock;
+std::set<int> s_ReportedNotBuilt;
+} // namespace
+
 Shader::~Shader()
 {
+    {
+        std::lock_guard<std::mutex> guard(s_ReportedNotBuiltLock);
+        // The ID is gone by now: the one its programs were given is kept.
+        s_ReportedNotBuilt.erase(m_InstanceIDOfFileText);
+    }
     if (s_DefaultShader == this)
         s_DefaultShader = nullptr;
     if (s_ClearShader == this)
@@ -180,11 +194,9 @@ void Shader::ReportProgramThatDoesNotBuild(int shaderInstanceID, const std::stri
 {
     if (shaderInstanceID == 0)
         return;
-    static std::mutex s_Lock;
-    static std::set<int> s_Reported;
     {
-        std::lock_guard<std::mutex> guard(s_Lock);
-        if (!s_Reported.insert(shaderInstanceID).second)
+        std::lock_guard<std::mutex> guard(s_ReportedNotBuiltLock);
+        if (!s_ReportedNotBuilt.insert(shaderInstanceID).second)
             return;
     }
     ReportObjectDataFault(shaderInstanceID, "the shader '" + ios::ShownText(shaderName) +

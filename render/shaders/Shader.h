@@ -49,7 +49,13 @@ public:
     static void ReportProgramThatDoesNotBuild(int shaderInstanceID, const std::string& shaderName);
     // The shader whose program texts are from its file (0 for a text that a
     // script set): their build failures are the file's damage.
-    int GetInstanceIDOfFileText() const { return m_TextSetByScript ? 0 : GetInstanceID(); }
+    int GetInstanceIDOfFileText() const
+    {
+        if (m_TextSetByScript)
+            return 0;
+        m_InstanceIDOfFileText = GetInstanceID();
+        return m_InstanceIDOfFileText;
+    }
 
     const std::string& GetShaderName() const { return m_ShaderName; }
     bool IsSupported() const { return m_ParsedForm != GetPlaceholder(); }
@@ -119,6 +125,9 @@ private:
     // The text is a script's (SetScriptText), not its file's.
     bool m_TextSetByScript = false;
     bool m_ReportedUnparsedText = false;
+    // The ID its programs were last given to name it by (see
+    // ReportProgramThatDoesNotBuild), which it forgets as it goes.
+    mutable int m_InstanceIDOfFileText = 0;
 };
 
 template<class TransferFunction>

@@ -765,7 +765,8 @@ void Open(const std::string& storeFile)
         // empty one; the message names only the files.
         s.store = EmptyStore();
         const std::string aside = storeFile + ".damaged";
-        std::rename(storeFile.c_str(), aside.c_str());
+        std::string moveError;
+        ios::RenameFile(storeFile, aside, &moveError);
         LogMessage("Game service: the store " + storeFile + " is damaged; kept as " + aside +
                    ", starting from an empty store");
         Save(s);

@@ -4,6 +4,8 @@
 #include "ServicesTestSupport.h"
 #include "tests/support/EndedProcess.h"
 #include "game/services/AppManager.h"
+#include "game/services/SaveData.h"
+#include "platform/ios/DataHomeFiles.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/UnsavedCopies.h"
 #include "platform/plugins/CloudStorage.h"
@@ -900,6 +902,95 @@ TEST_F(FileStoreTest, WakingRemovesTheCopiesOfKilledWrites)
     for (const std::string& message : Messages())
         removals += message.rfind(GameLiterals::kStrayTemporaryRemoved, 0) == 0;
     EXPECT_EQ(removals, 6);
+}
+
+// A save folder that is a link out of the data home is not written through:
+// neither copy goes outside, the save is noted as not kept (the player then
+// ends with status 1 and a line that names the copy), and nothing there is
+// removed.
+TEST_F(FileStoreTest, ASaveFolderLinkedOutOfTheDataHomeIsNotWrittenThrough)
+{
+    TempFolder outside;
+    const std::string ended = std::to_string(EndedProcessId());
+    Put(outside / ("a.sav.tmp" + ended + ".3"), "a killed write's copy");
+    fs::create_directory_symlink(outside.Path(), m_Local);
+    ios::SetDataHomeOfFiles(m_Folder.Path());
+    ios::ResetUnsavedCopies();
+    LocalFileStore* store = NewLocalStore(m_Local);
+    int64_t time = 0;
+    bool wroteCloud = false;
+    EXPECT_FALSE(Write(store, "a.sav", "progress", false, &time, &wroteCloud));
+    EXPECT_EQ(FolderNames(outside.Path()), std::vector<std::string>{"a.sav.tmp" + ended + ".3"});
+    const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
+    ASSERT_EQ(unsaved.size(), 1u);
+    EXPECT_EQ(unsaved[0].path, m_Local + "/a.sav");
+    EXPECT_NE(unsaved[0].reason.find("a link to a folder outside"), std::string::npos) << unsaved[0].reason;
+    ios::SetDataHomeOfFiles(std::string());
+    ios::ResetUnsavedCopies();
+}
+
+// A save whose write was killed at its rename left the whole, synced new
+// copy under its temporary name: the next wake takes it (the save there
+// becomes the older copy), where a torn copy, an older one and a running
+// writer's are not taken; the unfinished ones go as before.
+TEST_F(FileStoreTest, WakingTakesTheWholeNewerSaveThatAKilledWriteLeft)
+{
+    const std::string ended = std::to_string(EndedProcessId());
+    NewLocalStore(m_Local);
+    SaveData* save = SaveData::New(S("A"));
+    save->set_Coins(10);
+    save->Save(false);
+    save->set_Coins(20);
+    save->Save(false);
+    const std::string path = m_Local + "/A.sav";
+    const std::string older = Get(path + ".previous");
+    const std::string newer = Get(path);
+    ASSERT_NE(older, newer);
+    const auto now = fs::file_time_type::clock::now();
+    struct Case
+    {
+        const char* what;
+        std::string copy;  // under a killed writer's name
+        int secondsAfter;  // written after the save in place
+        const char* copyWriter;
+        int coins;         // the save read after the wake
+    };
+    const std::string running = std::to_string(long(getppid()));
+    const std::vector<Case> cases = {
+        {"the whole newer copy", newer, 5, "ended", 20},
+        {"a torn copy", newer.substr(0, newer.size() / 2), 5, "ended", 10},
+        {"a copy older than the save", newer, -5, "ended", 10},
+        {"a running writer's copy", newer, 5, "running", 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_Local);
+        Put(path, older);
+        fs::last_write_time(path, now - std::chrono::seconds(60));
+        const std::string copy =
+            path + ".tmp" + (std::string(c.copyWriter) == "ended" ? ended : running) + ".7";
+        Put(copy, c.copy);
+        fs::last_write_time(copy, now - std::chrono::seconds(60 - c.secondsAfter));
+        NewLocalStore(m_Local);
+        SaveData* loaded = SaveData::Load(S("A"), true);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->get_Coins(), c.coins);
+        if (c.coins == 20)
+        {
+            EXPECT_EQ(Get(path + ".previous"), older);
+        }
+        EXPECT_EQ(fs::exists(copy), std::string(c.copyWriter) == "running") << "an unfinished copy goes";
+    }
+    // Killed between the two renames: only the copy and the older one.
+    fs::remove_all(m_Local);
+    Put(path + ".previous", older);
+    Put(path + ".tmp" + ended + ".8", newer);
+    NewLocalStore(m_Local);
+    SaveData* loaded = SaveData::Load(S("A"), true);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->get_Coins(), 20);
+    EXPECT_EQ(FolderNames(m_Local), (std::vector<std::string>{"A.sav", "A.sav.previous"}));
 }
 
 // The child of the kill test: saves versions of one file in a loop until it

@@ -2,6 +2,8 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
+#include "platform/ios/DataHomeFiles.h"
+#include "platform/ios/Device.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Fonts.h"
@@ -12,10 +14,12 @@
 #include "platform/ios/UserDefaults.h"
 #include "platform/ios/UnsavedCopies.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -27,6 +31,8 @@
 
 namespace
 {
+namespace fs = std::filesystem;
+
 class HostTest : public ::testing::Test
 {
 protected:
@@ -510,6 +516,62 @@ TEST_F(HostTest, ChangedDefaultsAreWrittenOnceAFrameAndAFailureIsToldOnce)
     ios::SetSystemLogHook(nullptr);
 }
 
+// A full disk fails the write of a change and then frees, and no other
+// change comes: the change stays unwritten (and noted so) until the pause's
+// or the exit's write puts it in the file, whichever comes first; with the
+// disk still full at the exit, the file stays noted as unsaved.
+TEST_F(HostTest, AChangeWhoseWriteFailedIsWrittenAtThePauseOrTheExitWithoutALaterChange)
+{
+    const struct
+    {
+        const char* what;
+        bool pause;           // a pause comes before the exit
+        bool fullAtTheExit;   // the disk is still full then
+        bool kept;            // the change is in the file afterwards
+    } cases[] = {
+        {"written at the pause", true, false, true},
+        {"written at the exit", false, false, true},
+        {"the disk still full at the exit", false, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Restart(), nullptr) << m_Error;
+        ios::ResetUnsavedCopies();
+        ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+        const std::string path = defaults->Path();
+        const auto unsaved = [&] {
+            const std::vector<ios::UnsavedCopy> copies = ios::GetUnsavedCopies();
+            return std::any_of(copies.begin(), copies.end(), [&](const ios::UnsavedCopy& u) { return u.path == path; });
+        };
+        defaults->SetObject("last_player_name", ios::Value::String("Ada"));
+        ASSERT_TRUE(defaults->SynchronizeChanges());
+        ASSERT_TRUE(ios::SetFileFaultsForTests("1-1000000:ENOSPC"));
+        defaults->SetObject("last_player_name", ios::Value::String(c.what));
+        EXPECT_FALSE(defaults->SynchronizeChanges());
+        EXPECT_TRUE(unsaved());
+        // The disk frees; frames go by without a change.
+        if (!c.fullAtTheExit)
+        {
+            ASSERT_TRUE(ios::SetFileFaultsForTests(std::string()));
+        }
+        for (int frame = 0; frame < 3; ++frame)
+            defaults->SynchronizeChanges();
+        if (c.pause)
+        {
+            EXPECT_TRUE(defaults->Synchronize());
+            EXPECT_FALSE(unsaved());
+        }
+        ios::Host::Shutdown();
+        ios::SetFileFaultsForTests(std::string());
+        std::string text;
+        ASSERT_TRUE(ios::ReadFile(path, &text, nullptr));
+        EXPECT_EQ(text.find(c.what) != std::string::npos, c.kept) << text;
+        EXPECT_EQ(unsaved(), !c.kept);
+    }
+    ios::ResetUnsavedCopies();
+}
+
 // The copy a write killed before its rename left beside the defaults file
 // goes when the defaults are loaded next; a copy of a running writer stays.
 TEST_F(HostTest, LoadingTheDefaultsRemovesTheCopiesOfKilledWrites)
@@ -525,6 +587,34 @@ TEST_F(HostTest, LoadingTheDefaultsRemovesTheCopiesOfKilledWrites)
     EXPECT_TRUE(ios::FileExists(running));
 }
 
+// A defaults write killed after its sync left the whole newer defaults
+// under its copy's name: the next start takes them; the older file in place
+// is replaced, and a torn copy beside it goes.
+TEST_F(HostTest, LoadingTheDefaultsTakesTheWholeNewerCopyOfAKilledWrite)
+{
+    ios::UserDefaults::Standard()->SetObject("last_player_name", ios::Value::String("Old"));
+    ASSERT_TRUE(ios::UserDefaults::Standard()->Synchronize());
+    const std::string path = ios::UserDefaults::Standard()->Path();
+    ios::Host::Shutdown();
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string whole = path + ".tmp" + ended + ".40";
+    const std::string torn = path + ".tmp" + ended + ".41";
+    std::string text;
+    ASSERT_TRUE(ios::ReadFile(path, &text, nullptr));
+    const size_t at = text.find("Old");
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(whole) << text.substr(0, at) + "New" + text.substr(at + 3);
+    std::ofstream(torn) << text.substr(0, text.size() / 2);
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(path, now - std::chrono::seconds(30));
+    fs::last_write_time(whole, now - std::chrono::seconds(20));
+    fs::last_write_time(torn, now - std::chrono::seconds(10));
+    ASSERT_NE(StartHost(), nullptr) << m_Error;
+    EXPECT_EQ(ios::UserDefaults::Standard()->ObjectForKey("last_player_name").StringValue(), "New");
+    EXPECT_FALSE(fs::exists(whole));
+    EXPECT_FALSE(fs::exists(torn));
+}
+
 TEST_F(HostTest, UnreadableDefaultsFileIsKeptAside)
 {
     std::string path = ios::UserDefaults::Standard()->Path();
@@ -533,6 +623,37 @@ TEST_F(HostTest, UnreadableDefaultsFileIsKeptAside)
     ASSERT_NE(StartHost(), nullptr);
     EXPECT_EQ(ios::UserDefaults::Standard()->DictionaryRepresentation().Count(), 0u);
     EXPECT_TRUE(ios::FileExists(path + ".unreadable"));
+}
+
+// The saves are named after the vendor identifier: a write of it that fails
+// keeps it noted as not kept, and it is written at the exit once the disk
+// has room, so the next launch has the same identifier; with the disk still
+// full then, the file stays noted (the player ends with status 1).
+TEST_F(HostTest, AVendorIdentifierWhoseWriteFailedIsWrittenAtTheExit)
+{
+    for (const bool fullAtTheExit : {false, true})
+    {
+        SCOPED_TRACE(fullAtTheExit ? "the disk still full at the exit" : "the disk has room at the exit");
+        ios::Host::Shutdown();
+        fs::remove_all(m_Home / "home");
+        ASSERT_NE(StartHost(), nullptr) << m_Error;
+        ios::ResetUnsavedCopies();
+        const std::string path = m_Home / "home/Library/.vendor-identifier";
+        ASSERT_TRUE(ios::SetFileFaultsForTests("1-1000000:ENOSPC"));
+        const std::string made = ios::Device::Current()->IdentifierForVendor();
+        ASSERT_EQ(ios::GetUnsavedCopies().size(), 1u);
+        EXPECT_EQ(ios::GetUnsavedCopies()[0].path, path);
+        if (!fullAtTheExit)
+        {
+            ASSERT_TRUE(ios::SetFileFaultsForTests(std::string()));
+        }
+        ios::Host::Shutdown();
+        ios::SetFileFaultsForTests(std::string());
+        EXPECT_EQ(ios::GetUnsavedCopies().empty(), !fullAtTheExit);
+        ASSERT_NE(StartHost(), nullptr) << m_Error;
+        EXPECT_EQ(ios::Device::Current()->IdentifierForVendor() == made, !fullAtTheExit);
+    }
+    ios::ResetUnsavedCopies();
 }
 
 TEST_F(HostTest, VendorIdentifierIsRandomAndKeptWithTheInstall)
