@@ -157,6 +157,14 @@ std::string DescribeDamagedFloat(float value, float fallback)
     return text;
 }
 
+std::string DescribeFloatOutOfRange(float value, float minimum, float maximum, float fallback)
+{
+    char text[200];
+    std::snprintf(text, sizeof(text), "the value %g, which is outside %g to %g: it reads as %g", double(value),
+                  double(minimum), double(maximum), double(fallback));
+    return text;
+}
+
 std::string DescribeDamagedVector(const Vector3f& value, const Vector3f& kept)
 {
     char text[200];

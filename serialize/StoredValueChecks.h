@@ -133,6 +133,21 @@ bool CheckStoredFloat(TransferFunction& transfer, float& value, const char* fiel
     return false;
 }
 
+// A stored float that must be finite and lie in minimum..maximum (a time
+// step or a scale that no frame can run on lies outside): any other value
+// read is damage and reads as the fallback. Answers whether it was kept.
+std::string DescribeFloatOutOfRange(float value, float minimum, float maximum, float fallback);
+template<class TransferFunction>
+bool CheckStoredFloatRange(TransferFunction& transfer, float& value, const char* field, float minimum, float maximum,
+                           float fallback)
+{
+    if (!transfer.IsReading() || (std::isfinite(value) && value >= minimum && value <= maximum))
+        return true;
+    ReportDamagedStoredValue(transfer, field, DescribeFloatOutOfRange(value, minimum, maximum, fallback));
+    value = fallback;
+    return false;
+}
+
 // Stored vectors: each component finite and at most limit in size, else
 // the vector is damage and that component reads as the fallback's. With
 // minimum above 0, a component nearer 0 than it (a scale that flattens what
