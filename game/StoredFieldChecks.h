@@ -35,4 +35,13 @@ inline bool CheckStoredFloat(QuarnEngine::Object* owner, const char* field, floa
     value = fallback;
     return false;
 }
+// A stored count of what the game makes at run time (instances, points of a
+// ring): 0 up to the maximum stated beside the field, past which the memory
+// or the time it costs is no longer the game's. Another reads as the
+// fallback. Answers whether the value was kept.
+inline bool CheckStoredSize(QuarnEngine::Object* owner, const char* field, int32_t& value, int32_t maximum,
+                            int32_t fallback)
+{
+    return CheckStoredInt(owner, field, value, 0, maximum, fallback);
+}
 } // namespace Game

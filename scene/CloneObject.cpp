@@ -8,6 +8,7 @@
 #include "scripting/MonoBehaviour.h"
 #include "serialize/CacheReaderBase.h"
 #include "serialize/PPtrRemapVisitor.h"
+#include "serialize/StoredValueChecks.h"
 #include "serialize/StreamReadVisitor.h"
 #include "serialize/StreamWriteVisitor.h"
 #include <algorithm>
@@ -162,6 +163,9 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& remap)
         read.GetCachedReader().End();
 
         twin->VirtualTransferRemap(remapVisitor);
+        // A script's own checks of the values it copied name the original's place.
+        if (classID == ClassID::MonoBehaviour)
+            CopyStoredPlace(pair.first, pair.second);
     }
 
     TempRemapTable::const_iterator it =

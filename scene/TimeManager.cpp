@@ -6,8 +6,8 @@
 
 namespace
 {
-const float kDefaultFixedStep = 0.02f;
-const float kDefaultMaximumStep = 1.0f / 3.0f;
+const float kDefaultFixedStep = TimeManager::kDefaultFixedStep;
+const float kDefaultMaximumStep = TimeManager::kDefaultMaximumStep;
 // The step of a frame after a pause, and the smallest step of any frame.
 const float kStepAfterPause = 0.02f;
 const float kMinimumStep = 0.00001f;

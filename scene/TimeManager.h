@@ -1,6 +1,7 @@
 #pragma once
 #include "scene/GlobalGameManager.h"
 #include "serialize/ObjectTransfers.h"
+#include "serialize/StoredValueChecks.h"
 
 // The game clock. Once per frame Update advances the dynamic time from the
 // real clock, scaled by the time scale and limited by the maximum step; the
@@ -26,6 +27,14 @@ public:
     typedef double (*RealtimeClock)();
     static void SetRealtimeClock(RealtimeClock clock);
     static double GetRealtimeClock();
+
+    static constexpr float kDefaultFixedStep = 0.02f;
+    static constexpr float kDefaultMaximumStep = 1.0f / 3.0f;
+    // The steps a frame can run on (a step nearer 0 never lets the fixed
+    // loop catch up with the frame), and the time scales it can run at.
+    static constexpr float kMinimumStoredStep = 0.0001f;
+    static constexpr float kMaximumStoredStep = 10.0f;
+    static constexpr float kMaximumTimeScale = 100.0f;
 
     TimeManager(MemLabelIdentifier label, ObjectCreationMode mode);
 
@@ -104,6 +113,14 @@ void TimeManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_FixedTime.m_DeltaTime, "Fixed Timestep", 0);
     transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep", 0);
     transfer.Transfer(m_TimeScale, "m_TimeScale", 0);
+    // Stored steps and scales that no frame can run on are damage: a fixed
+    // step of 0 or less, or nearer 0 than the smallest, never catches up with
+    // the frame's time, and a scale past the largest asks the same of it.
+    CheckStoredFloatRange(transfer, m_FixedTime.m_DeltaTime, "Fixed Timestep", kMinimumStoredStep, kMaximumStoredStep,
+                          kDefaultFixedStep);
+    CheckStoredFloatRange(transfer, m_MaximumTimestep, "Maximum Allowed Timestep", kMinimumStoredStep,
+                          kMaximumStoredStep, kDefaultMaximumStep);
+    CheckStoredFloatRange(transfer, m_TimeScale, "m_TimeScale", 0.0f, kMaximumTimeScale, 1.0f);
 }
 
 // The manager in slot 7 (no null check).

@@ -162,7 +162,10 @@ run_one() {
   local log="$out/logs/$name.log"
   mkdir -p "$out/logs"
   local status=0
-  "$out/tests/fuzz/$name" "${args[@]}" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  # The leak checker skips what scripts/lsan-suppressions.txt lists (a
+  # library's memory held until the process ends).
+  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    "$out/tests/fuzz/$name" "${args[@]}" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
   local executed coverage
   executed=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | grep -oE '[0-9]+$' || true)
   coverage=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | grep -oE '[0-9]+$' || true)

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct StoredPlaces
     Mutex mutex;
     std::vector<std::string> paths;
     std::unordered_map<int, std::pair<size_t, int64_t>> places;
+    // The fields of places that their objects' own checks have named.
+    std::set<std::tuple<std::string, int64_t, std::string>> named;
 };
 // Never destroyed: objects that go during the process's exit forget their
 // places after static destructors have run.
@@ -35,6 +39,9 @@ StoredPlaces& Places()
 void ResetStoredValueReports()
 {
     s_Reported = 0;
+    StoredPlaces& stored = Places();
+    Mutex::AutoLock lock(stored.mutex);
+    stored.named.clear();
 }
 
 bool StoredValueReportsAreOn() { return t_ReportsOff == 0; }
@@ -113,7 +120,15 @@ void ReportDamagedObjectValue(int instanceID, const char* field, const std::stri
     std::string path;
     int64_t object = 0;
     if (FindStoredPlace(instanceID, &path, &object))
+    {
+        {
+            StoredPlaces& stored = Places();
+            Mutex::AutoLock lock(stored.mutex);
+            if (!stored.named.emplace(path, object, name).second)
+                return;
+        }
         ReportDamagedValueInFile(path, object, name, what, true);
+    }
     else
         ReportError(LogModeError, 0, "A value read in field %s is damaged: %s", name, what.c_str());
 }
@@ -136,6 +151,24 @@ void RememberStoredPlace(int instanceID, const CacheReaderBase* source)
     stored.places[instanceID] = {index, object};
 }
 
+void CopyStoredPlace(int originalInstanceID, int copyInstanceID)
+{
+    if (t_ReportsOff > 0 || originalInstanceID == 0 || copyInstanceID == 0)
+        return;
+    std::string path;
+    int64_t object = 0;
+    if (!FindStoredPlace(originalInstanceID, &path, &object))
+        return;
+    StoredPlaces& stored = Places();
+    Mutex::AutoLock lock(stored.mutex);
+    size_t index = 0;
+    while (index < stored.paths.size() && stored.paths[index] != path)
+        ++index;
+    if (index == stored.paths.size())
+        stored.paths.push_back(path);
+    stored.places[copyInstanceID] = {index, object};
+}
+
 void ForgetStoredPlace(int instanceID)
 {
     StoredPlaces& stored = Places();
@@ -154,6 +187,14 @@ std::string DescribeDamagedFloat(float value, float fallback)
     char text[160];
     std::snprintf(text, sizeof(text), "the value %g, which the maths it feeds cannot use: it reads as %g", double(value),
                   double(fallback));
+    return text;
+}
+
+std::string DescribeFloatOutOfRange(float value, float minimum, float maximum, float fallback)
+{
+    char text[200];
+    std::snprintf(text, sizeof(text), "the value %g, which is outside %g to %g: it reads as %g", double(value),
+                  double(minimum), double(maximum), double(fallback));
     return text;
 }
 

@@ -30,7 +30,8 @@ void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, 
 // The same for a value of a loaded object that its own code checks once it
 // is read (a script's field checked against what its use needs): the file
 // holding the object and its place there are named, and the file is noted
-// as damaged. An object of no file (made at run time) is only reported.
+// as damaged, once for each field of the place (every copy of a prefab holds
+// the same value). An object of no file (made at run time) is only reported.
 void ReportDamagedObjectValue(int instanceID, const char* field, const std::string& what);
 // The file holding the loaded object and its path ID there: where it was read
 // from, else where it maps to now; false for an object of no file.
@@ -40,6 +41,9 @@ bool FindStoredPlace(int instanceID, std::string* path, int64_t* object);
 // for the checks its own code makes once it is read: a level's objects map
 // to their file only while the level loads. Bytes of no file are not kept.
 void RememberStoredPlace(int instanceID, const CacheReaderBase* source);
+// A copy of an object (an instance of a prefab) holds the values read from
+// its original's place: its own checks name that place.
+void CopyStoredPlace(int originalInstanceID, int copyInstanceID);
 // Forgets the place of an object that goes (its instance ID is not used again).
 void ForgetStoredPlace(int instanceID);
 
@@ -129,6 +133,21 @@ bool CheckStoredFloat(TransferFunction& transfer, float& value, const char* fiel
     if (!transfer.IsReading() || (std::isfinite(value) && std::fabs(value) <= limit))
         return true;
     ReportDamagedStoredValue(transfer, field, DescribeDamagedFloat(value, fallback));
+    value = fallback;
+    return false;
+}
+
+// A stored float that must be finite and lie in minimum..maximum (a time
+// step or a scale that no frame can run on lies outside): any other value
+// read is damage and reads as the fallback. Answers whether it was kept.
+std::string DescribeFloatOutOfRange(float value, float minimum, float maximum, float fallback);
+template<class TransferFunction>
+bool CheckStoredFloatRange(TransferFunction& transfer, float& value, const char* field, float minimum, float maximum,
+                           float fallback)
+{
+    if (!transfer.IsReading() || (std::isfinite(value) && value >= minimum && value <= maximum))
+        return true;
+    ReportDamagedStoredValue(transfer, field, DescribeFloatOutOfRange(value, minimum, maximum, fallback));
     value = fallback;
     return false;
 }

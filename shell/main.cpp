@@ -136,6 +136,7 @@ void RemoveUnfilledWavCopy()
 // Each fault of the run's end on a line of its own, after the log.
 void SayAtEnd(const std::string& line)
 {
+    FlushLogOutput();
     std::fflush(stdout);
     std::fprintf(stderr, "quarn-player: %s\n", line.c_str());
 }

@@ -1,9 +1,11 @@
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
+#include "core/threads/Mutex.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -143,6 +145,119 @@ void WriteConsole(int level, const char* format, ...)
     va_end(args);
 }
 
+
+
+// The log's written entries. An entry the same as the one before it (a
+// fault met on every frame) is written at most kWrittenCopies times in a row:
+// the further copies are counted and one line gives their count when another
+// entry, a console text or the process's end comes. Past kLogByteLimit bytes of entries no further entry is
+// written, so that a run of any length on any data writes a bounded log;
+// console texts (the program's own lines, its last line among them) are
+// still written. A new console hook or log callback starts afresh.
+const size_t kLogByteLimit = size_t(32) << 20;
+const unsigned kWrittenCopies = 3;
+
+struct LogRepeats
+{
+    Mutex mutex;
+    UtilityString last;
+    int lastLevel = 0;
+    int lastMode = 0;
+    int lastInstanceID = 0;
+    unsigned long long repeats = 0;  // copies of the last entry not written
+    unsigned copies = 0;             // copies of the last entry written in a row
+    size_t written = 0;
+    unsigned long long dropped = 0;
+    bool atExit = false;
+};
+
+// Never destroyed: reports may come while static objects go at exit.
+LogRepeats& Repeats()
+{
+    static LogRepeats* repeats = new LogRepeats;
+    return *repeats;
+}
+
+// With the lock held: the count of the copies of the last entry not written.
+void WritePendingRepeats(LogRepeats& state)
+{
+    if (state.repeats == 0)
+        return;
+    WriteConsole(state.lastLevel, "(repeated %llu more times)\n", state.repeats);
+    state.repeats = 0;
+}
+
+void WritePendingRepeatsAtExit()
+{
+    LogRepeats& state = Repeats();
+    Mutex::AutoLock lock(state.mutex);
+    WritePendingRepeats(state);
+    if (state.dropped != 0)
+        WriteConsole(0, "%llu further log entries were not written\n", state.dropped);
+    state.dropped = 0;
+}
+
+// An entry is a copy of the last when its text, level, mode and object are.
+void WriteLogEntry(int level, int mode, int instanceID, const std::string& entry)
+{
+    LogRepeats& state = Repeats();
+    Mutex::AutoLock lock(state.mutex);
+    if (!state.atExit)
+    {
+        state.atExit = true;
+        std::atexit(&WritePendingRepeatsAtExit);
+    }
+    if (level == state.lastLevel && mode == state.lastMode && instanceID == state.lastInstanceID &&
+        std::string_view(state.last.data(), state.last.size()) == std::string_view(entry))
+    {
+        if (state.copies >= kWrittenCopies)
+        {
+            ++state.repeats;
+            return;
+        }
+    }
+    else
+    {
+        WritePendingRepeats(state);
+        state.copies = 0;
+    }
+    ++state.copies;
+    state.last.assign(entry.data(), entry.size());
+    state.lastLevel = level;
+    state.lastMode = mode;
+    state.lastInstanceID = instanceID;
+    if (state.written >= kLogByteLimit)
+    {
+        ++state.dropped;
+        return;
+    }
+    state.written += entry.size();
+    WriteConsole(level, "%s", entry.c_str());
+    if (state.written >= kLogByteLimit)
+        WriteConsole(0, "The log has reached %zu MB: further entries are counted, not written\n", kLogByteLimit >> 20);
+}
+
+// A console text ends a run of repeated entries: their count goes first.
+void WritePendingRepeatsBeforeConsoleText()
+{
+    LogRepeats& state = Repeats();
+    Mutex::AutoLock lock(state.mutex);
+    WritePendingRepeats(state);
+    state.last.clear();
+    state.copies = 0;
+}
+
+// A new destination starts with no entry before it.
+void ForgetLogRepeats()
+{
+    LogRepeats& state = Repeats();
+    Mutex::AutoLock lock(state.mutex);
+    state.last.clear();
+    state.repeats = 0;
+    state.copies = 0;
+    state.written = 0;
+    state.dropped = 0;
+}
 }
 
 namespace
@@ -183,7 +298,7 @@ std::string WithoutControlSequences(const char* message)
 void FormatAndPrintLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
                             int errorNum, const char* file, int line, int mode, int instanceID, int identifier)
 {
-    (void)instanceID; (void)identifier; // carried for the report's source, not interpreted here
+    (void)identifier; // carried for the report's source, not interpreted here
     LogType type = LogTypeFromMode(mode);
     int level = ConsoleLevelFromMode(mode);
 
@@ -203,20 +318,16 @@ void FormatAndPrintLogEntry(const char* message, const char* callbackStackTrace,
     }
     bool hasLineBreak = text.find('\n') != std::string::npos;
 
+    std::string entry = text;
+    entry += hasLineBreak ? " \n(" : " (";
+    if (errorNum != 0)
+        entry += "Error: " + std::to_string(errorNum) + " ";
+    entry += "Filename: ";
+    entry += file;
+    entry += " Line: " + std::to_string(line) + ")\n";
     if (hasLineBreak)
-    {
-        if (errorNum == 0)
-            WriteConsole(level, "%s \n(Filename: %s Line: %i)\n\n", text.c_str(), file, line);
-        else
-            WriteConsole(level, "%s \n(Error: %i Filename: %s Line: %i)\n\n", text.c_str(), errorNum, file, line);
-    }
-    else
-    {
-        if (errorNum == 0)
-            WriteConsole(level, "%s (Filename: %s Line: %i)\n", text.c_str(), file, line);
-        else
-            WriteConsole(level, "%s (Error: %i Filename: %s Line: %i)\n", text.c_str(), errorNum, file, line);
-    }
+        entry += '\n';
+    WriteLogEntry(level, mode, instanceID, entry);
 
     t_InsideLog = false;
 }
@@ -272,8 +383,14 @@ void ClearLogOutputOnceSet()
         set->clear();
 }
 
+void FlushLogOutput()
+{
+    WritePendingRepeatsAtExit();
+}
+
 void PrintConsole(const char* format, ...)
 {
+    WritePendingRepeatsBeforeConsoleText();
     va_list args;
     va_start(args, format);
     WriteConsoleV(kConsoleLevelPrint, format, args);
@@ -311,11 +428,15 @@ void PrintConsoleLines(const char* text, int maximumLineLength)
 
 void SetConsoleOutputHook(ConsoleOutputHook hook)
 {
+    WritePendingRepeatsBeforeConsoleText();
     s_ConsoleHook.store(hook, std::memory_order_release);
+    ForgetLogRepeats();
 }
 
 void SetLogMessageCallback(LogMessageCallback callback, bool allowThreadedCallbacks)
 {
+    WritePendingRepeatsBeforeConsoleText();
+    ForgetLogRepeats();
     s_ThreadedCallbacks.store(allowThreadedCallbacks, std::memory_order_release);
     s_LogCallback.store(callback, std::memory_order_release);
 }

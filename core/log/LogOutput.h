@@ -56,6 +56,12 @@ void LogOutput(const char* message, int errorNum, const char* file, int line, in
 void LogOutputOnce(const char* message, int mode, int instanceID);
 void ClearLogOutputOnceSet();
 
+// An entry the same as the one before it is written once; the count of its
+// copies is written when another entry or a console text comes, or here (a
+// program's end, before lines it writes past the log). The process's exit
+// writes what is still counted.
+void FlushLogOutput();
+
 // printf-style console output at console level 5.
 void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <climits>
+#include <ctime>
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // A job: pooled, linked through next in a group's list, on the shared stack
@@ -259,6 +263,39 @@ JobGroup* CreateGroup(int count, JobGroup* dependency, uint32_t dependencyTag, J
 
 void WaitForGroup(JobGroup* group, uint32_t tag);
 
+// Waiting without spinning. A thread that waits for a group whose jobs all
+// run on other threads has nothing to help with: after a few turns it blocks
+// until some group completes or jobs are shared out, instead of yielding in
+// a loop. On a processor shared with the workers (a process limited to one
+// core) such a loop takes the time the workers need to finish the group.
+std::atomic<uint32_t> s_Progress{0};
+std::atomic<int> s_BlockedWaiters{0};
+const int kTurnsBeforeBlocking = 64;
+
+// Called after a group completes and after jobs are shared out on the stack.
+void NoteJobProgress()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    s_Progress.fetch_add(1, std::memory_order_seq_cst);
+    if (s_BlockedWaiters.load(std::memory_order_seq_cst) != 0)
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&s_Progress), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Blocks while the group still runs elsewhere and nothing was shared out
+// since; still wakes now and then, as a net under a wake-up it never got.
+void BlockWhileGroupRuns(JobGroup* group, uint32_t tag)
+{
+    const uint32_t seen = s_Progress.load(std::memory_order_seq_cst);
+    s_BlockedWaiters.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (static_cast<uint32_t>(group->head.Load().version) == tag - 1 && Jobs().jobStack.LooksEmpty())
+    {
+        const timespec net = {0, 20 * 1000 * 1000};
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&s_Progress), FUTEX_WAIT_PRIVATE, seen, &net, nullptr, 0);
+    }
+    s_BlockedWaiters.fetch_sub(1, std::memory_order_seq_cst);
+}
+
 void ExecuteJob(Job* job, uint64_t doneVersion, uint32_t decrement, bool run)
 {
     JobGroup* group = job->group;
@@ -288,6 +325,7 @@ void ExecuteJob(Job* job, uint64_t doneVersion, uint32_t decrement, bool run)
         group->head.Store(TaggedPointer{nullptr, doneVersion});
         if (remaining == 0)
             ReleaseRecord(group->record.load(std::memory_order_relaxed));
+        NoteJobProgress();
     }
     Jobs().freeJobs.Push(job);
 }
@@ -319,6 +357,7 @@ bool RunGroupList(JobGroup* group, TaggedPointer head, uint32_t decrement)
             int others = static_cast<int>(group->count.load(std::memory_order_relaxed) & kCountMask) - 1;
             Jobs().jobStack.PushChain(second, group->last);
             WakeWorkers(others);
+            NoteJobProgress();
         }
         ExecuteJob(first, version + 2, decrement, true);
         return true;
@@ -373,7 +412,10 @@ bool ShareOutOneQueuedGroup()
     {
         Job* first = static_cast<Job*>(head.pointer);
         if (group->head.CompareExchange(head, TaggedPointer{nullptr, head.version + 1}))
+        {
             Jobs().jobStack.PushChain(first, group->last);
+            NoteJobProgress();
+        }
     }
     ClearQueuedBit(group);
     return true;
@@ -404,12 +446,14 @@ Job* TakeJobOfGroup(JobGroup* group)
     {
         Jobs().jobStack.PushChain(first, last);
         WakeWorkers(others);
+        NoteJobProgress();
     }
     return found;
 }
 
 void WaitForGroup(JobGroup* group, uint32_t tag)
 {
+    int idleTurns = 0;
     for (;;)
     {
         TaggedPointer head = group->head.Load();
@@ -436,6 +480,7 @@ void WaitForGroup(JobGroup* group, uint32_t tag)
             if (static_cast<uint32_t>(now.version) != tag - 1)
             {
                 Jobs().jobStack.Push(job);
+                NoteJobProgress();
                 WakeWorkers(1);
                 return;
             }
@@ -444,7 +489,13 @@ void WaitForGroup(JobGroup* group, uint32_t tag)
         }
         if (WorkerCount() == 0 && ShareOutOneQueuedGroup())
             continue;
-        sched_yield();
+        if (++idleTurns < kTurnsBeforeBlocking)
+        {
+            sched_yield();
+            continue;
+        }
+        BlockWhileGroupRuns(group, tag);
+        idleTurns = 0;
     }
 }
 

@@ -133,8 +133,11 @@ std::string QuarnInitApplicationNoGraphicsChecked(const char* bundlePath)
     const char* arguments[] = {""};
     if (!InitializeScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, arguments))
         return "AOTRUN intialization failed";
-    if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
-        return "engine intialization failed";
+    // Damage of a file the start needs ends the start with a line that
+    // names it: the last line says so again, as the line that ends the run.
+    std::string damage;
+    if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder, &damage))
+        return damage.empty() ? std::string("engine intialization failed") : "engine intialization failed: " + damage;
 
     ScreenManager& screen = GetScreenManager();
     PlayerSettings& settings = GetPlayerSettings();
@@ -162,8 +165,14 @@ void RegisterBuiltinResourcePaths(const std::string& applicationFolder)
     manager->SetPathRemap("resources/quarn_builtin_extra", "Resources/quarn_builtin_extra");
 }
 
-bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder, std::string* damage)
 {
+    // Each line that names a damaged file is also handed back.
+    auto sayDamage = [damage](const std::string& line) {
+        PrintConsole("%s\n", line.c_str());
+        if (damage != nullptr)
+            *damage = line;
+    };
     if (!FileExists(AppendPathName(dataFolder, "mainData")))
     {
         // Something else in its place (a directory, a FIFO) is said for what it is.
@@ -171,7 +180,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         if (reason.empty() || reason == "missing")
             PrintConsole("No mainData file was found, quitting player!\n");
         else
-            PrintConsole("The Data folder %s is damaged: mainData: %s\n", ios::ShownPath(dataFolder).c_str(), reason.c_str());
+            sayDamage("The Data folder " + ios::ShownPath(dataFolder) + " is damaged: mainData: " + reason);
         return false;
     }
     CreatePersistentManager();
@@ -193,7 +202,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         const std::string failure = CheckDataFolderSerializedFile(dataFolder, file);
         if (!failure.empty())
         {
-            PrintConsole("%s\n", failure.c_str());
+            sayDamage(failure);
             return false;
         }
     }
@@ -201,6 +210,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     if (!error.empty())
     {
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        if (damage != nullptr)
+            *damage = error;
         return false;
     }
     // Every scene of the build, before the first one runs.
@@ -211,7 +222,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     const std::string scenes = CheckDataFolderScenes(dataFolder, levelFiles);
     if (!scenes.empty())
     {
-        PrintConsole("%s\n", scenes.c_str());
+        sayDamage(scenes);
         return false;
     }
     GlobalCallbacks::Get().initializedEngineNoGraphics.Invoke();

@@ -19,13 +19,16 @@ bool IsRuntimeStarted();
 // with status 1.
 void QuarnInitApplicationNoGraphics(const char* bundlePath);
 // The same stage without ending the process: answers the failure line
-// ("AOTRUN intialization failed" or "engine intialization failed"), empty
+// ("AOTRUN intialization failed" or "engine intialization failed", this one
+// followed by the line that named a damaged file the start stopped on), empty
 // on success.
 std::string QuarnInitApplicationNoGraphicsChecked(const char* bundlePath);
 
 // False (after printing why) when "mainData" is missing in the data folder,
-// the engine cannot start or the settings managers cannot be read.
-bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
+// the engine cannot start or the settings managers cannot be read; damage
+// gets the printed line that names the damaged file it stopped on, if any.
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder,
+                                std::string* damage = nullptr);
 // Classes, message tables, the manager table, the module start-up and the
 // screen manager. Always true.
 bool InitializeEngineNoGraphics();

@@ -1,4 +1,9 @@
 #include "ManagerTestSupport.h"
+#include "serialize/DataFaults.h"
+#include "serialize/ObjectImage.h"
+#include "tests/support/FileDataRead.h"
+#include <cstring>
+#include <limits>
 
 using namespace scenetest;
 
@@ -183,5 +188,67 @@ TEST_F(TimeManagerTest, SerializesItsThreeSettingsInOrder)
     EXPECT_FLOAT_EQ(read->GetFixedDeltaTime(), 0.01f);
     EXPECT_FLOAT_EQ(read->GetTimeScale(), 3.0f);
     EXPECT_FLOAT_EQ(read->GetFixedTime().m_InvDeltaTime, 100.0f);
+}
+} // namespace
+
+namespace
+{
+// Stored steps and scales that no frame can run on (a fixed step of 0 or
+// less or nearer 0 than 0.0001, which never lets the fixed loop catch up;
+// a scale past 100) are damage of the data file: named once with the file
+// and the field, and read as the defaults. Steps and scales at the edges
+// are kept.
+TEST_F(TimeManagerTest, StoredStepsAndScalesNoFrameCanRunOnAreNamedAndReadAsTheDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float fixedStep, maximumStep, scale;
+        const char* field;  // null: kept
+        float readFixed, readMaximum, readScale;
+    } cases[] = {
+        {0.0f, 0.5f, 1.0f, "Fixed Timestep", 0.02f, 0.5f, 1.0f},
+        {-1.0f, 0.5f, 1.0f, "Fixed Timestep", 0.02f, 0.5f, 1.0f},
+        {1e-7f, 0.5f, 1.0f, "Fixed Timestep", 0.02f, 0.5f, 1.0f},
+        {nan, 0.5f, 1.0f, "Fixed Timestep", 0.02f, 0.5f, 1.0f},
+        {0.02f, 0.0f, 1.0f, "Maximum Allowed Timestep", 0.02f, 1.0f / 3.0f, 1.0f},
+        {0.02f, -1.0f, 1.0f, "Maximum Allowed Timestep", 0.02f, 1.0f / 3.0f, 1.0f},
+        {0.02f, 1e30f, 1.0f, "Maximum Allowed Timestep", 0.02f, 1.0f / 3.0f, 1.0f},
+        {0.02f, 0.5f, 1e8f, "m_TimeScale", 0.02f, 0.5f, 1.0f},
+        {0.02f, 0.5f, -1.0f, "m_TimeScale", 0.02f, 0.5f, 1.0f},
+        {0.02f, 0.5f, nan, "m_TimeScale", 0.02f, 0.5f, 1.0f},
+        {0.0001f, 10.0f, 100.0f, nullptr, 0.0001f, 10.0f, 100.0f},
+        {10.0f, 10.0f, 0.0f, nullptr, 10.0f, 10.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.field != nullptr ? c.field : "kept");
+        TimeManager* stored = Produce<TimeManager>();
+        stored->SetFixedDeltaTime(c.fixedStep);
+        stored->SetMaximumTimestep(c.maximumStep);
+        // The setter refuses a scale past its range: the stored bytes (the
+        // last field's) hold it.
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*stored, image, 0);
+        ASSERT_GE(image.size(), 4u);
+        std::memcpy(image.data() + image.size() - 4, &c.scale, 4);
+        ResetDataFaults();
+        ClearLog();
+        TimeManager* read = Produce<TimeManager>();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "mainData");
+        EXPECT_EQ(read->GetFixedDeltaTime(), c.readFixed);
+        EXPECT_EQ(read->GetMaximumTimestep(), c.readMaximum);
+        EXPECT_EQ(read->GetTimeScale(), c.readScale);
+        if (c.field == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind(std::string("the file 'mainData' has in object 0, field ") + c.field + ", ", 0), 0u)
+            << GetFirstDataFault();
+        EXPECT_EQ(TakeLog().size(), 1u);
+    }
+    ResetDataFaults();
 }
 } // namespace

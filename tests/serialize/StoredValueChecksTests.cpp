@@ -191,3 +191,31 @@ TEST_F(StoredValueChecksTest, ReadsAheadSayNothingAndManyDamagedValuesAreNotAllL
     EXPECT_EQ(log[10].message, "Further damaged values are not listed");
     EXPECT_EQ(GetDataFaultCount(), 12u);
 }
+
+// A copy of an object read from a file (an instance of a prefab) holds the
+// values read there: its own checks name the original's file and place, and
+// every copy's check of the same field names it once.
+TEST_F(StoredValueChecksTest, ChecksOfCopiesNameTheOriginalsPlaceOnce)
+{
+    Checked stored;
+    const Bytes bytes = WriteValue(stored);
+    SingleBlockCacheReader source(bytes.data(), bytes.size(), "sharedassets1.assets", true);
+    const int original = 900001, copy = 900002, otherCopy = 900003, unrelated = 900004;
+    RememberStoredPlace(original, &source);
+    CopyStoredPlace(original, copy);
+    CopyStoredPlace(original, otherCopy);
+    CopyStoredPlace(unrelated, 900005);  // an object of no file: nothing to copy
+    scenetest::ClearLog();
+    ReportDamagedObjectValue(copy, "maxPoints", "the value 2147483647");
+    ReportDamagedObjectValue(otherCopy, "maxPoints", "the value 2147483647");
+    ReportDamagedObjectValue(otherCopy, "trailLength", "the value 1e+08");
+    ReportDamagedObjectValue(900005, "maxPoints", "the value 7");
+    const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].message, "The file 'sharedassets1.assets' has in object 0, field maxPoints, the value 2147483647");
+    EXPECT_EQ(log[1].message, "The file 'sharedassets1.assets' has in object 0, field trailLength, the value 1e+08");
+    EXPECT_EQ(log[2].message, "A value read in field maxPoints is damaged: the value 7");
+    EXPECT_EQ(GetDataFaultCount(), 2u);
+    for (int id : {original, copy, otherCopy})
+        ForgetStoredPlace(id);
+}

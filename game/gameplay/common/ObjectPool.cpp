@@ -2,10 +2,12 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "platform/runtime/MrtFormat.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/physics/PhysicsBindings.h"
+#include <string>
 
 namespace Game
 {
@@ -244,6 +246,8 @@ void ObjectPool::Awake()
         PreloadEntry* entry = ListAt(preload, i);
         if (entry == nullptr)
             mrt::RaiseNullReference();
+        const std::string field = "preload.Array[" + std::to_string(i) + "].count";
+        CheckStoredSize(this, field.c_str(), entry->count, PreloadEntry::kMaxCount, 1);
         Preload(entry->prefab, entry->count);
     }
 }

@@ -20,6 +20,8 @@ struct PreloadEntry : mrt::Object
 {
     QuarnEngine::GameObject* prefab;
     int32_t count;
+    // The most instances of a prefab a pool holds ready from the start.
+    static constexpr int32_t kMaxCount = 100;
 };
 using PreloadEntryList = mrt::corlib::List<PreloadEntry*>;
 

@@ -1,5 +1,6 @@
 #include "game/gameplay/effects/LineTrail.h"
 #include "game/GameLiterals.h"
+#include "game/StoredFieldChecks.h"
 #include "platform/runtime/MrtRegistry.h"
 
 namespace Game
@@ -18,6 +19,7 @@ void PointTrail::Constructor()
 
 void PointTrail::CreateLine()
 {
+    CheckStoredSize(this, "maxPoints", maxPoints, kMaxPoints, 50);
     line = get_gameObject()->AddComponent<QE::LineRenderer>();
     QE::LineRenderer::INTERNAL_CALL_SetVertexCount(line, maxPoints);
     QE::LineRenderer::INTERNAL_CALL_SetWidth(line, startWidth, endWidth);

@@ -15,6 +15,8 @@ namespace Game
 struct PointTrail : QuarnEngine::MonoBehaviour
 {
     int32_t maxPoints;
+    // The most points a ring holds (and its line draws).
+    static constexpr int32_t kMaxPoints = 1024;
     float minSegment;
     float startWidth;
     float endWidth;

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/common/ObjectPool.h"
@@ -17,6 +18,8 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/math/Gizmos.h"
 #include "scriptapi/math/Mathf.h"
+#include <cmath>
+#include <cstdio>
 #include <algorithm>
 
 namespace Game
@@ -259,6 +262,18 @@ void Player::Awake()
         if (boost == nullptr)
             mrt::RaiseNullReference();
         boost->SetBody(body);
+    }
+    // The trail's points, its length over its spacing: a length or spacing
+    // that asks for more than the most (or for no number) is damage of the
+    // data, and the player keeps no trail.
+    const double points = trailSpacing > 0.0f ? std::ceil(double(trailLength) / double(trailSpacing)) : 0.0;
+    if (!(points <= double(kMaxTrailPoints)))
+    {
+        char what[200];
+        std::snprintf(what, sizeof(what), "the value %g, which over the spacing %g asks for more than %d trail points: it reads as 0",
+                      double(trailLength), double(trailSpacing), int(kMaxTrailPoints));
+        ReportDamagedObjectValue(GetInstanceID(), "trailLength", what);
+        trailLength = 0.0f;
     }
     const int32_t length = trailSpacing > 0.0f ? std::max(0, Mathf::CeilToInt(trailLength / trailSpacing)) : 0;
     trail = mrt::ArrayNewOf<Vector3>(mrt::GetClass<Vector3>(), length);

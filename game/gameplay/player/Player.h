@@ -70,6 +70,9 @@ struct Player : QuarnEngine::MonoBehaviour
     Passenger* riderPrefab;
     float trailSpacing;
     float trailLength;
+    // The most points the trail behind the player keeps (its length over
+    // its spacing).
+    static constexpr int32_t kMaxTrailPoints = 1024;
     bool overrideCameraOffset;
     QuarnEngine::Vector3 cameraOffset;
 

@@ -359,3 +359,111 @@ TEST_F(LogOutputTest, ConcurrentReportsAndHookChanges)
     EXPECT_EQ(sharedReports.load(), 1);
     SetConsoleOutputHook(&CaptureConsole);
 }
+
+// An entry the same as the one before it (a fault met on every frame) is
+// written three times in a row at most, and its further copies are counted:
+// the count is written when another entry or a console text comes. The
+// callback still gets every report.
+TEST_F(LogOutputTest, AnEntryRepeatedIsWrittenOnceWithItsCount)
+{
+    const struct
+    {
+        const char* what;
+        void (*report)();
+        std::vector<std::string> console;
+    } cases[] = {
+        {"a thousand copies, then another entry",
+         [] {
+             for (int i = 0; i < 1000; ++i)
+                 LogOutput("the time step must be greater than zero", 0, "", 7, LogModeError, 0, 0);
+             LogOutput("other", 0, "", 8, LogModeError, 0, 0);
+         },
+         {"the time step must be greater than zero\n \n(Filename:  Line: 7)\n\n",
+          "the time step must be greater than zero\n \n(Filename:  Line: 7)\n\n",
+          "the time step must be greater than zero\n \n(Filename:  Line: 7)\n\n", "(repeated 997 more times)\n",
+          "other\n \n(Filename:  Line: 8)\n\n"}},
+        {"copies, then a console text",
+         [] {
+             for (int i = 0; i < 5; ++i)
+                 ReportError(LogModeError, 0, "again");
+             PrintConsole("last line\n");
+             ReportError(LogModeError, 0, "again");
+         },
+         {"again\n \n(Filename:  Line: 0)\n\n", "again\n \n(Filename:  Line: 0)\n\n",
+          "again\n \n(Filename:  Line: 0)\n\n", "(repeated 2 more times)\n", "last line\n",
+          "again\n \n(Filename:  Line: 0)\n\n"}},
+        {"the same text at another line, of another mode or object, or with another number",
+         [] {
+             LogOutput("same", 0, "", 1, LogModeError, 0, 0);
+             LogOutput("same", 0, "", 2, LogModeError, 0, 0);
+             LogOutput("same", 0, "", 2, LogModeCriticalError, 0, 0);
+             LogOutput("same", 0, "", 2, LogModeCriticalError, 9, 0);
+             LogOutput("same", 5, "", 2, LogModeCriticalError, 9, 0);
+         },
+         {"same\n \n(Filename:  Line: 1)\n\n", "same\n \n(Filename:  Line: 2)\n\n", "same\n \n(Filename:  Line: 2)\n\n",
+          "same\n \n(Filename:  Line: 2)\n\n", "same\n \n(Error: 5 Filename:  Line: 2)\n\n"}},
+        {"alternating entries",
+         [] {
+             for (int i = 0; i < 2; ++i)
+             {
+                 ReportError(LogModeError, 0, "a");
+                 ReportError(LogModeError, 0, "b");
+             }
+         },
+         {"a\n \n(Filename:  Line: 0)\n\n", "b\n \n(Filename:  Line: 0)\n\n", "a\n \n(Filename:  Line: 0)\n\n",
+          "b\n \n(Filename:  Line: 0)\n\n"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetConsoleOutputHook(&CaptureConsole);  // a new hook starts afresh
+        g_Console.clear();
+        g_Callbacks.clear();
+        c.report();
+        PrintConsole("end\n");
+        std::vector<std::string> console;
+        for (const ConsoleLine& line : g_Console)
+            console.push_back(line.text);
+        std::vector<std::string> expected = c.console;
+        expected.push_back("end\n");
+        EXPECT_EQ(console, expected);
+    }
+    EXPECT_EQ(g_Callbacks.size(), 4u) << "the callback gets each report";
+    // Exactly three copies need no count.
+    g_Console.clear();
+    for (int i = 0; i < 3; ++i)
+        ReportError(LogModeError, 0, "thrice");
+    PrintConsole("end\n");
+    EXPECT_EQ(g_Console.size(), 4u);
+    g_Callbacks.clear();
+    for (int i = 0; i < 5; ++i)
+        ReportError(LogModeError, 0, "each");
+    EXPECT_EQ(g_Callbacks.size(), 5u);
+}
+
+// Past 32 MB of entries nothing more is written but one line that says so;
+// the console texts (a program's last line) still are.
+TEST_F(LogOutputTest, TheLogIsBoundedWhateverARunReports)
+{
+    SetConsoleOutputHook(&CaptureConsole);
+    SetLogMessageCallback(nullptr, false);
+    g_Console.clear();
+    const std::string filler(8000, 'x');
+    size_t written = 0;
+    for (int i = 0; i < 6000; ++i)
+        ReportError(LogModeError, 0, "%d %s", i, filler.c_str());
+    PrintConsole("the last line\n");
+    int limitLines = 0;
+    for (const ConsoleLine& line : g_Console)
+    {
+        written += line.text.size();
+        if (line.text.rfind("The log has reached 32 MB", 0) == 0)
+            ++limitLines;
+    }
+    EXPECT_EQ(limitLines, 1);
+    EXPECT_LT(written, size_t(33) << 20);
+    EXPECT_GT(written, size_t(31) << 20);
+    ASSERT_FALSE(g_Console.empty());
+    EXPECT_EQ(g_Console.back().text, "the last line\n");
+    SetConsoleOutputHook(&CaptureConsole);
+}

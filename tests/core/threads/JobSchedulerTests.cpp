@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <sched.h>
@@ -523,4 +524,65 @@ TEST(JobScheduler, WorkPendingAtShutdownIsReportedAndItsFencesReturn)
     EXPECT_EQ(1, fresh.runs.load());
     DestroyJobScheduler();
 }
+}
+
+namespace
+{
+double ThreadCpuSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+struct WaitedJob
+{
+    Semaphore started;
+};
+
+// A job that is long in time, not in processor time: it waits for a device,
+// as it were, for a tenth of a second.
+void WaitForADevice(void* userData)
+{
+    static_cast<WaitedJob*>(userData)->started.Signal();
+    const timespec tenth = {0, 100 * 1000 * 1000};
+    nanosleep(&tenth, nullptr);
+}
+} // namespace
+
+// A thread that waits for a job running on a worker, with nothing of it left
+// to take, blocks instead of spinning: on one processor (as under taskset -c
+// 0) a waiting loop takes the processor from the threads that share it. The
+// waiter's own processor time stays a small part of the wait.
+TEST(JobScheduler, AWaitForAJobRunningElsewhereBlocksInsteadOfSpinning)
+{
+    double waiterSeconds = -1.0;
+    std::thread limited([&] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+            return;
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+            {
+                CPU_SET(cpu, &mask);
+                break;
+            }
+        if (sched_setaffinity(0, sizeof(mask), &mask) != 0)
+            return;
+        CreateJobScheduler(1);  // the worker shares the one processor
+        WaitedJob job;
+        JobFence fence;
+        ScheduleJobNoDepends(fence, WaitForADevice, &job);
+        job.started.WaitForSignal();  // the worker runs it: the wait has nothing to take
+        const double before = ThreadCpuSeconds();
+        SyncFence(fence);
+        waiterSeconds = ThreadCpuSeconds() - before;
+        DestroyJobScheduler();
+    });
+    limited.join();
+    ASSERT_GE(waiterSeconds, 0.0);
+    EXPECT_LT(waiterSeconds, 0.025) << "the waiting thread spun for the job";
 }

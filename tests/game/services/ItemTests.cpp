@@ -237,5 +237,64 @@ TEST_F(ItemsTest, SwapAndTextureItemsGoThroughThePoolAndTheMaterialGroups)
     swap->Remove();
     EXPECT_EQ(ObjectPool::GetPool(crate)->get_Prefab(), crate);
 }
+
+// A stored preload count sets how many instances the pool makes at once:
+// past the most a pool holds ready (100), or below 0, it is named once with
+// its place in the list and reads as 1.
+TEST_F(ItemsTest, AStoredPreloadCountPastTheMostIsNamedAndReadsAsOne)
+{
+    const struct
+    {
+        int32_t stored;
+        int32_t made;
+        const char* line;  // none when kept
+    } cases[] = {
+        {INT32_MAX, 1,
+         "A value read in field preload.Array[1].count is damaged: the value 2147483647, which is none of its values 0 to "
+         "100: it reads as 1"},
+        {100000, 1,
+         "A value read in field preload.Array[1].count is damaged: the value 100000, which is none of its values 0 to "
+         "100: it reads as 1"},
+        {-1, 1,
+         "A value read in field preload.Array[1].count is damaged: the value -1, which is none of its values 0 to 100: it "
+         "reads as 1"},
+        {100, 100, nullptr},
+        {0, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        ObjectPool::Statics().Instance = nullptr;
+        QE::GameObject* crate = NewObject("Crate");
+        QE::GameObject* barrel = NewObject("Barrel");
+        QE::GameObject* holder = NewObject("Pool");
+        holder->SetActive(false);
+        ObjectPool* pool = holder->AddComponent<ObjectPool>();
+        const struct
+        {
+            QE::GameObject* prefab;
+            int32_t count;
+        } entries[] = {{barrel, 2}, {crate, c.stored}};
+        for (const auto& e : entries)
+        {
+            auto* entry = static_cast<PreloadEntry*>(mrt::ObjectNew(mrt::GetClass<PreloadEntry>()));
+            entry->prefab = e.prefab;
+            entry->count = e.count;
+            ListAdd(pool->preload, entry);
+        }
+        scenetest::ClearLog();
+        holder->SetActive(true);
+        ASSERT_EQ(ObjectPool::Statics().Instance, pool);
+        EXPECT_EQ(ObjectPool::GetPool(barrel)->get_AvailableCount(), 2);
+        EXPECT_EQ(ObjectPool::GetPool(crate)->get_AvailableCount(), c.made);
+        std::vector<std::string> lines;
+        for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+            if (entry.message.rfind("A value read", 0) == 0)
+                lines.push_back(entry.message);
+        ASSERT_EQ(lines.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+            EXPECT_EQ(lines[0], c.line);
+    }
+}
 } // namespace
 } // namespace servicetest

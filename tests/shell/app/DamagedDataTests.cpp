@@ -965,6 +965,14 @@ TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
                   std::string::npos)
             << run.output;
         EXPECT_EQ(run.output.find("Report: scene"), std::string::npos) << run.output;
+        // The last line says the start failed and names the damaged file.
+        std::string last = run.output.substr(0, run.output.find_last_not_of('\n') + 1);
+        last = last.substr(last.rfind('\n') + 1);
+        EXPECT_EQ(last.rfind("   engine intialization failed: The Data folder " + m_Data.string() + " is damaged: " + c.file +
+                                 ": ",
+                             0),
+                  0u)
+            << last;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "EffectTestSupport.h"
 #include "game/gameplay/effects/LineTrail.h"
 #include "render/mesh/LineRenderer.h"
+#include <cstdint>
 
 namespace
 {
@@ -101,6 +102,42 @@ TEST_F(LineTrailTest, AFadingTrailFadesOverItsLifetimeAndThenDeactivates)
             Frame(0.25);
         EXPECT_TRUE(lasting->get_gameObject()->get_activeInHierarchy());
         EXPECT_EQ(Line(lasting)->GetParameters().color1, ColorRGBA32(255, 255, 255, 255));
+    }
+}
+} // namespace
+
+namespace
+{
+// The stored ring size sets what the trail allocates and draws: past the
+// most a ring holds (1024), or below 0, it is named once and reads as 50.
+TEST_F(LineTrailTest, AStoredRingSizePastTheMostIsNamedAndReadsAsTheDefault)
+{
+    const struct
+    {
+        int32_t stored;
+        int32_t read;
+        const char* line;  // none when kept
+    } cases[] = {
+        {INT32_MAX, 50,
+         "A value read in field maxPoints is damaged: the value 2147483647, which is none of its values 0 to 1024: it "
+         "reads as 50"},
+        {1025, 50, "A value read in field maxPoints is damaged: the value 1025, which is none of its values 0 to 1024: it reads as 50"},
+        {-1, 50, "A value read in field maxPoints is damaged: the value -1, which is none of its values 0 to 1024: it reads as 50"},
+        {1024, 1024, nullptr},
+        {16, 16, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        scenetest::ClearLog();
+        LineTrail* trail = AddEffect<LineTrail>("Trail", V(0.0f, 0.0f), [&](LineTrail* t) { t->maxPoints = c.stored; });
+        EXPECT_EQ(trail->maxPoints, c.read);
+        ASSERT_NE(trail->points, nullptr);
+        EXPECT_EQ(trail->points->Length(), c.read);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+            EXPECT_EQ(log[0].message, c.line);
     }
 }
 } // namespace

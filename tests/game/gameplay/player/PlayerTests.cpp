@@ -5,6 +5,7 @@
 #include "PlayerTestSupport.h"
 #include "game/services/SaveStream.h"
 #include "scriptapi/engine/MeshBindings.h"
+#include <limits>
 
 namespace playertest
 {
@@ -279,5 +280,51 @@ TEST_F(PlayerTest, AHandlerThatUnsubscribesDuringTheRaiseDoesNotStopTheOthers)
     EXPECT_EQ(EventProbe::calls, (Calls{"once", "hit"}));
     player->OnContact(contact);
     EXPECT_EQ(EventProbe::calls, (Calls{"once", "hit", "hit"}));
+}
+} // namespace
+
+namespace
+{
+using namespace playertest;
+
+// The stored trail length over its spacing sets how many points the trail
+// allocates: past the most it keeps (1024), or no number, the length is
+// named once and reads as 0 (no trail).
+TEST_F(PlayerTest, AStoredTrailThatAsksForMorePointsThanTheMostIsNamedAndKeepsNone)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float length, spacing;
+        int32_t points;
+        const char* line;  // none when kept
+    } cases[] = {
+        {1e8f, 0.5f, 0,
+         "A value read in field trailLength is damaged: the value 1e+08, which over the spacing 0.5 asks for more than "
+         "1024 trail points: it reads as 0"},
+        {10.0f, 1e-30f, 0,
+         "A value read in field trailLength is damaged: the value 10, which over the spacing 1e-30 asks for more than "
+         "1024 trail points: it reads as 0"},
+        {nan, 0.5f, 0,
+         "A value read in field trailLength is damaged: the value nan, which over the spacing 0.5 asks for more than "
+         "1024 trail points: it reads as 0"},
+        {512.0f, 0.5f, 1024, nullptr},
+        {10.0f, 0.5f, 20, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        scenetest::ClearLog();
+        Player* player = AddPlayer(V(0.0f, 5.0f), [&](Player* p, MotionBody*) {
+            p->trailLength = c.length;
+            p->trailSpacing = c.spacing;
+        });
+        ASSERT_NE(player->trail, nullptr);
+        EXPECT_EQ(player->trail->Length(), c.points);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+            EXPECT_EQ(log[0].message, c.line);
+    }
 }
 } // namespace
