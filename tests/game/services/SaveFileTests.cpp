@@ -6,9 +6,11 @@
 #include "game/GameLiterals.h"
 #include "tests/support/FuzzSeeds.h"
 #include "serialize/DataFaults.h"
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +18,8 @@ namespace servicetest
 {
 namespace
 {
+namespace fs = std::filesystem;
+
 class SaveFileTest : public ServicesTest
 {
 protected:
@@ -450,6 +454,95 @@ TEST_F(SaveFileTest, ImpossibleCountsFailTheLoad)
     EXPECT_EQ(ListCount(loaded->MergedDevices), 0);
     EXPECT_EQ(loaded->CreationMark, 0);
     EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveDevicesUnreadable));
+}
+
+// A copy whose statistics section is cut short (a key's length past the
+// file's end) keeps what it read, is set aside whole and named as damage;
+// the sections from the cut on come from the older copy, which no save
+// writes over: after the next saves both copies hold the older high scores.
+// Without an older copy, what was read loads and the loss is named.
+TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
+{
+    TempFolder folder;
+    const std::string local = folder / "local";
+    NewLocalStore(local);
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    // The newer copy: more coins and a value the older one lacks, its
+    // statistics key "jumps" given a length past the file's end.
+    auto newerCut = []() {
+        SaveData* newer = FullStore("dev");
+        newer->set_Coins(45);
+        newer->SetInt(S("later"), 9);
+        std::vector<uint8_t> body = Body(newer);
+        const uint8_t key[] = {5, 'j', 'u', 'm', 'p', 's'};
+        auto at = std::search(body.begin(), body.end(), std::begin(key), std::end(key));
+        EXPECT_NE(at, body.end());
+        EXPECT_LT(body.end() - at, 0x7F) << "the length must reach past the end";
+        *at = 0x7F;
+        SaveData::Scramble(S("dev"), body.data(), body.size());
+        return body;
+    };
+    for (bool older : {true, false})
+    {
+        SCOPED_TRACE(older ? "with an older copy" : "alone");
+        fs::remove_all(local);
+        fs::create_directories(local);
+        const std::vector<uint8_t> olderBytes = Stored(FullStore("dev"));
+        if (older)
+            put(local + "/dev.sav.previous", olderBytes);
+        const std::vector<uint8_t> cut = newerCut();
+        put(local + "/dev.sav", cut);
+        ResetDataFaults();
+        scenetest::ClearLog();
+
+        SaveData* loaded = SaveData::LoadOwn(S("dev"));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Coins, 45) << "the sections before the cut are the newer copy's";
+        EXPECT_EQ(loaded->GetInt(S("later")), 9);
+        HighScoreList* rows = loaded->GetHighScores(S("board"));
+        EXPECT_EQ(rows != nullptr ? ListCount(rows) : 0, older ? 2 : 0);
+        EXPECT_EQ(loaded->GetStatTotal(S("jumps"), S("")), older ? 9 : 0);
+        EXPECT_EQ(ListCount(loaded->MergedDevices), older ? 1 : 0);
+        EXPECT_EQ(loaded->CreationMark, older ? 1 : 0);
+
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << "one line names the damage";
+        EXPECT_EQ(messages[0].rfind(GameLiterals::kSaveStatsUnreadable, 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(local + "/dev.sav"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(older ? GameLiterals::kSaveSectionsFrom : GameLiterals::kSaveSectionsLost),
+                  std::string::npos)
+            << messages[0];
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_NE(GetFirstDataFault().find("dev.sav"), std::string::npos) << GetFirstDataFault();
+
+        EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), cut) << "the damaged bytes are kept";
+        if (older)
+        {
+            EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+            // The next saves rotate the whole store over both names.
+            loaded->AddStat(S("jumps"), S("ski"), 1);
+            loaded->Save(false);
+            loaded->AddStat(S("jumps"), S("ski"), 1);
+            loaded->Save(false);
+            for (const char* copy : {"/dev.sav", "/dev.sav.previous"})
+            {
+                const std::vector<uint8_t> held = bytesOf(local + copy);
+                auto* raw = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(held.size()));
+                std::memcpy(raw->Items(), held.data(), held.size());
+                SaveData* reread = SaveData::Parse(S("dev"), raw, 0, false);
+                ASSERT_NE(reread, nullptr) << copy;
+                EXPECT_EQ(ListCount(reread->GetHighScores(S("board"))), 2) << copy;
+                EXPECT_EQ(reread->Coins, 45) << copy;
+            }
+        }
+    }
 }
 
 // The fuzz entry over saved stores and damaged and cut copies of them; the
