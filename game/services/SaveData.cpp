@@ -109,6 +109,29 @@ std::u16string_view Units(mrt::String* text)
 // its best entries, the device list to its first names.
 constexpr float kScoreBeyondRuns = 2147483648.0f;
 int32_t s_RankCount = 0;
+
+// Every stored list holds at most its bound, far more than the game makes
+// (its values are keyed by goal, item and hint names, its statistics by a
+// few kinds of event and the names of characters): a file that holds more
+// is damaged, and the list is cut to its first entries (a high-score table
+// to its best, see HighScoreTable::SortAndTrim).
+constexpr int32_t kMaxStoredValues = 4096;    // ints, floats and texts, each
+constexpr int32_t kMaxStatRecords = 1000;     // statistics, and the names of each
+constexpr int32_t kMaxHighScoreTables = 1000;
+
+// Cuts the dictionary to its first most entries, naming it in refused when
+// it held more. The last entries go first, so no removal moves the others.
+template<class D>
+bool BoundEntries(D* entries, int32_t most, const std::string& what, std::vector<std::string>* refused)
+{
+    if (entries->count <= most)
+        return false;
+    refused->push_back(what + " " + std::to_string(entries->count) + " entries");
+    while (entries->count > most)
+        entries->Remove(entries->KeyAt(entries->count - 1));
+    return true;
+}
+
 void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
 {
     auto number = [](float value) {
@@ -120,8 +143,17 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
         }
         return std::string(std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf"));
     };
+    BoundEntries(store->Ints, kMaxStoredValues, "ints", refused);
+    BoundEntries(store->Floats, kMaxStoredValues, "floats", refused);
+    BoundEntries(store->Strings, kMaxStoredValues, "texts", refused);
+    BoundEntries(store->Stats, kMaxStatRecords, "statistics", refused);
+    BoundEntries(store->HighScores, kMaxHighScoreTables, "high score tables", refused);
+    // Every float the game stores is a distance, a height or a time a run
+    // reached (or their sums), shown as a whole number: none is below
+    // nothing, and one beyond every int is no run's.
     for (int32_t i = 0; i < store->Floats->count; ++i)
-        if (const float value = store->Floats->ValueAt(i); !std::isfinite(value))
+        if (const float value = store->Floats->ValueAt(i);
+            !std::isfinite(value) || value < 0.0f || value >= kScoreBeyondRuns)
         {
             refused->push_back("value '" + Shown(ToUtf8(store->Floats->KeyAt(i))) + "' " + number(value));
             store->Floats->set_Item(store->Floats->KeyAt(i), 0.0f);
@@ -145,6 +177,7 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
     {
         StatRecord* record = store->Stats->ValueAt(i);
         const std::string key = Shown(ToUtf8(store->Stats->KeyAt(i)));
+        BoundEntries(record->ByName, kMaxStatRecords, "statistic '" + key + "'", refused);
         counts(record->Overall, key);
         for (int32_t k = 0; k < record->ByName->count; ++k)
             counts(record->ByName->ValueAt(k), key + "/" + Shown(ToUtf8(record->ByName->KeyAt(k))));
@@ -197,6 +230,13 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
             refused->push_back("value '" + std::string(rankKey) + "' " + std::to_string(value));
             store->Ints->Remove(key);
         }
+    }
+    // The closing block's mark is 1, or 0 for a store from a file made
+    // before the block was: any other is damage, and reads as a new store's.
+    if (store->CreationMark != 0 && store->CreationMark != 1)
+    {
+        refused->push_back("creation mark " + std::to_string(store->CreationMark));
+        store->CreationMark = 1;
     }
     if (const int32_t devices = ListCount(store->MergedDevices); devices > SaveData::kMaxMergedDevices)
     {

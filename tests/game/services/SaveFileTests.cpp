@@ -317,6 +317,45 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
              EXPECT_EQ(ListAt(scores, 4)->Score, 2.0f);
          },
          "high score 'long' 7 entries"},
+        // Every float the game stores is a distance, height or time a run
+        // reached: never below nothing, never past what it shows.
+        {"a best distance past any run's", [](SaveData* s) { s->SetFloat(S("best_distance"), 3.4e38f); },
+         [](SaveData* s) { EXPECT_EQ(s->GetFloat(S("best_distance")), 0.0f); }, "value 'best_distance' 3.4e+38"},
+        {"a best distance below nothing", [](SaveData* s) { s->SetFloat(S("best_distance"), -1e8f); },
+         [](SaveData* s) { EXPECT_EQ(s->GetFloat(S("best_distance")), 0.0f); }, "value 'best_distance' -1e+08"},
+        {"a long best distance", [](SaveData* s) { s->SetFloat(S("best_distance"), 2.0e9f); },
+         [](SaveData* s) { EXPECT_EQ(s->GetFloat(S("best_distance")), 2.0e9f); }, nullptr},
+        // One bound for every stored list: statistics as devices and tables.
+        {"statistics past their bound",
+         [](SaveData* s) {
+             for (int i = 0; i < 2000; ++i)
+                 s->AddStat(S("kind-" + std::to_string(i)), S(""), 1);
+         },
+         [](SaveData* s) {
+             EXPECT_EQ(s->Stats->count, 1000);
+             EXPECT_EQ(s->GetStatTotal(S("jumps"), S("ski")), 7) << "the first records stay";
+             EXPECT_EQ(s->GetStatTotal(S("kind-998"), S("")), 1);
+             EXPECT_EQ(s->GetStatTotal(S("kind-999"), S("")), 0);
+         },
+         "statistics 2001 entries"},
+        {"the names of a statistic past their bound",
+         [](SaveData* s) {
+             for (int i = 0; i < 1500; ++i)
+                 s->AddStat(S("jumps"), S("name-" + std::to_string(i)), 1);
+         },
+         [](SaveData* s) { EXPECT_EQ(s->Stats->ValueAt(0)->ByName->count, 1000); },
+         "statistic 'jumps' 1503 entries"},
+        {"ints past their bound",
+         [](SaveData* s) {
+             for (int i = 0; i < 5000; ++i)
+                 s->SetInt(S("i" + std::to_string(i)), 1);
+         },
+         [](SaveData* s) { EXPECT_EQ(s->Ints->count, 4096); }, "ints 5001 entries"},
+        // The closing block's mark is 1, or 0 for a store from before it.
+        {"a creation mark of 34", [](SaveData* s) { s->CreationMark = 34; },
+         [](SaveData* s) { EXPECT_EQ(s->CreationMark, 1); }, "creation mark 34"},
+        {"a creation mark of 0", [](SaveData* s) { s->CreationMark = 0; },
+         [](SaveData* s) { EXPECT_EQ(s->CreationMark, 0); }, nullptr},
         {"a device list past its bound",
          [](SaveData* s) {
              for (int i = 0; i < SaveData::kMaxMergedDevices; ++i)
