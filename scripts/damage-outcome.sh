@@ -52,6 +52,9 @@ field_words() {
     done
     case "$part" in
       ''|Array|data|first|second|key|name|m_FileID|m_PathID) ;;
+      Ints) words+=(ints) ;;
+      Floats) words+=(floats) ;;
+      Strings) words+=(texts) ;;
       Stats|ByName) words+=(statistic) ;;
       HighScores|Entries) words+=("high score") ;;
       MergedDevices) words+=(device) ;;

@@ -21,7 +21,8 @@
 #   --cases N          the most cases of each file in the fields mode
 #                      (default 100; 0: every case)
 #   --full             in the fields mode, one case for each distinct (class,
-#                      field path) of each file: the full pass
+#                      field path) of each file: the full pass (with --cases,
+#                      of the first N fields of each file)
 #
 # The files are every file of the default Data folder (build/Data), named as
 # in it ("level0", "Managed/global-metadata.dat"), and the save store's files,
@@ -96,6 +97,7 @@ list=0
 fields=0
 full=0
 cases=100
+cases_given=0
 profile=()
 selected=()
 while [ $# -gt 0 ]; do
@@ -108,7 +110,7 @@ while [ $# -gt 0 ]; do
       [ $# -ge 2 ] || { echo "damage.sh: $1 needs a whole number" >&2; exit 2; }
       check_whole damage.sh "$1" "$2"
       case "$1" in --runs) runs="$2" ;; --first-seed) first="$2" ;; --jobs) jobs_limit="$2" ;; --frames) frames="$2" ;;
-        --timeout) limit="$2" ;; --cases) cases="$2" ;; esac
+        --timeout) limit="$2" ;; --cases) cases="$2" cases_given=1 ;; esac
       shift 2 ;;
     --profile)
       if [ $# -lt 2 ] || [ ! -f "$2" ]; then
@@ -393,8 +395,11 @@ if [ "$fields" -eq 1 ]; then
   : >"$results"
   mkdir -p "$out/fields"
   : >"$out/fields/errors.txt"
+  # The full pass has no bound of its own: a --cases given bounds each
+  # file's fields (the widest pass that fits a time).
+  [ "$full" -eq 0 ] || [ "$cases_given" -eq 1 ] || cases=0
   case_options=(--seed "$first" --cases "$cases")
-  [ "$full" -eq 0 ] || case_options=(--seed "$first" --cases 0 --full)
+  [ "$full" -eq 0 ] || case_options+=(--full)
   for file in "${files[@]}"; do
     if [[ "$file" == home/* ]]; then source_file="$base/$file"; else source_file="$data/$file"; fi
     listing="$out/fields/$(slug "$file").fields"

@@ -890,18 +890,30 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     };
     store->CreationMark = 0;
     store->Created = kDefaultCreatedTicks;
+    // A damaged file names the part that failed in cut.
+    auto damaged = [&](const char* part) {
+        if (cut != nullptr && cut != &why)
+            *cut = part;
+        return false;
+    };
     // The smallest entry of each list: a text is at least its length byte.
     store->Coins = r.Int32();
+    if (r.Failed())
+        return damaged(L::kSavePartCoins);
     for (int32_t n = r.Count(1 + 4); n > 0 && !r.Failed(); --n)
     {
         mrt::String* key = r.Text();
         store->Ints->set_Item(key, r.Int32());
     }
+    if (r.Failed())
+        return damaged(L::kSavePartInts);
     for (int32_t n = r.Count(1 + 4); n > 0 && !r.Failed(); --n)
     {
         mrt::String* key = r.Text();
         store->Floats->set_Item(key, r.Float());
     }
+    if (r.Failed())
+        return damaged(L::kSavePartFloats);
     for (int32_t n = r.Count(1 + 1 + 8); n > 0 && !r.Failed(); --n)
     {
         mrt::String* key = r.Text();
@@ -909,7 +921,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
         store->Strings->set_Item(key, SaveString{text, r.Int64()});
     }
     if (r.Failed())
-        return false;
+        return damaged(L::kSavePartTexts);
 
     // Optional sections: a count that cannot fit damages the file; an entry
     // cut short ends the reading there (where the next section starts is not
@@ -918,10 +930,11 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     {
         SaveSection which;
         const char* error;
+        const char* part;
         void (*read)(SaveData*, SaveReader&);
     };
     static const Section kSections[] = {
-        {SaveSection::Statistics, L::kSaveStatsUnreadable,
+        {SaveSection::Statistics, L::kSaveStatsUnreadable, L::kSavePartStats,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 12 + 4);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -945,7 +958,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                      s->Stats->set_Item(key, record);
              }
          }},
-        {SaveSection::HighScores, L::kSaveHighScoresUnreadable,
+        {SaveSection::HighScores, L::kSaveHighScoresUnreadable, L::kSavePartHighScores,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 4);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -965,7 +978,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                      s->HighScores->set_Item(key, table);
              }
          }},
-        {SaveSection::Devices, L::kSaveDevicesUnreadable,
+        {SaveSection::Devices, L::kSaveDevicesUnreadable, L::kSavePartDevices,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -985,7 +998,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
             continue;
         // A count the file cannot hold means the file is damaged.
         if (r.Error() == "The count does not fit the bytes that remain.")
-            return false;
+            return damaged(section.part);
         tell(section.which, std::string(section.error) + r.Error());
         return true;
     }
@@ -1262,7 +1275,8 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     std::string cutLine;
     if (!ReadBody(store, reader, &cutHere, &cutLine))
     {
-        *reason = GameLiterals::kSaveDamaged + Shown(expected) + GameLiterals::kSeparator + reader.Error();
+        *reason = GameLiterals::kSaveDamaged + Shown(expected) + GameLiterals::kSeparator + cutLine +
+                  GameLiterals::kSeparator + reader.Error();
         return nullptr;
     }
     store->FileTime = time;

@@ -224,7 +224,8 @@ struct SaveData : mrt::Object
     // Reads fields 2 to 10; false when the file is damaged (a count that the
     // remaining bytes cannot hold, or fields 2 to 5 cut short). An optional
     // section cut short ends the reading there: cutAt tells which (None when
-    // every section read) and cut why; without cutAt the cut is logged.
+    // every section read) and cut why; without cutAt the cut is logged. On
+    // false, cut names the part of the file that is damaged.
     static bool ReadBody(SaveData* store, SaveReader& reader, SaveSection* cutAt = nullptr,
                          std::string* cut = nullptr);
     static void Scramble(mrt::String* name, uint8_t* bytes, size_t length);

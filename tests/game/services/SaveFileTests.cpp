@@ -464,10 +464,14 @@ TEST_F(SaveFileTest, ImpossibleCountsFailTheLoad)
         const char* what;
         size_t offset; // of the count in the plain body of an empty store "dev"
         int32_t count;
+        const char* part; // the part the line names
     };
     const Case cases[] = {
-        {"negative ints", 7, -1},          {"huge ints", 7, 0x7FFFFFFF}, {"huge texts", 15, 1000000},
-        {"huge statistics", 19, 5000000}, {"negative devices", 27, -5},
+        {"negative ints", 7, -1, GameLiterals::kSavePartInts},
+        {"huge ints", 7, 0x7FFFFFFF, GameLiterals::kSavePartInts},
+        {"huge texts", 15, 1000000, GameLiterals::kSavePartTexts},
+        {"huge statistics", 19, 5000000, GameLiterals::kSavePartStats},
+        {"negative devices", 27, -5, GameLiterals::kSavePartDevices},
     };
     for (const Case& c : cases)
     {
@@ -476,7 +480,9 @@ TEST_F(SaveFileTest, ImpossibleCountsFailTheLoad)
         SaveData::Scramble(S("dev"), body.data(), body.size());
         scenetest::ClearLog();
         EXPECT_EQ(ParseStored("dev", body), nullptr) << c.what;
-        EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveDamaged)) << c.what;
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
+                                                           GameLiterals::kSeparator + c.part + GameLiterals::kSeparator))
+            << c.what;
     }
 
     // A plausible count whose entries run out: logged, and the store loads
