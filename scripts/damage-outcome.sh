@@ -126,7 +126,10 @@ if [ "${1:-}" = --field ]; then
     if [ -n "$named" ]; then
       echo "named|status $status: $(printf '%s' "$named" | cut -c1-200 | tr -d '|')"
     else
-      echo "unnamed|status $status, no line of its own names $base and ${words[*]:-the file}: $( (printf '%s\n' "$own" | grep -m1 -E "damaged|corrupt|refused|invalid|unreadable|out of (its|their) range|cannot|could not|failed" || printf '%s\n' "$own" | tail -n 1) | cut -c1-200 | tr -d '|')"
+      # (Read from a here-string: a pipe into grep -m1 could fail its writer.)
+      shown=$(grep -m1 -E "damaged|corrupt|refused|invalid|unreadable|out of (its|their) range|cannot|could not|failed" \
+        <<<"$own" || tail -n 1 <<<"$own")
+      echo "unnamed|status $status, no line of its own names $base and ${words[*]:-the file}: $(head -n 1 <<<"$shown" | cut -c1-200 | tr -d '|')"
     fi
   else
     echo "unnamed|status $status, a status the player never ends with"
