@@ -121,9 +121,10 @@ inline constexpr const char* kSavePartTexts = "its texts";
 inline constexpr const char* kSavePartStats = "its statistics";
 inline constexpr const char* kSavePartHighScores = "its high scores";
 inline constexpr const char* kSavePartDevices = "its device list";
-inline constexpr const char* kSaveSectionIn = " in ";
+inline constexpr const char* kSaveSectionIn = " (in ";
+inline constexpr const char* kSaveSectionInEnd = ")";
 inline constexpr const char* kSaveSectionsLost = "; the sections from there on are lost";
-inline constexpr const char* kSaveSectionsFrom = "; the sections from there on are read from the older copy ";
+inline constexpr const char* kSaveSectionsFrom = "; the sections from there on are read from the older copy";
 inline constexpr const char* kSaveSectionCutFault = "has a section cut short: ";
 // The loaded values outside their field's range (a negative count, a float
 // that is no number): the store, then each value, which takes its default.

@@ -271,7 +271,7 @@ void NameCutSection(const std::string& file, const std::string& cut, bool fromOl
     std::string rest = fromOlder ? L::kSaveSectionsFrom : L::kSaveSectionsLost;
     if (!aside.empty())
         rest += L::kSaveCopyKeptAs + aside;
-    LogError({cut, L::kSaveSectionIn, file, rest});
+    LogError({cut, L::kSaveSectionIn, file, L::kSaveSectionInEnd, rest});
     NoteDataFault(file.c_str(), (L::kSaveSectionCutFault + cut + rest).c_str());
 }
 
