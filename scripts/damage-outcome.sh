@@ -59,6 +59,7 @@ field_words() {
       HighScores|Entries) words+=("high score") ;;
       MergedDevices) words+=(device) ;;
       CreationMark|Created) words+=(creation) ;;
+      "xml header") words+=("XML declaration") ;;
       *) words+=("$part") ;;
     esac
   done

@@ -67,7 +67,8 @@
 # less than it holds and one past the file's end, a reference to an object
 # of another class and one that closes a cycle, texts a file never holds),
 # never the field's own value. A save's older copy (.sav.previous) is
-# damaged with the newer copy gone, so that it is the one read.
+# damaged with the newer copy gone, so that it is the one read (and is
+# compared with the undamaged run on the home without the newer copy).
 # Each case plays the scripted run, writing captures at frames 300, 1200,
 # 2400, 4800 and 7200 and the last, and the mix as a WAV (only the captured
 # frames fill pixels), and is compared with the undamaged run
@@ -206,6 +207,18 @@ if [ "$list" -eq 0 ]; then
   normalized "$base/player.log" "$data" "$base/fresh-home" >"$base/player.normalized"
   normalized "$base/check.log" "$data" "$base/check-home" >"$base/check.normalized"
   rm -rf "$base/check-home"
+  # The cases of a save's older copy play without the newer one: they are
+  # compared with the undamaged run on that home.
+  if [ "$fields" -eq 1 ] && compgen -G "$base/home/Documents/*.sav.previous" >/dev/null; then
+    cp -r "$base/home" "$base/previous-home"
+    rm -f "$base/previous-home/Documents/"*.sav
+    mkdir -p "$base/previous"
+    mapfile -t previous_captures < <(captures_in "$base/previous")
+    run_player "$limit" "$base/previous.log" --data "$data" --data-home "$base/previous-home" --seed 1 \
+      --input-script "$script" "${frame_limit[@]}" "${profile[@]}" "${previous_captures[@]}"
+    normalized "$base/previous.log" "$data" "$base/previous-home" >"$base/previous.normalized"
+    rm -rf "$base/previous-home"
+  fi
   if ! played "$base/check.log" "$status"; then
     echo "damage.sh: the script does not play on the data home it damages (status $status, no \"Report: state Playing\"); see $base/check.log" >&2
     exit 1
@@ -343,10 +356,11 @@ field_run_one() {
   # The Data folder's files are linked, but for the damaged one.
   cp -al "$(realpath "$data")" "$work/Data" 2>/dev/null || { rm -rf "$work/Data"; cp -r "$data" "$work/Data"; }
   # The undamaged run it is compared with: on a fresh home, or on the home.
-  local reference="$base/fresh" reference_log="$base/player.log" reference_home="$base/fresh-home"
+  local reference="$base/fresh" reference_log="$base/player.log"
   if [[ "$file" == home/* ]]; then
     cp -r "$base/home" "$work/home"
-    reference="$base/check" reference_log="$base/check.log" reference_home="$base/check-home"
+    reference="$base/check" reference_log="$base/check.log"
+    if [[ "$file" == *.sav.previous ]]; then reference="$base/previous" reference_log="$base/previous.log"; fi
   else
     mkdir -p "$work/home"
   fi
