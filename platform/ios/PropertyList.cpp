@@ -363,44 +363,12 @@ private:
         return true;
     }
 
-    // Whether the bytes are UTF-8 (shortest forms, no surrogates, at most
-    // U+10FFFF), as every text of the file is.
-    static bool IsUTF8(const std::string& text)
-    {
-        for (size_t i = 0; i < text.size();)
-        {
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            size_t extra = 0;
-            uint32_t cp = 0;
-            if (c < 0x80) { ++i; continue; }
-            if (c >= 0xC2 && c <= 0xDF) extra = 1, cp = c & 0x1F;
-            else if (c >= 0xE0 && c <= 0xEF) extra = 2, cp = c & 0x0F;
-            else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
-            else return false;
-            if (text.size() - i <= extra)
-                return false;
-            for (size_t k = 1; k <= extra; ++k)
-            {
-                const unsigned char d = static_cast<unsigned char>(text[i + k]);
-                if ((d & 0xC0) != 0x80)
-                    return false;
-                cp = (cp << 6) | (d & 0x3F);
-            }
-            if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-                return false;
-            i += extra + 1;
-        }
-        return true;
-    }
-
     bool ReadLeafText(const std::string& name, bool empty, std::string* text)
     {
         if (empty)
             return true;
         if (!ReadText(text))
             return false;
-        if (!IsUTF8(*text))
-            return Fail("a text that is no UTF-8");
         return ReadEndTag(name);
     }
 

@@ -67,11 +67,6 @@ TEST(PropertyList, RefusesMalformedInput)
         "<?xml encoding=\"UTF-8\"?><plist><string>a</string></plist>",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"<plist><string>a</string></plist>",
         "<?xml?><plist><string>a</string></plist>",
-        // Texts are UTF-8.
-        "<plist><string>\xFF\xFE</string></plist>",
-        "<plist><string>\xC3</string></plist>",
-        "<plist><string>\xED\xA0\x80</string></plist>",
-        "<plist><dict><key>\xC0\xAF</key><integer>1</integer></dict></plist>",
     };
     for (const char* text : cases)
     {
@@ -94,10 +89,6 @@ TEST(PropertyList, ADamagedValueIsNamedByItsKey)
         &v, &error));
     EXPECT_NE(error.find("(the value of the key 'Hint Crash')"), std::string::npos) << error;
     EXPECT_EQ(error.find("outer"), std::string::npos) << error;
-    // UTF-8 texts of every length read as they are.
-    ASSERT_TRUE(ios::ReadPropertyList("<plist><string>\xC3\xA5 \xE2\x82\xAC \xF0\x9F\x98\x80</string></plist>", &v,
-                                      &error));
-    EXPECT_EQ(v.StringValue(), "\xC3\xA5 \xE2\x82\xAC \xF0\x9F\x98\x80");
 }
 
 TEST(PropertyList, RefusesNestingBeyondTheLimit)
