@@ -113,6 +113,19 @@ inline constexpr const char* kSaveStatsUnreadable = "Save file statistics unread
 inline constexpr const char* kSaveHighScoresUnreadable = "Save file high scores unreadable: ";
 inline constexpr const char* kSaveDevicesUnreadable = "Save file device list unreadable: ";
 inline constexpr const char* kSaveClosingUnreadable = "Save file creation block unreadable: ";
+// The parts of a save file, as a damaged file's line names the one that failed.
+inline constexpr const char* kSavePartCoins = "its coins";
+inline constexpr const char* kSavePartInts = "its ints";
+inline constexpr const char* kSavePartFloats = "its floats";
+inline constexpr const char* kSavePartTexts = "its texts";
+inline constexpr const char* kSavePartStats = "its statistics";
+inline constexpr const char* kSavePartHighScores = "its high scores";
+inline constexpr const char* kSavePartDevices = "its device list";
+inline constexpr const char* kSaveSectionIn = " (in ";
+inline constexpr const char* kSaveSectionInEnd = ")";
+inline constexpr const char* kSaveSectionsLost = "; the sections from there on are lost";
+inline constexpr const char* kSaveSectionsFrom = "; the sections from there on are read from the older copy";
+inline constexpr const char* kSaveSectionCutFault = "has a section cut short: ";
 // The loaded values outside their field's range (a negative count, a float
 // that is no number): the store, then each value, which takes its default.
 inline constexpr const char* kSaveValuesRefused = "Saved values out of their range take their defaults in the store ";

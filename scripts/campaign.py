@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """The campaign scripts' helper (scripts/damage.sh --fields, scripts/random-play.sh).
 
-  campaign.py fields FILE                 the numbers of a save file, a user defaults
-                                          file, or (without a layout) a file's 32-bit words
-  campaign.py cases --seed S --cases N --size BYTES LISTING
-                                          the damage cases of a file: sampled fields,
-                                          each with the values that break code
+  campaign.py fields FILE                 the fields of a file without a type tree by its
+                                          own layout: a save file, a user defaults file, the
+                                          vendor identifier, a sound resource file's headers,
+                                          or (without a layout) a file's 32-bit words
+  campaign.py inner FILE LISTING          the fields of the layouts held inside a typed
+                                          file's fields (a font's tables), from its listing
+  campaign.py cases --seed S --cases N --size BYTES [--full] LISTING
+                                          the damage cases of a file: its fields, each with
+                                          the values that break code, every distinct
+                                          (class, field path) once before any twice
+  campaign.py coverage LISTING CASES      how many of the listing's distinct (class, field
+                                          path) the cases cover
   campaign.py apply FILE OFFSET SIZE KIND TYPE VALUE
                                           sets one number of the file (a save is
                                           unscrambled and scrambled again)
@@ -180,6 +187,101 @@ def plist_fields(data):
     return fields
 
 
+PLIST_STRING = re.compile(rb"<key>([^<]*)</key>\s*<string>([^<]*)</string>")
+PLIST_HEADER = re.compile(rb"<\?xml[^>]*\?>")
+
+
+def plist_text_fields(data):
+    # Its texts, and the XML header as a text of its own.
+    fields = [(m.start(2), m.end(2) - m.start(2), "value", "text", "defaults", "plist", m.group(1).decode("utf-8", "replace"),
+               m.group(2).decode("utf-8", "replace")) for m in PLIST_STRING.finditer(data)]
+    m = PLIST_HEADER.search(data)
+    if m:
+        fields.append((m.start(), m.end() - m.start(), "value", "text", "defaults", "plist", "xml header",
+                       m.group(0).decode("utf-8", "replace")))
+    return fields
+
+
+def identifier_fields(data):
+    # The vendor identifier: one text, the line of a UUID.
+    text = data.rstrip(b"\n")
+    return [(0, len(text), "value", "text", "identifier", "vendor-identifier", "identifier", text.decode("utf-8", "replace"))]
+
+
+def wave_fields(data, base=0, owner="resource"):
+    # The sounds of a resource file, each a RIFF WAVE: the RIFF size, the
+    # format chunk's numbers and each chunk's size.
+    fields = []
+    at = data.find(b"RIFF")
+    while at >= 0 and at + 12 <= len(data):
+        if data[at + 8 : at + 12] != b"WAVE":
+            at = data.find(b"RIFF", at + 4)
+            continue
+        fields.append((base + at + 4, 4, "length", "unsigned int", owner, "WAVE", "RIFF.size",
+                       struct.unpack_from("<I", data, at + 4)[0]))
+        riff_end = min(len(data), at + 8 + struct.unpack_from("<I", data, at + 4)[0])
+        p = at + 12
+        while p + 8 <= riff_end:
+            tag = data[p : p + 4].decode("latin-1")
+            size = struct.unpack_from("<I", data, p + 4)[0]
+            fields.append((base + p + 4, 4, "length", "unsigned int", owner, "WAVE", tag.strip() + ".size", size))
+            if tag == "fmt " and p + 8 + 16 <= len(data):
+                for off, width, name in ((0, 2, "format"), (2, 2, "channels"), (4, 4, "sampleRate"), (8, 4, "byteRate"),
+                                         (12, 2, "blockAlign"), (14, 2, "bitsPerSample")):
+                    value = int.from_bytes(data[p + 8 + off : p + 8 + off + width], "little")
+                    fields.append((base + p + 8 + off, width, "value", "UInt16" if width == 2 else "unsigned int",
+                                   owner, "WAVE", "fmt." + name, value))
+            p += 8 + size + (size & 1)
+        at = data.find(b"RIFF", max(riff_end, at + 4))
+    return fields
+
+
+def font_fields(data, base, owner):
+    # A TrueType font's tables: the table count, each table's offset and
+    # length, and the numbers of head, hhea and maxp that size the rest
+    # (big-endian, as the font holds them).
+    fields = []
+    if len(data) < 12:
+        return fields
+    count = struct.unpack_from(">H", data, 4)[0]
+    fields.append((base + 4, 2, "count", "UInt16BE", owner, "Font", "m_FontData.numTables", count))
+    tables = {}
+    for i in range(count):
+        r = 12 + 16 * i
+        if r + 16 > len(data):
+            break
+        tag = data[r : r + 4].decode("latin-1")
+        offset, length = struct.unpack_from(">II", data, r + 8)
+        tables[tag] = offset
+        fields.append((base + r + 8, 4, "value", "UInt32BE", owner, "Font", "m_FontData.table[%s].offset" % tag, offset))
+        fields.append((base + r + 12, 4, "length", "UInt32BE", owner, "Font", "m_FontData.table[%s].length" % tag, length))
+    layout = {"head": ((18, 2, "unitsPerEm"), (50, 2, "indexToLocFormat")),
+              "hhea": ((4, 2, "ascender"), (6, 2, "descender"), (34, 2, "numberOfHMetrics")),
+              "maxp": ((4, 2, "numGlyphs"),)}
+    for tag, items in layout.items():
+        if tag not in tables:
+            continue
+        for off, width, name in items:
+            at = tables[tag] + off
+            if at + width <= len(data):
+                fields.append((base + at, width, "count" if name.startswith("num") else "value", "UInt16BE", owner,
+                               "Font", "m_FontData.%s.%s" % (tag, name), struct.unpack_from(">H", data, at)[0]))
+    return fields
+
+
+def inner_fields(path, listing):
+    # The byte arrays of a typed file that hold layouts of their own: a
+    # font's data (m_FontData), from the array's count in the listing.
+    data = open(path, "rb").read()
+    out = []
+    for line in open(listing, encoding="utf-8", errors="replace"):
+        c = line.rstrip("\n").split("\t")
+        if len(c) == 8 and c[2] == "count" and c[6] == "m_FontData.Array" and c[0].isdigit():
+            start, length = int(c[0]) + 4, int(c[7])
+            out += font_fields(data[start : start + length], start, c[4])
+    return out
+
+
 def word_fields(data):
     # A file without a layout of its own here: its aligned 32-bit words, at
     # most 4096 of them, spread over the file.
@@ -194,7 +296,11 @@ def list_fields(path):
     if save_name(path) is not None:
         return read_save(path).fields
     if path.endswith(".plist"):
-        return plist_fields(data)
+        return plist_fields(data) + plist_text_fields(data)
+    if os.path.basename(path) == ".vendor-identifier":
+        return identifier_fields(data)
+    if data[:4] == b"RIFF" or path.endswith(".resource"):
+        return wave_fields(data) or word_fields(data)
     return word_fields(data)
 
 
@@ -211,25 +317,81 @@ ENUM_LIKE = re.compile(r"(type|mode|format|kind|filter|wrap|topology|dimension|s
 
 
 def field_key(cls, path):
+    # A file without a layout has one field: its words.
+    if path.startswith("word@"):
+        return cls + ".word"
     return cls + "." + re.sub(r"\[[^\]]*\]", "[]", path)
 
 
-def values_for(kind, typ, value, past, room):
+def text_values(path, was):
+    """(value, hostile) pairs for a text field of a home file: texts a sane
+    file never holds there."""
+    out = [("", True), ("x" * 100000, True), ("\udcff\udcfe", True), ("<", True), ("12", True)]
+    if path == "xml header":
+        out = [("", True), ('<?xmk versio="1.0" encodin="UTF-8"?>', True), ('<?xml version="9.0" encoding="EBCDIC"?>', True)]
+    elif path == "identifier":
+        out = [("", True), ("not-an-identifier", True), ("00000000-0000-0000-0000-000000000000", True), ("x" * 100000, True)]
+    return [(v, h) for v, h in out if v != was]
+
+
+def values_for(kind, typ, value, past, room, references=()):
     """(value, hostile) pairs for a field; past is one beyond the largest
     value the field takes in the file (an enumeration's next), room the
-    bytes from the field to the file's end."""
+    bytes from the field to the file's end, references the values that
+    point a reference elsewhere (an object of another class, one that
+    closes a cycle). The field's own value is never among them."""
+    out = values_unfiltered(kind, typ, value, past, room) + [(r, True) for r in references]
+    seen, kept = set(), []
+    for v, hostile in out:
+        key = repr(v)
+        if key in seen or same_value(v, value):
+            continue
+        seen.add(key)
+        kept.append((v, hostile))
+    return kept
+
+
+def same_value(v, was):
+    try:
+        if isinstance(v, float):
+            w = float(was)
+            return v == w or (v != v and w != w)
+        if isinstance(v, int):
+            return v == int(was)
+        return str(v) == str(was)
+    except (TypeError, ValueError):
+        return False
+
+
+def values_unfiltered(kind, typ, value, past, room):
+    # A count or length one more and one less than it holds (the nearest
+    # values that break the layout), beside the values that break code.
+    near = []
+    try:
+        held = int(value)
+        near = [(held + 1, True), (held - 1, True)] if held > 0 else [(held + 1, True)]
+    except (TypeError, ValueError):
+        pass
     if kind in ("count", "length"):
         if typ == "varint":
-            return [(0, False), (1, False), (127, True), (INT_MAX, True), (0xFFFFFFFF, True), (room + 1, True)]
+            return [(0, False), (1, False), (127, True), (INT_MAX, True), (0xFFFFFFFF, True), (room + 1, True)] + near
+        if typ in ("UInt16BE", "UInt16"):
+            return [(0, False), (1, False), (0xFFFF, True)] + [(v, h) for v, h in near if 0 <= v <= 0xFFFF]
+        if typ in ("UInt32BE", "unsigned int"):
+            return [(0, False), (1, False), (0xFFFFFFFF, True), (LARGE_COUNT, True), (room + 1, True)] + \
+                [(v, h) for v, h in near if v >= 0]
         return [(0, False), (1, False), (-1, True), (INT_MIN, True), (INT_MAX, True), (LARGE_COUNT, True),
-                (room + 1, True)]
+                (room + 1, True)] + near
+    if typ == "text":
+        return []
     if typ == "float":
         return [(0.0, False), (1.0, False), (-1.0, False), (float("nan"), True), (float("inf"), True),
-                (float("-inf"), True), (3e38, True)]
+                (float("-inf"), True), (3e38, True), (1e7, True), (1e8, True), (-1e8, True)]
     if typ == "double":
-        return [(0.0, False), (float("nan"), True), (float("inf"), True), (float("-inf"), True)]
+        return [(0.0, False), (float("nan"), True), (float("inf"), True), (float("-inf"), True), (1e8, True),
+                (-1e8, True)]
     if typ == "plist-real":
-        return [("0", False), ("-1", False), ("nan", True), ("inf", True), ("-inf", True), ("1e308", True)]
+        return [("0", False), ("-1", False), ("nan", True), ("inf", True), ("-inf", True), ("1e308", True), ("1e8", True)]
     if typ == "plist-integer":
         out = [("0", False), ("-1", False), ("1", False), (str(INT_MIN), True), (str(INT_MAX), True),
                ("9223372036854775807", True), ("99999999999999999999", True)]
@@ -238,6 +400,11 @@ def values_for(kind, typ, value, past, room):
         return out
     if typ == "bool":
         return [(0, False), (1, False), (2, True), (255, True)]
+    if typ.endswith("BE"):
+        bits = 16 if "16" in typ else 32
+        signed = typ.startswith("SInt")
+        top = (1 << (bits - 1)) - 1
+        return [(0, False), (1, False), ((1 << bits) - 1 if not signed else -1, True), (top, True)] + near
     signed = typ in ("int", "SInt32", "SInt8", "SInt16", "SInt64")
     size = {"UInt8": 1, "SInt8": 1, "char": 1, "UInt16": 2, "SInt16": 2, "unsigned short": 2, "SInt64": 8,
             "UInt64": 8, "FileSize": 8}.get(typ, 4)
@@ -252,16 +419,54 @@ def values_for(kind, typ, value, past, room):
     return out
 
 
-def cases(listing, seed, cap, size):
+def read_listing(listing):
     fields = []
     for line in open(listing, encoding="utf-8", errors="replace"):
         columns = line.rstrip("\n").split("\t")
         if len(columns) == 8 and columns[0].isdigit():
             fields.append(columns)
+    return fields
+
+
+def reference_values(f, classes, referrers):
+    """For a reference field (a path ending in m_PathID): an object of the
+    file of another class than the one it names, and one that closes a
+    cycle (an object that refers to the field's own object, else the object
+    itself)."""
+    if not f[6].endswith("m_PathID"):
+        return []
+    try:
+        held, own = int(f[7]), int(f[4])
+    except ValueError:
+        return []
+    named = classes.get(held)
+    out = []
+    for obj in sorted(classes):
+        if obj != held and classes[obj] != named and classes[obj] != f[5]:
+            out.append(obj)
+            break
+    back = [o for o in referrers.get(own, ()) if o != held]
+    out.append(back[0] if back else own)
+    return [v for v in out if v != held]
+
+
+def cases(listing, seed, cap, size, full=False):
+    fields = read_listing(listing)
     # The largest value of each field over the file, for its next value.
     largest = {}
+    # The class of each object, and the objects that refer to each.
+    classes, referrers = {}, {}
     for f in fields:
-        if f[2] == "value" and f[3] not in ("float", "double", "plist-real", "bool", "word"):
+        try:
+            classes.setdefault(int(f[4]), f[5])
+        except ValueError:
+            pass
+        if f[6].endswith("m_PathID"):
+            try:
+                referrers.setdefault(int(f[7]), []).append(int(f[4]))
+            except ValueError:
+                pass
+        if f[2] == "value" and f[3] not in ("float", "double", "plist-real", "bool", "word", "text"):
             try:
                 v = int(f[7])
             except ValueError:
@@ -277,7 +482,8 @@ def cases(listing, seed, cap, size):
     # Counts, lengths and the fields named like enumerations, sizes and
     # indices first: one of each two cases, where there are enough of them.
     first = [k for k in keys if groups[k][0][2] != "value" or ENUM_LIKE.search(re.sub(r"\W+$", "", k.split(".")[-1]).replace("[]", ""))]
-    rest = [k for k in keys if k not in set(first)]
+    chosen = set(first)
+    rest = [k for k in keys if k not in chosen]
     order = []
     while first or rest:
         if first:
@@ -286,29 +492,64 @@ def cases(listing, seed, cap, size):
             order.append(first.pop(0))
         if rest:
             order.append(rest.pop(0))
-    out = []
-    for key in order:
+    # Each field's sampled occurrence and its values; the rounds give every
+    # field one value before any field a second one (a field's first value
+    # turns with its place, so that one round tries every kind of value).
+    plans = []
+    for place, key in enumerate(order):
         f = rng.choice(groups[key])
-        offset, width = int(f[0]), int(f[1])
+        offset = int(f[0])
         large = largest.get(key)
         # One past the largest value, for the fields named like
         # enumerations, sizes and indices (a count of coins has no next).
         named = ENUM_LIKE.search(re.sub(r"\[\]$", "", key.split(".")[-1]))
         past = large + 1 if large is not None and 0 <= large < 256 and named else None
-        for value, hostile in values_for(f[2], f[3], f[7], past, size - offset):
-            if len(out) >= cap:
+        if f[3] == "text":
+            values = text_values(f[6], f[7])
+        else:
+            values = values_for(f[2], f[3], f[7], past, size - offset, reference_values(f, classes, referrers))
+        # The hostile values first, turned by the field's place.
+        values = [v for v in values if v[1]] + [v for v in values if not v[1]]
+        if values:
+            turn = place % len(values)
+            plans.append((f, values[turn:] + values[:turn]))
+    out = []
+    rounds = 1 if full else max((len(v) for _, v in plans), default=0)
+    for r in range(rounds):
+        for f, values in plans:
+            if r >= len(values):
+                continue
+            if cap and len(out) >= cap:
                 return out
+            value, hostile = values[r]
             out.append(f[:7] + [f[7], fmt_value(value), "hostile" if hostile else "plain"])
     return out
+
+
+def coverage(listing, cases_file):
+    listed = {field_key(f[5], f[6]) for f in read_listing(listing)}
+    covered = {field_key(c[5], c[6]) for c in (l.rstrip("\n").split("\t") for l in open(cases_file, encoding="utf-8",
+                                                                                       errors="replace")) if len(c) >= 7}
+    return len(listed & covered), len(listed)
 
 
 def fmt_value(v):
     if isinstance(v, float):
         return repr(v)
+    if isinstance(v, str) and not re.fullmatch(r"-?[0-9a-z.+]*", v):
+        # A text goes in a case line as its UTF-8 bytes in hex (lone
+        # surrogates stand for bytes that are no UTF-8).
+        return "hex:" + v.encode("utf-8", "surrogateescape").hex()
     return str(v)
 
 
 def encode(size, typ, text):
+    if text.startswith("hex:"):
+        return bytes.fromhex(text[4:])
+    if typ == "text":
+        return text.encode()
+    if typ.endswith("BE"):
+        return (int(text) & ((1 << (8 * size)) - 1)).to_bytes(size, "big")
     if typ in ("float", "double"):
         return struct.pack("<f" if size == 4 else "<d", float(text))
     if typ == "varint":
@@ -328,7 +569,7 @@ def apply(path, offset, size, kind, typ, text):
     name = save_name(path)
     if name is not None:
         data = scramble(name, data)
-    if typ.startswith("plist-"):
+    if typ.startswith("plist-") and not text.startswith("hex:"):
         new = text.encode()
     else:
         new = encode(size, typ, text)
@@ -575,10 +816,16 @@ def main(argv):
     command = argv[1]
     if command == "fields" and len(argv) == 3:
         print_fields(list_fields(argv[2]))
+    elif command == "inner" and len(argv) == 4:
+        print_fields(inner_fields(argv[2], argv[3]))
     elif command == "cases":
-        args = dict(zip(argv[2:-1:2], argv[3:-1:2]))
-        for case in cases(argv[-1], int(args.get("--seed", 1)), int(args.get("--cases", 40)), int(args.get("--size", 0))):
+        words = [a for a in argv[2:-1] if a != "--full"]
+        args = dict(zip(words[0::2], words[1::2]))
+        for case in cases(argv[-1], int(args.get("--seed", 1)), int(args.get("--cases", 40)), int(args.get("--size", 0)),
+                          "--full" in argv[2:-1]):
             print("\t".join(case))
+    elif command == "coverage" and len(argv) == 4:
+        print("%d of %d" % coverage(argv[2], argv[3]))
     elif command == "apply" and len(argv) == 8:
         apply(*argv[2:])
     elif command == "save-values" and len(argv) == 3:

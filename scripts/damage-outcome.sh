@@ -2,6 +2,7 @@
 # The outcome of one damaged run, as scripts/damage.sh counts it.
 #
 #   scripts/damage-outcome.sh STATUS LOG [TIMEOUT]
+#   scripts/damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT]
 #
 # STATUS is the player's exit status as the shell gives it (124 or 137 when
 # timeout ended it, 128 + N when signal N did), LOG its output, TIMEOUT the
@@ -13,7 +14,129 @@
 #   ok       it ended with status 0 and played
 #   refused  it ended with a status of its own: the player refused the data
 #            (1), or played on and named a damaged or missing file (3)
+#
+# With --field, the outcome of one case of scripts/damage.sh --fields: one
+# field (CLASS, PATH) of FILE set to a damaging value, the run compared with
+# the undamaged one (REFERENCE-LOG; the captures and the mix the runs wrote,
+# in RUN-DIR and REFERENCE-DIR, by the names of the reference's). The logs'
+# folders are named alike in both. The outcome is hang, signal or stuck as
+# above, or
+#   unchanged  status 0, and the Report lines, every capture and the mix are
+#              the undamaged run's
+#   changed    status 0, and what was played differs (which is told): the
+#              damage changed the run without a word
+#   named      status 1 or 3, and a line of its own (one the undamaged run
+#              has not) names the file and the field
+#   unnamed    status 1 or 3 without such a line, or a status the player
+#              never ends with
+# hang, signal, stuck, changed and unnamed are faults.
 set -euo pipefail
+
+exception_limit=5
+# The unhandled script exceptions the log shows: the first line of each
+# report ("NullReferenceException: ...", "System.IO.IOException").
+exceptions_in() { grep -cE '^([A-Za-z_][A-Za-z0-9_]*\.)*[A-Za-z_][A-Za-z0-9_]*Exception(: |$)' "$1" || true; }
+
+# The words that name a field in a line: the parts of its path but for the
+# layout's own (Array, data, the pair and reference parts), with the keys
+# of a save's entries, and the words the save's lines use for its sections.
+field_words() {
+  local class="$1" path="$2" part key
+  local -a words=()
+  IFS='.' read -ra parts <<<"$path"
+  for part in "${parts[@]}"; do
+    while [[ "$part" =~ \[([^]]*)\] ]]; do
+      key="${BASH_REMATCH[1]}"
+      [[ "$key" =~ ^[0-9]*$ ]] || words+=("$key")
+      part="${part/"[$key]"/}"
+    done
+    case "$part" in
+      ''|Array|data|first|second|key|name|m_FileID|m_PathID) ;;
+      Ints) words+=(ints) ;;
+      Floats) words+=(floats) ;;
+      Strings) words+=(texts) ;;
+      Stats|ByName) words+=(statistic) ;;
+      HighScores|Entries) words+=("high score") ;;
+      MergedDevices) words+=(device) ;;
+      CreationMark|Created) words+=(creation) ;;
+      "xml header") words+=("XML declaration") ;;
+      *) words+=("$part") ;;
+    esac
+  done
+  [ "${#words[@]}" -gt 0 ] || [ "$class" = "-" ] || words+=("$class")
+  printf '%s\n' "${words[@]}"
+}
+
+if [ "${1:-}" = --field ]; then
+  if [ $# -lt 9 ] || ! [[ "$5" =~ ^[0-9]+$ ]]; then
+    echo "usage: damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT]" >&2
+    exit 2
+  fi
+  file="$2" class="$3" path="$4" status="$5" log="$6" reference_log="$7" run_dir="$8" reference_dir="$9"
+  limit="${10:-120}"
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "hang|did not end in $limit s"
+  elif [ "$status" -gt 128 ]; then
+    echo "signal|ended by signal $(kill -l $((status - 128)) 2>/dev/null || echo $((status - 128)))"
+  elif [ "$status" -eq 0 ]; then
+    thrown=$(exceptions_in "$log")
+    if ! grep -q "Report: state Title" "$log"; then
+      echo "stuck|status 0, never reached the title, $thrown unhandled exceptions"
+    elif [ "$thrown" -gt "$exception_limit" ]; then
+      echo "stuck|status 0, $thrown unhandled exceptions"
+    else
+      changed=""
+      if ! cmp -s <(grep '^Report: ' "$log" || true) <(grep '^Report: ' "$reference_log" || true); then
+        first=$( (diff <(grep '^Report: ' "$reference_log" || true) <(grep '^Report: ' "$log" || true) || true) |
+          grep -m1 '^[<>]' | cut -c1-120 | tr -d '|')
+        changed="its Report lines ($first)"
+      fi
+      for reference in "$reference_dir"/*; do
+        [ -f "$reference" ] || continue
+        name=$(basename "$reference")
+        if ! cmp -s "$reference" "$run_dir/$name"; then
+          [ -f "$run_dir/$name" ] || name="$name (not written)"
+          changed="${changed:+$changed, }$name"
+        fi
+      done
+      if [ -z "$changed" ]; then
+        echo "unchanged|status 0"
+      else
+        echo "changed|status 0, no damage named, $changed differ from the undamaged run's"
+      fi
+    fi
+  elif [ "$status" -eq 1 ] || [ "$status" -eq 3 ]; then
+    # The run's own lines: those the undamaged run has not.
+    own=$(grep -vxF -f "$reference_log" "$log" || true)
+    base=$(basename "$file")
+    names=("$base")
+    # A save's copies are named as the store's file too, or as the store.
+    [[ "$base" != *.previous ]] || names+=("${base%.previous}")
+    [[ "$base" != *.sav && "$base" != *.sav.previous ]] || names+=("store ${base%%.sav*}")
+    mapfile -t words < <(field_words "$class" "$path")
+    named=""
+    while IFS= read -r line; do
+      of_file=0
+      for n in "${names[@]}"; do [[ "$line" != *"$n"* ]] || of_file=1; done
+      [ "$of_file" -eq 1 ] || continue
+      if [ "${#words[@]}" -eq 0 ]; then named="$line"; break; fi
+      for w in "${words[@]}"; do
+        if [[ "${line,,}" == *"${w,,}"* ]]; then named="$line"; break 2; fi
+      done
+    done <<<"$own"
+    if [ -n "$named" ]; then
+      echo "named|status $status: $(printf '%s' "$named" | cut -c1-200 | tr -d '|')"
+    else
+      # (Read from a here-string: a pipe into grep -m1 could fail its writer.)
+      shown=$(grep -m1 -E "damaged|corrupt|refused|invalid|unreadable|out of (its|their) range|cannot|could not|failed" \
+        <<<"$own" || tail -n 1 <<<"$own")
+      echo "unnamed|status $status, no line of its own names $base and ${words[*]:-the file}: $(head -n 1 <<<"$shown" | cut -c1-200 | tr -d '|')"
+    fi
+  else
+    echo "unnamed|status $status, a status the player never ends with"
+  fi
+  exit 0
+fi
 
 if [ $# -lt 2 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
   echo "usage: damage-outcome.sh STATUS LOG [TIMEOUT]" >&2
@@ -22,11 +145,6 @@ fi
 status="$1"
 log="$2"
 limit="${3:-120}"
-exception_limit=5
-
-# The unhandled script exceptions the log shows: the first line of each
-# report ("NullReferenceException: ...", "System.IO.IOException").
-exceptions_in() { grep -cE '^([A-Za-z_][A-Za-z0-9_]*\.)*[A-Za-z_][A-Za-z0-9_]*Exception(: |$)' "$1" || true; }
 
 if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
   echo "hang|did not end in $limit s"

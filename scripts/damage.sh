@@ -3,7 +3,7 @@
 # runs that crashed or hung.
 #
 #   scripts/damage.sh [--runs N] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--list] [file ...]
-#   scripts/damage.sh --fields [--cases N] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [file ...]
+#   scripts/damage.sh --fields [--cases N | --full] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [file ...]
 #
 #   --runs N           seeded runs per file (default 20)
 #   --first-seed N     the first of the runs' seeds (default 1), so that a
@@ -19,12 +19,16 @@
 #   --fields           set one typed number at a time instead of random bytes
 #                      (below); --first-seed is then the seed of the sample
 #   --cases N          the most cases of each file in the fields mode
-#                      (default 100)
+#                      (default 100; 0: every case)
+#   --full             in the fields mode, one case for each distinct (class,
+#                      field path) of each file: the full pass (with --cases,
+#                      of the first N fields of each file)
 #
 # The files are every file of the default Data folder (build/Data), named as
 # in it ("level0", "Managed/global-metadata.dat"), and the save store's files,
-# the user defaults file and the caches of a data home ("home/Documents/...",
-# "home/Library/Preferences/...", "home/Library/Caches/..."); with no file
+# the user defaults file, the caches and the vendor identifier of a data home
+# ("home/Documents/...", "home/Library/Preferences/...",
+# "home/Library/Caches/...", "home/Library/.vendor-identifier"); with no file
 # named, every one of them. A name may be a pattern ('home/Documents/*.sav'):
 # the save files are named after the device, which every campaign's first run
 # makes anew.
@@ -49,28 +53,36 @@
 # outcomes apart).
 #
 # The fields mode walks the layout of each file: the type trees of the Data
-# folder's serialized files (serialized-dump --fields), the save files' and
-# the user defaults' own layouts (scripts/campaign.py fields), and the
-# 32-bit words of a file without a layout here. It samples the file's
-# fields with the seed, counts, lengths and the fields named like
-# enumerations, sizes and indices first, and sets each sampled field in
-# turn to the values that break code: 0, 1, -1, the least and greatest of
-# its type, a large count (16777216), NaN, the infinities and 3e38 for
-# floats, one past the largest value the field takes in the file (an
-# enumeration's next), and a count or length past the file's end. Each case
-# plays the scripted run, drawing only the pixels of its captures (frame 300
-# and the last), and is compared with the undamaged run: a case that
-# crashes, hangs or is stuck fails or is kept as above; one that ends with
-# status 0 while its Report lines or captures differ from the undamaged
-# run's has "changed" what was played: when its value is hostile (out of any
-# range a sane file holds; 0, 1 and -1 of a signed field are plain values a
-# file may hold, counted as "differs") it fails, as "changed" when no line
-# of its own names damage, as "named" when one does (a save or cache of the
-# home that is named and set aside, the run going on with status 0, is
-# listed but does not fail).
-# The cases that fail or are kept stay in build-damage/fields/<file>/case-<N>/
-# with the damaged file, the log and the case; results-fields.txt holds
-# every case.
+# folder's serialized files (serialized-dump --fields) with the layouts held
+# in their fields (a font's tables), and the own layouts of the files
+# without one (scripts/campaign.py fields): the save files, the user
+# defaults' numbers, texts and XML header, the vendor identifier, the sound
+# resource's headers, and the 32-bit words of any other file. Every
+# distinct (class, field path) of a file gets one case before any gets a
+# second, counts, lengths and the fields named like enumerations, sizes and
+# indices first; the values are those that break code (0, 1, -1, the least
+# and greatest of the type, a large count (16777216), NaN, the infinities,
+# 3e38 and the finite 1e7, 1e8 and -1e8 for floats, one past the largest
+# value the field takes in the file, a count or length one more and one
+# less than it holds and one past the file's end, a reference to an object
+# of another class and one that closes a cycle, texts a file never holds),
+# never the field's own value. A save's older copy (.sav.previous) is
+# damaged with the newer copy gone, so that it is the one read (and is
+# compared with the undamaged run on the home without the newer copy).
+# Each case plays the scripted run, writing captures at frames 300, 1200,
+# 2400, 4800 and 7200 and the last, and the mix as a WAV (only the captured
+# frames fill pixels), and is compared with the undamaged run
+# (scripts/damage-outcome.sh --field): a fault is a run that crashes, hangs
+# (runs past its time) or is stuck; one that ends with status 0 while its
+# Report lines, a capture or the mix differ from the undamaged run's
+# ("changed": the damage changed the run without a word); and one that ends
+# with status 1 or 3 without a line of its own that names the file and the
+# field ("unnamed"). A status 1 or 3 with such a line is "named", one whose
+# run is the undamaged one's "unchanged". The faults' cases stay in
+# build-damage/fields/<file>/case-<N>/ with the damaged file, the log, the
+# case and the run's captures; results-fields.txt holds every case, and
+# the summary each file's coverage: the distinct (class, field path) its
+# cases reached of those listed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/player-jobs.sh
@@ -84,7 +96,9 @@ frames=""
 limit=120
 list=0
 fields=0
+full=0
 cases=100
+cases_given=0
 profile=()
 selected=()
 while [ $# -gt 0 ]; do
@@ -92,11 +106,12 @@ while [ $# -gt 0 ]; do
     -h|--help) usage; exit 0 ;;
     --list) list=1; shift ;;
     --fields) fields=1; shift ;;
+    --full) full=1; shift ;;
     --runs|--first-seed|--jobs|--frames|--timeout|--cases)
       [ $# -ge 2 ] || { echo "damage.sh: $1 needs a whole number" >&2; exit 2; }
       check_whole damage.sh "$1" "$2"
       case "$1" in --runs) runs="$2" ;; --first-seed) first="$2" ;; --jobs) jobs_limit="$2" ;; --frames) frames="$2" ;;
-        --timeout) limit="$2" ;; --cases) cases="$2" ;; esac
+        --timeout) limit="$2" ;; --cases) cases="$2" cases_given=1 ;; esac
       shift 2 ;;
     --profile)
       if [ $# -lt 2 ] || [ ! -f "$2" ]; then
@@ -129,9 +144,19 @@ mkdir -p "$out"
 
 # The options of the captures the fields mode compares, into the folder
 # given, one a line; none in the other mode.
+# A log with the folders of a run named alike in every run.
+normalized() { # <log> <data folder> <home folder>
+  local d h
+  d=$(realpath -m "$2") h=$(realpath -m "$3")
+  sed "s|$d|DATA|g; s|$2|DATA|g; s|$h|HOME|g; s|$3|HOME|g" "$1"
+}
+
+capture_frames=(300 1200 2400 4800 7200)
 captures_in() {
   [ "$fields" -eq 1 ] || return 0
-  printf '%s\n' --capture-at "300:$1/capture-300.png" --capture "$1/capture-last.png"
+  local n
+  for n in "${capture_frames[@]}"; do printf '%s\n' --capture-at "$n:$1/capture-$n.png"; done
+  printf '%s\n' --capture "$1/capture-last.png" --audio-output wav "$1/mix.wav"
 }
 
 # The undamaged run on a fresh data home: it must play. The data home whose
@@ -147,8 +172,8 @@ if [ "$list" -eq 0 ]; then
   played() { # <log> <status>: whether the run played
     [ "$2" -eq 0 ] && grep -q "Report: state Playing" "$1"
   }
-  # The fields mode compares each case with these runs: their Report lines
-  # and two captures, the only frames that fill pixels.
+  # The fields mode compares each case with these runs: their Report lines,
+  # their captures (the only frames that fill pixels) and their mix.
   [ "$fields" -eq 0 ] || export QUARN_FILL_CAPTURED_FRAMES_ONLY=1
   mkdir -p "$base/fresh" "$base/check"
   mapfile -t fresh_captures < <(captures_in "$base/fresh")
@@ -179,7 +204,21 @@ if [ "$list" -eq 0 ]; then
   run_player "$limit" "$base/check.log" --data "$data" --data-home "$base/check-home" --seed 1 \
     --input-script "$script" "${frame_limit[@]}" "${profile[@]}" "${check_captures[@]}"
   status=$player_status
+  normalized "$base/player.log" "$data" "$base/fresh-home" >"$base/player.normalized"
+  normalized "$base/check.log" "$data" "$base/check-home" >"$base/check.normalized"
   rm -rf "$base/check-home"
+  # The cases of a save's older copy play without the newer one: they are
+  # compared with the undamaged run on that home.
+  if [ "$fields" -eq 1 ] && compgen -G "$base/home/Documents/*.sav.previous" >/dev/null; then
+    cp -r "$base/home" "$base/previous-home"
+    rm -f "$base/previous-home/Documents/"*.sav
+    mkdir -p "$base/previous"
+    mapfile -t previous_captures < <(captures_in "$base/previous")
+    run_player "$limit" "$base/previous.log" --data "$data" --data-home "$base/previous-home" --seed 1 \
+      --input-script "$script" "${frame_limit[@]}" "${profile[@]}" "${previous_captures[@]}"
+    normalized "$base/previous.log" "$data" "$base/previous-home" >"$base/previous.normalized"
+    rm -rf "$base/previous-home"
+  fi
   if ! played "$base/check.log" "$status"; then
     echo "damage.sh: the script does not play on the data home it damages (status $status, no \"Report: state Playing\"); see $base/check.log" >&2
     exit 1
@@ -195,6 +234,10 @@ for d in "${home_dirs[@]}"; do
     while IFS= read -r f; do all+=("home/${f#"$base/home/"}"); done < <(find "$base/home/$d" -type f | sort)
   fi
 done
+# The files of the Library folder itself (the vendor identifier).
+if [ -d "$base/home/Library" ]; then
+  while IFS= read -r f; do all+=("home/${f#"$base/home/"}"); done < <(find "$base/home/Library" -maxdepth 1 -type f | sort)
+fi
 if [ "$list" -eq 1 ]; then
   if [ ! -d "$base/home" ]; then
     echo "(the data home files are listed once a campaign has made $base/home)" >&2
@@ -301,12 +344,9 @@ run_one() {
   echo "$file|$seed|$outcome|$detail ($what)"
 }
 
-# The Report lines of a run, as the fields mode compares them.
-reported() { grep '^Report: ' "$1" || true; }
-
 # One case of the fields mode: <file> <case number> <case line>; prints
-# "<file>|<case>|<outcome>|<detail>", the outcome one of damage-outcome.sh's
-# or unchanged, differs or changed for a run that ended with status 0.
+# "<file>|<case>|<outcome>|<detail>", the outcome one of
+# damage-outcome.sh --field's.
 field_run_one() {
   local file="$1" number="$2" line="$3"
   local offset size kind type object class path was value hostile
@@ -320,6 +360,7 @@ field_run_one() {
   if [[ "$file" == home/* ]]; then
     cp -r "$base/home" "$work/home"
     reference="$base/check" reference_log="$base/check.log"
+    if [[ "$file" == *.sav.previous ]]; then reference="$base/previous" reference_log="$base/previous.log"; fi
   else
     mkdir -p "$work/home"
   fi
@@ -328,53 +369,39 @@ field_run_one() {
   rm -f "$target"
   if [[ "$file" == home/* ]]; then cp "$base/$file" "$target"; else cp "$data/$file" "$target"; fi
   python3 scripts/campaign.py apply "$target" "$offset" "$size" "$kind" "$type" "$value"
+  # A save's older copy is read when the newer one is gone.
+  if [[ "$file" == *.sav.previous ]]; then rm -f "${target%.previous}"; fi
   cp "$target" "$work/damaged-input"
   mkdir -p "$work/run"
   local run_captures
   mapfile -t run_captures < <(captures_in "$work/run")
   run_player "$limit" "$work/player.log" --data "$work/Data" --data-home "$work/home" --seed 1 \
     --input-script "$script" "${frame_limit[@]}" "${profile[@]}" "${run_captures[@]}"
+  normalized "$work/player.log" "$work/Data" "$work/home" >"$work/run.log"
   local verdict outcome detail
-  verdict=$(run_outcome "$player_status" "$work/player.log" "$limit")
+  verdict=$(scripts/damage-outcome.sh --field "$file" "$class" "$path" "$player_status" "$work/run.log" \
+    "$base/$(basename "$reference_log" .log).normalized" "$work/run" "$reference" "$limit")
   outcome="${verdict%%|*}"
   detail="${verdict#*|}"
-  if [ "$outcome" = ok ]; then
-    local changed=""
-    if ! cmp -s <(reported "$work/player.log") <(reported "$reference_log"); then
-      changed="its Report lines"
-    fi
-    local c
-    for c in capture-300.png capture-last.png; do
-      if ! cmp -s "$work/run/$c" "$reference/$c"; then changed="${changed:+$changed and }$c"; fi
-    done
-    # A line of the run's own that names damage (the undamaged run's lines,
-    # its folders' names aside, are not its own).
-    local named
-    named=$(sed "s|$work/Data|$data|g; s|$work/home|HOME|g" "$work/player.log" |
-      grep -vxF -f <(sed "s|$base/[a-z-]*home|HOME|g" "$reference_log") |
-      grep -m1 -iE "damaged|corrupt|refused|invalid|not valid|unreadable|unable|out of range|cannot|could not|failed" | cut -c1-200 | tr -d '|' || true)
-    if [ -z "$changed" ]; then
-      outcome=unchanged
-    elif [ "$hostile" != hostile ]; then
-      outcome=differs detail="status 0, $changed differ (a plain value)"
-    elif [ -n "$named" ]; then
-      outcome=named detail="status 0, $changed differ, the damage named in: $named"
-    else
-      outcome=changed detail="status 0, no damage named, $changed differ from the undamaged run's"
-    fi
-  fi
   local keep
   keep="$out/fields/$(slug "$file")/case-$number"
-  if outcome_kept "$outcome" || [ "$outcome" = changed ] || [ "$outcome" = named ]; then
+  if field_fault "$outcome"; then
     mv "$work/damaged-input" "$work/$(basename "$file")"
     printf '%s\n' "$line" >"$work/case.txt"
+    rm -f "$work/run/mix.wav"
     keep_case "$keep" "$work/$(basename "$file")" "$work/player.log" "$work/case.txt"
     [ -d "$work/run" ] && cp -r "$work/run" "$keep/captures"
   else
     rm -rf "$keep"
   fi
   rm -rf "$work"
-  echo "$file|$number|$outcome|$detail: $class $object $path = $value (was $was, offset $offset)"
+  echo "$file|$number|$outcome|$detail: $class $object $path = $value (was $was, $hostile, offset $offset)"
+}
+
+# The outcomes of the fields mode that are faults.
+field_fault() {
+  case "$1" in hang|signal|stuck|changed|unnamed) return 0 ;; esac
+  return 1
 }
 
 if [ "$fields" -eq 1 ]; then
@@ -382,38 +409,48 @@ if [ "$fields" -eq 1 ]; then
   : >"$results"
   mkdir -p "$out/fields"
   : >"$out/fields/errors.txt"
+  # The full pass has no bound of its own: a --cases given bounds each
+  # file's fields (the widest pass that fits a time).
+  [ "$full" -eq 0 ] || [ "$cases_given" -eq 1 ] || cases=0
+  case_options=(--seed "$first" --cases "$cases")
+  [ "$full" -eq 0 ] || case_options+=(--full)
   for file in "${files[@]}"; do
     if [[ "$file" == home/* ]]; then source_file="$base/$file"; else source_file="$data/$file"; fi
     listing="$out/fields/$(slug "$file").fields"
-    if ! build/tools/serialized-dump/serialized-dump --fields "$source_file" >"$listing" 2>/dev/null || [ ! -s "$listing" ]; then
+    if build/tools/serialized-dump/serialized-dump --fields "$source_file" >"$listing" 2>/dev/null && [ -s "$listing" ]; then
+      python3 scripts/campaign.py inner "$source_file" "$listing" >>"$listing"
+    else
       python3 scripts/campaign.py fields "$source_file" >"$listing"
     fi
+    python3 scripts/campaign.py cases "${case_options[@]}" --size "$(stat -c %s "$source_file")" "$listing" \
+      >"$out/fields/$(slug "$file").cases"
     number=0
     while IFS= read -r line; do
       number=$((number + 1))
       start_job field_run_one "$file" "$number" "$line" >>"$results" 2>>"$out/fields/errors.txt"
-    done < <(python3 scripts/campaign.py cases --seed "$first" --cases "$cases" --size "$(stat -c %s "$source_file")" "$listing")
+    done <"$out/fields/$(slug "$file").cases"
   done
   wait_jobs
   failed=0
+  covered_all=0 listed_all=0 cases_all=0 faults_all=0
   for file in "${files[@]}"; do
     count() { awk -F'|' -v f="$file" -v o="$1" '$1 == f && $3 == o' "$results" | wc -l; }
     total=$(awk -F'|' -v f="$file" '$1 == f' "$results" | wc -l)
-    listed=$(grep -c . "$out/fields/$(slug "$file").fields" || true)
-    echo "$file: $total cases of $listed fields listed: $(count unchanged) unchanged, $(count refused) refused," \
-      "$(count differs) differ (plain values), $(count named) named with status 0, $(count changed) changed," \
-      "$(count stuck) stuck, $(count signal) crashed," \
-      "$(count hang) hung"
+    read -r covered _ listed < <(python3 scripts/campaign.py coverage "$out/fields/$(slug "$file").fields" \
+      "$out/fields/$(slug "$file").cases")
+    covered_all=$((covered_all + covered)) listed_all=$((listed_all + listed)) cases_all=$((cases_all + total))
+    echo "$file: $total cases covering $covered of $listed distinct (class, field path): $(count unchanged) unchanged," \
+      "$(count named) named, $(count changed) changed, $(count unnamed) unnamed, $(count stuck) stuck," \
+      "$(count signal) crashed, $(count hang) hung"
     while IFS='|' read -r f number outcome detail; do
-      if [ "$f" = "$file" ] && { outcome_kept "$outcome" || [ "$outcome" = changed ] || [ "$outcome" = named ]; }; then
+      if [ "$f" = "$file" ] && field_fault "$outcome"; then
         echo "  case $number: $outcome: $detail, kept in $out/fields/$(slug "$file")/case-$number"
-        # A save or a cache of the home that is named and set aside while
-        # the run goes on with status 0 is the home's own recovery.
-        if [ "$outcome" != stuck ] && { [ "$outcome" != named ] || [[ "$file" != home/* ]]; }; then failed=1; fi
+        failed=1 faults_all=$((faults_all + 1))
       fi
     done < <(sort -t'|' -k2,2n "$results")
     rmdir "$out/fields/$(slug "$file")" 2>/dev/null || true
   done
+  echo "fields: $cases_all cases over ${#files[@]} files, covering $covered_all of $listed_all distinct (class, field path); $faults_all faults"
   exit "$failed"
 fi
 

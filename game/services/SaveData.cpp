@@ -109,6 +109,29 @@ std::u16string_view Units(mrt::String* text)
 // its best entries, the device list to its first names.
 constexpr float kScoreBeyondRuns = 2147483648.0f;
 int32_t s_RankCount = 0;
+
+// Every stored list holds at most its bound, far more than the game makes
+// (its values are keyed by goal, item and hint names, its statistics by a
+// few kinds of event and the names of characters): a file that holds more
+// is damaged, and the list is cut to its first entries (a high-score table
+// to its best, see HighScoreTable::SortAndTrim).
+constexpr int32_t kMaxStoredValues = 4096;    // ints, floats and texts, each
+constexpr int32_t kMaxStatRecords = 1000;     // statistics, and the names of each
+constexpr int32_t kMaxHighScoreTables = 1000;
+
+// Cuts the dictionary to its first most entries, naming it in refused when
+// it held more. The last entries go first, so no removal moves the others.
+template<class D>
+bool BoundEntries(D* entries, int32_t most, const std::string& what, std::vector<std::string>* refused)
+{
+    if (entries->count <= most)
+        return false;
+    refused->push_back(what + " " + std::to_string(entries->count) + " entries");
+    while (entries->count > most)
+        entries->Remove(entries->KeyAt(entries->count - 1));
+    return true;
+}
+
 void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
 {
     auto number = [](float value) {
@@ -120,8 +143,17 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
         }
         return std::string(std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf"));
     };
+    BoundEntries(store->Ints, kMaxStoredValues, "ints", refused);
+    BoundEntries(store->Floats, kMaxStoredValues, "floats", refused);
+    BoundEntries(store->Strings, kMaxStoredValues, "texts", refused);
+    BoundEntries(store->Stats, kMaxStatRecords, "statistics", refused);
+    BoundEntries(store->HighScores, kMaxHighScoreTables, "high score tables", refused);
+    // Every float the game stores is a distance, a height or a time a run
+    // reached (or their sums), shown as a whole number: none is below
+    // nothing, and one beyond every int is no run's.
     for (int32_t i = 0; i < store->Floats->count; ++i)
-        if (const float value = store->Floats->ValueAt(i); !std::isfinite(value))
+        if (const float value = store->Floats->ValueAt(i);
+            !std::isfinite(value) || value < 0.0f || value >= kScoreBeyondRuns)
         {
             refused->push_back("value '" + Shown(ToUtf8(store->Floats->KeyAt(i))) + "' " + number(value));
             store->Floats->set_Item(store->Floats->KeyAt(i), 0.0f);
@@ -145,6 +177,7 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
     {
         StatRecord* record = store->Stats->ValueAt(i);
         const std::string key = Shown(ToUtf8(store->Stats->KeyAt(i)));
+        BoundEntries(record->ByName, kMaxStatRecords, "statistic '" + key + "'", refused);
         counts(record->Overall, key);
         for (int32_t k = 0; k < record->ByName->count; ++k)
             counts(record->ByName->ValueAt(k), key + "/" + Shown(ToUtf8(record->ByName->KeyAt(k))));
@@ -198,6 +231,13 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
             store->Ints->Remove(key);
         }
     }
+    // The closing block's mark is 1, or 0 for a store from a file made
+    // before the block was: any other is damage, and reads as a new store's.
+    if (store->CreationMark != 0 && store->CreationMark != 1)
+    {
+        refused->push_back("creation mark " + std::to_string(store->CreationMark));
+        store->CreationMark = 1;
+    }
     if (const int32_t devices = ListCount(store->MergedDevices); devices > SaveData::kMaxMergedDevices)
     {
         refused->push_back("device list " + std::to_string(devices) + " names");
@@ -220,6 +260,49 @@ std::string RefusedValuesLine(const std::string& store, const std::vector<std::s
         line += GameLiterals::kSaveValuesRefusedMore + std::to_string(refused.size() - kRefusedValuesNamed) +
                 GameLiterals::kSaveValuesRefusedMoreEnd;
     return line;
+}
+// Names a save copy whose optional section is cut short: one line, and a
+// fault of the file, so a headless run ends with the damaged data's status.
+// fromOlder tells whether the sections from the cut on were read from an
+// older copy; aside, where the cut copy's bytes are kept.
+void NameCutSection(const std::string& file, const std::string& cut, bool fromOlder, const std::string& aside)
+{
+    namespace L = GameLiterals;
+    std::string rest = fromOlder ? L::kSaveSectionsFrom : L::kSaveSectionsLost;
+    if (!aside.empty())
+        rest += L::kSaveCopyKeptAs + aside;
+    LogError({cut, L::kSaveSectionIn, file, L::kSaveSectionInEnd, rest});
+    NoteDataFault(file.c_str(), (L::kSaveSectionCutFault + cut + rest).c_str());
+}
+
+// Gives the store, read from a copy cut short in the section given, the
+// sections from there on as the older copy holds them; the entries the cut
+// copy read of its cut section are newer and stay.
+void TakeSectionsFrom(SaveData* store, SaveData* older, SaveSection cutAt)
+{
+    if (cutAt <= SaveSection::Statistics)
+    {
+        for (int32_t i = 0; i < store->Stats->count; ++i)
+            older->Stats->set_Item(store->Stats->KeyAt(i), store->Stats->ValueAt(i));
+        store->Stats = older->Stats;
+    }
+    if (cutAt <= SaveSection::HighScores)
+    {
+        for (int32_t i = 0; i < store->HighScores->count; ++i)
+            older->HighScores->set_Item(store->HighScores->KeyAt(i), store->HighScores->ValueAt(i));
+        store->HighScores = older->HighScores;
+    }
+    if (cutAt <= SaveSection::Devices)
+    {
+        for (int32_t i = 0; i < ListCount(store->MergedDevices); ++i)
+            older->AddDevice(ListAt(store->MergedDevices, i));
+        store->MergedDevices = older->MergedDevices;
+    }
+    if (cutAt <= SaveSection::Closing)
+    {
+        store->CreationMark = older->CreationMark;
+        store->Created = older->Created;
+    }
 }
 } // namespace
 
@@ -803,23 +886,53 @@ int64_t SaveData::WriteBody(SaveWriter& w)
     return int64_t(w.Bytes().size());
 }
 
-bool SaveData::ReadBody(SaveData* store, SaveReader& r)
+bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std::string* cut)
 {
     namespace L = GameLiterals;
+    SaveSection cutHere = SaveSection::None;
+    std::string why;
+    if (cutAt == nullptr)
+    {
+        cutAt = &cutHere;
+        cut = &why;
+    }
+    *cutAt = SaveSection::None;
+    if (cut != nullptr)
+        cut->clear();
+    // A cut section without a caller to name it is logged.
+    auto tell = [&](SaveSection section, const std::string& line) {
+        *cutAt = section;
+        if (cut == &why)
+            LogError({line});
+        else if (cut != nullptr)
+            *cut = line;
+    };
     store->CreationMark = 0;
     store->Created = kDefaultCreatedTicks;
+    // A damaged file names the part that failed in cut.
+    auto damaged = [&](const char* part) {
+        if (cut != nullptr && cut != &why)
+            *cut = part;
+        return false;
+    };
     // The smallest entry of each list: a text is at least its length byte.
     store->Coins = r.Int32();
+    if (r.Failed())
+        return damaged(L::kSavePartCoins);
     for (int32_t n = r.Count(1 + 4); n > 0 && !r.Failed(); --n)
     {
         mrt::String* key = r.Text();
         store->Ints->set_Item(key, r.Int32());
     }
+    if (r.Failed())
+        return damaged(L::kSavePartInts);
     for (int32_t n = r.Count(1 + 4); n > 0 && !r.Failed(); --n)
     {
         mrt::String* key = r.Text();
         store->Floats->set_Item(key, r.Float());
     }
+    if (r.Failed())
+        return damaged(L::kSavePartFloats);
     for (int32_t n = r.Count(1 + 1 + 8); n > 0 && !r.Failed(); --n)
     {
         mrt::String* key = r.Text();
@@ -827,17 +940,20 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r)
         store->Strings->set_Item(key, SaveString{text, r.Int64()});
     }
     if (r.Failed())
-        return false;
+        return damaged(L::kSavePartTexts);
 
-    // Optional sections: a count that cannot fit damages the file; entries
-    // cut short end the section with a log line and reading goes on.
+    // Optional sections: a count that cannot fit damages the file; an entry
+    // cut short ends the reading there (where the next section starts is not
+    // known). Only whole entries are kept.
     struct Section
     {
+        SaveSection which;
         const char* error;
+        const char* part;
         void (*read)(SaveData*, SaveReader&);
     };
     static const Section kSections[] = {
-        {L::kSaveStatsUnreadable,
+        {SaveSection::Statistics, L::kSaveStatsUnreadable, L::kSavePartStats,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 12 + 4);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -857,10 +973,11 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r)
                      v->MaxSingle = rd.Int32();
                      record->ByName->set_Item(name, v);
                  }
-                 s->Stats->set_Item(key, record);
+                 if (!rd.Failed())
+                     s->Stats->set_Item(key, record);
              }
          }},
-        {L::kSaveHighScoresUnreadable,
+        {SaveSection::HighScores, L::kSaveHighScoresUnreadable, L::kSavePartHighScores,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 4);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -876,10 +993,11 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r)
                      e->Submitted = rd.Bool();
                      ListAdd(table->Entries, e);
                  }
-                 s->HighScores->set_Item(key, table);
+                 if (!rd.Failed())
+                     s->HighScores->set_Item(key, table);
              }
          }},
-        {L::kSaveDevicesUnreadable,
+        {SaveSection::Devices, L::kSaveDevicesUnreadable, L::kSavePartDevices,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -899,8 +1017,8 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r)
             continue;
         // A count the file cannot hold means the file is damaged.
         if (r.Error() == "The count does not fit the bytes that remain.")
-            return false;
-        LogError({section.error, r.Error()});
+            return damaged(section.part);
+        tell(section.which, std::string(section.error) + r.Error());
         return true;
     }
     if (r.Remaining() < 4)
@@ -911,7 +1029,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r)
     const int64_t fileTime = r.Int64();
     if (fileTime < 0 || fileTime > kMaxDateTimeTicks - kFileTimeOffsetTicks)
     {
-        LogError({L::kSaveClosingUnreadable, "Not a valid Win32 FileTime."});
+        tell(SaveSection::Closing, std::string(L::kSaveClosingUnreadable) + "Not a valid Win32 FileTime.");
         return true;
     }
     store->Created = fileTime + kFileTimeOffsetTicks;
@@ -985,26 +1103,68 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
     // copies run out; the bound only guards against a store that keeps
     // answering the same copy.
     bool setAside = false;
+    // A copy read with a section cut short, waiting for the sections from
+    // the cut on from an older copy: where it was read and kept.
+    SaveData* cutCopy = nullptr;
+    SaveSection cutCopyAt = SaveSection::None;
+    std::string cutCopyLine, cutCopyFile, cutCopyAside;
+    auto finish = [&](SaveData* loaded, bool fromOlder) {
+        if (cutCopy != nullptr)
+            NameCutSection(cutCopyFile, cutCopyLine, fromOlder, cutCopyAside);
+        // With a damaged copy set aside, the store holds the whole copy
+        // only as an older version (or elsewhere): it is written whole at
+        // once, so the next start finds a current file. A failed write
+        // keeps it changed, so the next save tries again.
+        if (loaded != nullptr && setAside)
+        {
+            loaded->Changes = 1;
+            loaded->Save(true);
+        }
+        return loaded;
+    };
     for (int pass = 0; pass < 16; ++pass)
     {
         int64_t time = 0;
         bool flag = false;
         Bytes* bytes = FileStore::CallRead(store, file, true, &time, &flag);
         if (bytes == nullptr)
-            return nullptr;
+            return finish(cutCopy, false);
         std::string reason;
-        if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason))
+        SaveSection cutAt = SaveSection::None;
+        std::string cut;
+        if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason, &cutAt, &cut))
         {
-            // With a damaged copy set aside, the store holds the whole copy
-            // only as an older version (or elsewhere): it is written whole
-            // at once, so the next start finds a current file. A failed
-            // write keeps it changed, so the next save tries again.
-            if (setAside)
+            if (cutCopy != nullptr)
             {
-                loaded->Changes = 1;
-                loaded->Save(true);
+                // An older copy: it gives what the newer one lost, as far as
+                // it holds it.
+                if (cutAt != SaveSection::None)
+                    NameCutSection(Shown(ToUtf8(file)), cut, false, std::string());
+                TakeSectionsFrom(cutCopy, loaded, cutCopyAt);
+                return finish(cutCopy, true);
             }
-            return loaded;
+            if (cutAt == SaveSection::None)
+                return finish(loaded, false);
+            // What the copy read stays; the copy is set aside whole, so no
+            // save writes over the older copy, which is read next.
+            cutCopy = loaded;
+            cutCopyAt = cutAt;
+            cutCopyLine = cut;
+            cutCopyFile = Shown(ToUtf8(file));
+            mrt::String* path = nullptr;
+            mrt::String* aside = nullptr;
+            mrt::String* error = nullptr;
+            const bool moved = FileStore::CallSetAside(store, file, &path, &aside, &error);
+            if (path != nullptr)
+                cutCopyFile = ios::ShownPath(ToUtf8(path));
+            if (moved)
+            {
+                cutCopyAside = ios::ShownPath(ToUtf8(aside));
+                setAside = true;
+            }
+            else if (path == nullptr)
+                return finish(cutCopy, false);
+            continue;
         }
         mrt::String* path = nullptr;
         mrt::String* aside = nullptr;
@@ -1024,7 +1184,7 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
             // read returns the older copy; without a copy named, there is
             // nothing more to read.
             if (path == nullptr)
-                return nullptr;
+                return finish(cutCopy, false);
             continue;
         }
         LogError({GameLiterals::kSaveCopyRefused, ios::ShownPath(ToUtf8(path)), GameLiterals::kSeparator, reason,
@@ -1035,7 +1195,7 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
                           .c_str());
         setAside = true;
     }
-    return nullptr;
+    return finish(cutCopy, false);
 }
 
 namespace
@@ -1105,7 +1265,7 @@ SaveData* SaveData::Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64
 }
 
 SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag,
-                                   std::string* reason)
+                                   std::string* reason, SaveSection* cutAt, std::string* cut)
 {
     if (name == nullptr || bytes == nullptr)
         mrt::RaiseNullReference();
@@ -1130,14 +1290,25 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
         return nullptr;
     }
     SaveData* store = New(name);
-    if (!ReadBody(store, reader))
+    SaveSection cutHere = SaveSection::None;
+    std::string cutLine;
+    if (!ReadBody(store, reader, &cutHere, &cutLine))
     {
-        *reason = GameLiterals::kSaveDamaged + Shown(expected) + GameLiterals::kSeparator + reader.Error();
+        *reason = GameLiterals::kSaveDamaged + Shown(expected) + GameLiterals::kSeparator + cutLine +
+                  GameLiterals::kSeparator + reader.Error();
         return nullptr;
     }
     store->FileTime = time;
     store->ToCloud = flag;
     store->Changes = 0;
+    if (cutAt != nullptr)
+    {
+        *cutAt = cutHere;
+        if (cut != nullptr)
+            *cut = cutLine;
+    }
+    else if (cutHere != SaveSection::None)
+        NameCutSection(Shown(expected + GameLiterals::kSaveExtension), cutLine, false, std::string());
     // Values out of their range take their defaults, and the rest of the
     // store is kept. The line is given once a run (the same file is read
     // again when it is merged), and the store counts as changed, so that its

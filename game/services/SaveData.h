@@ -87,6 +87,18 @@ struct SaveDataStatics
     int64_t EarliestCreated; // ticks
 };
 
+// The optional sections of a save file, in their order. A section cut short
+// (an entry that runs past the file's end) hides where the ones after it
+// start: the file holds none of them from there on.
+enum class SaveSection : int32_t
+{
+    Statistics,
+    HighScores,
+    Devices,
+    Closing,
+    None
+};
+
 struct SaveData : mrt::Object
 {
     mrt::String* Name;
@@ -200,18 +212,27 @@ struct SaveData : mrt::Object
     static SaveData* Load(mrt::String* name, bool preferLocal);
     static SaveData* Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag);
     // Parse, answering why a file is refused instead of logging it.
+    // With cutAt, a file whose optional section is cut short loads with what
+    // was read before the cut, and cutAt and cut tell the section and why
+    // (the caller names the damage); without it, the damage is named here.
     static SaveData* ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag,
-                                    std::string* reason);
+                                    std::string* reason, SaveSection* cutAt = nullptr, std::string* cut = nullptr);
     // Loads this device's own store, preferring the local copy. A copy that
     // is found but refused is moved aside by the file store (its bytes kept
     // under a name no save touches; one that cannot be moved is left in
     // place and passed over), logged in one error line, and the next copy is
-    // read (backup, then cloud), until one is whole or none is left.
+    // read (backup, then cloud), until one is whole or none is left. A copy
+    // with a section cut short is set aside too, keeping what it read: the
+    // sections from the cut on come from the next copy that holds them.
     static SaveData* LoadOwn(mrt::String* name);
     int64_t WriteBody(SaveWriter& writer);
     // Reads fields 2 to 10; false when the file is damaged (a count that the
-    // remaining bytes cannot hold, or fields 2 to 5 cut short).
-    static bool ReadBody(SaveData* store, SaveReader& reader);
+    // remaining bytes cannot hold, or fields 2 to 5 cut short). An optional
+    // section cut short ends the reading there: cutAt tells which (None when
+    // every section read) and cut why; without cutAt the cut is logged. On
+    // false, cut names the part of the file that is damaged.
+    static bool ReadBody(SaveData* store, SaveReader& reader, SaveSection* cutAt = nullptr,
+                         std::string* cut = nullptr);
     static void Scramble(mrt::String* name, uint8_t* bytes, size_t length);
 };
 

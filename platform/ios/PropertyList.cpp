@@ -131,6 +131,8 @@ public:
 
     bool ReadDocument(Value* out)
     {
+        if (!ReadDeclaration())
+            return false;
         SkipMisc();
         std::string name;
         bool empty = false;
@@ -162,6 +164,59 @@ public:
 
 private:
     static constexpr int kMaxDepth = 256;
+
+    // A document that opens with a processing instruction opens with the XML
+    // declaration: version 1.0, and when named the encoding UTF-8 (the one
+    // this reader reads), the standalone flag yes or no, nothing else. Any
+    // other opening (a target or attribute garbled) is a damaged header,
+    // not an instruction to pass over.
+    bool ReadDeclaration()
+    {
+        if (!StartsWith("<?"))
+            return true;
+        const size_t end = m_Text.find("?>", m_Pos);
+        if (end == std::string::npos)
+            return Fail("the XML declaration is not closed");
+        const std::string body = m_Text.substr(m_Pos + 2, end - m_Pos - 2);
+        if (body.compare(0, 3, "xml") != 0 || body.size() < 4 || (body[3] != ' ' && body[3] != '\t'))
+            return Fail("the XML declaration is damaged");
+        static const struct
+        {
+            const char* name;
+            const char* values[2];
+        } kAttributes[] = {{"version", {"1.0", nullptr}}, {"encoding", {"UTF-8", "utf-8"}}, {"standalone", {"yes", "no"}}};
+        size_t p = 3;
+        size_t next = 0; // attributes come in this order, version first
+        auto space = [&]() {
+            while (p < body.size() && (body[p] == ' ' || body[p] == '\t' || body[p] == '\n' || body[p] == '\r'))
+                ++p;
+        };
+        for (space(); p < body.size(); space())
+        {
+            const size_t eq = body.find('=', p);
+            if (eq == std::string::npos || eq + 1 >= body.size() || (body[eq + 1] != '"' && body[eq + 1] != '\''))
+                return Fail("the XML declaration is damaged");
+            const std::string name = body.substr(p, eq - p);
+            const size_t close = body.find(body[eq + 1], eq + 2);
+            if (close == std::string::npos)
+                return Fail("the XML declaration is damaged");
+            const std::string value = body.substr(eq + 2, close - eq - 2);
+            bool known = false;
+            for (; next < std::size(kAttributes) && !known; ++next)
+                if (name == kAttributes[next].name)
+                    known = (kAttributes[next].values[0] != nullptr && value == kAttributes[next].values[0]) ||
+                            (kAttributes[next].values[1] != nullptr && value == kAttributes[next].values[1]);
+                else if (next == 0)
+                    break;
+            if (!known)
+                return Fail("the XML declaration is damaged");
+            p = close + 1;
+        }
+        if (next == 0)
+            return Fail("the XML declaration is damaged");
+        m_Pos = end + 2;
+        return true;
+    }
 
     bool Fail(const char* reason)
     {
@@ -344,7 +399,13 @@ private:
                     SkipMisc();
                     Value item;
                     if (!ReadElementValue(&item, depth + 1))
+                    {
+                        // The innermost key names the entry whose value is damaged.
+                        if (!m_KeyNamed)
+                            m_Error += " (the value of the key '" + key + "')";
+                        m_KeyNamed = true;
                         return false;
+                    }
                     dict.Set(key, std::move(item));
                 }
                 if (!ReadEndTag("dict"))
@@ -425,6 +486,7 @@ private:
     const std::string& m_Text;
     size_t m_Pos = 0;
     std::string m_Error;
+    bool m_KeyNamed = false;
 };
 }
 

@@ -6,9 +6,11 @@
 #include "game/GameLiterals.h"
 #include "tests/support/FuzzSeeds.h"
 #include "serialize/DataFaults.h"
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +18,8 @@ namespace servicetest
 {
 namespace
 {
+namespace fs = std::filesystem;
+
 class SaveFileTest : public ServicesTest
 {
 protected:
@@ -313,6 +317,45 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
              EXPECT_EQ(ListAt(scores, 4)->Score, 2.0f);
          },
          "high score 'long' 7 entries"},
+        // Every float the game stores is a distance, height or time a run
+        // reached: never below nothing, never past what it shows.
+        {"a best distance past any run's", [](SaveData* s) { s->SetFloat(S("best_distance"), 3.4e38f); },
+         [](SaveData* s) { EXPECT_EQ(s->GetFloat(S("best_distance")), 0.0f); }, "value 'best_distance' 3.4e+38"},
+        {"a best distance below nothing", [](SaveData* s) { s->SetFloat(S("best_distance"), -1e8f); },
+         [](SaveData* s) { EXPECT_EQ(s->GetFloat(S("best_distance")), 0.0f); }, "value 'best_distance' -1e+08"},
+        {"a long best distance", [](SaveData* s) { s->SetFloat(S("best_distance"), 2.0e9f); },
+         [](SaveData* s) { EXPECT_EQ(s->GetFloat(S("best_distance")), 2.0e9f); }, nullptr},
+        // One bound for every stored list: statistics as devices and tables.
+        {"statistics past their bound",
+         [](SaveData* s) {
+             for (int i = 0; i < 2000; ++i)
+                 s->AddStat(S("kind-" + std::to_string(i)), S(""), 1);
+         },
+         [](SaveData* s) {
+             EXPECT_EQ(s->Stats->count, 1000);
+             EXPECT_EQ(s->GetStatTotal(S("jumps"), S("ski")), 7) << "the first records stay";
+             EXPECT_EQ(s->GetStatTotal(S("kind-998"), S("")), 1);
+             EXPECT_EQ(s->GetStatTotal(S("kind-999"), S("")), 0);
+         },
+         "statistics 2001 entries"},
+        {"the names of a statistic past their bound",
+         [](SaveData* s) {
+             for (int i = 0; i < 1500; ++i)
+                 s->AddStat(S("jumps"), S("name-" + std::to_string(i)), 1);
+         },
+         [](SaveData* s) { EXPECT_EQ(s->Stats->ValueAt(0)->ByName->count, 1000); },
+         "statistic 'jumps' 1503 entries"},
+        {"ints past their bound",
+         [](SaveData* s) {
+             for (int i = 0; i < 5000; ++i)
+                 s->SetInt(S("i" + std::to_string(i)), 1);
+         },
+         [](SaveData* s) { EXPECT_EQ(s->Ints->count, 4096); }, "ints 5001 entries"},
+        // The closing block's mark is 1, or 0 for a store from before it.
+        {"a creation mark of 34", [](SaveData* s) { s->CreationMark = 34; },
+         [](SaveData* s) { EXPECT_EQ(s->CreationMark, 1); }, "creation mark 34"},
+        {"a creation mark of 0", [](SaveData* s) { s->CreationMark = 0; },
+         [](SaveData* s) { EXPECT_EQ(s->CreationMark, 0); }, nullptr},
         {"a device list past its bound",
          [](SaveData* s) {
              for (int i = 0; i < SaveData::kMaxMergedDevices; ++i)
@@ -421,10 +464,14 @@ TEST_F(SaveFileTest, ImpossibleCountsFailTheLoad)
         const char* what;
         size_t offset; // of the count in the plain body of an empty store "dev"
         int32_t count;
+        const char* part; // the part the line names
     };
     const Case cases[] = {
-        {"negative ints", 7, -1},          {"huge ints", 7, 0x7FFFFFFF}, {"huge texts", 15, 1000000},
-        {"huge statistics", 19, 5000000}, {"negative devices", 27, -5},
+        {"negative ints", 7, -1, GameLiterals::kSavePartInts},
+        {"huge ints", 7, 0x7FFFFFFF, GameLiterals::kSavePartInts},
+        {"huge texts", 15, 1000000, GameLiterals::kSavePartTexts},
+        {"huge statistics", 19, 5000000, GameLiterals::kSavePartStats},
+        {"negative devices", 27, -5, GameLiterals::kSavePartDevices},
     };
     for (const Case& c : cases)
     {
@@ -433,7 +480,9 @@ TEST_F(SaveFileTest, ImpossibleCountsFailTheLoad)
         SaveData::Scramble(S("dev"), body.data(), body.size());
         scenetest::ClearLog();
         EXPECT_EQ(ParseStored("dev", body), nullptr) << c.what;
-        EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveDamaged)) << c.what;
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
+                                                           GameLiterals::kSeparator + c.part + GameLiterals::kSeparator))
+            << c.what;
     }
 
     // A plausible count whose entries run out: logged, and the store loads
@@ -450,6 +499,95 @@ TEST_F(SaveFileTest, ImpossibleCountsFailTheLoad)
     EXPECT_EQ(ListCount(loaded->MergedDevices), 0);
     EXPECT_EQ(loaded->CreationMark, 0);
     EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveDevicesUnreadable));
+}
+
+// A copy whose statistics section is cut short (a key's length past the
+// file's end) keeps what it read, is set aside whole and named as damage;
+// the sections from the cut on come from the older copy, which no save
+// writes over: after the next saves both copies hold the older high scores.
+// Without an older copy, what was read loads and the loss is named.
+TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
+{
+    TempFolder folder;
+    const std::string local = folder / "local";
+    NewLocalStore(local);
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    // The newer copy: more coins and a value the older one lacks, its
+    // statistics key "jumps" given a length past the file's end.
+    auto newerCut = []() {
+        SaveData* newer = FullStore("dev");
+        newer->set_Coins(45);
+        newer->SetInt(S("later"), 9);
+        std::vector<uint8_t> body = Body(newer);
+        const uint8_t key[] = {5, 'j', 'u', 'm', 'p', 's'};
+        auto at = std::search(body.begin(), body.end(), std::begin(key), std::end(key));
+        EXPECT_NE(at, body.end());
+        EXPECT_LT(body.end() - at, 0x7F) << "the length must reach past the end";
+        *at = 0x7F;
+        SaveData::Scramble(S("dev"), body.data(), body.size());
+        return body;
+    };
+    for (bool older : {true, false})
+    {
+        SCOPED_TRACE(older ? "with an older copy" : "alone");
+        fs::remove_all(local);
+        fs::create_directories(local);
+        const std::vector<uint8_t> olderBytes = Stored(FullStore("dev"));
+        if (older)
+            put(local + "/dev.sav.previous", olderBytes);
+        const std::vector<uint8_t> cut = newerCut();
+        put(local + "/dev.sav", cut);
+        ResetDataFaults();
+        scenetest::ClearLog();
+
+        SaveData* loaded = SaveData::LoadOwn(S("dev"));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Coins, 45) << "the sections before the cut are the newer copy's";
+        EXPECT_EQ(loaded->GetInt(S("later")), 9);
+        HighScoreList* rows = loaded->GetHighScores(S("board"));
+        EXPECT_EQ(rows != nullptr ? ListCount(rows) : 0, older ? 2 : 0);
+        EXPECT_EQ(loaded->GetStatTotal(S("jumps"), S("")), older ? 9 : 0);
+        EXPECT_EQ(ListCount(loaded->MergedDevices), older ? 1 : 0);
+        EXPECT_EQ(loaded->CreationMark, older ? 1 : 0);
+
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << "one line names the damage";
+        EXPECT_EQ(messages[0].rfind(GameLiterals::kSaveStatsUnreadable, 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(local + "/dev.sav"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(older ? GameLiterals::kSaveSectionsFrom : GameLiterals::kSaveSectionsLost),
+                  std::string::npos)
+            << messages[0];
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_NE(GetFirstDataFault().find("dev.sav"), std::string::npos) << GetFirstDataFault();
+
+        EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), cut) << "the damaged bytes are kept";
+        if (older)
+        {
+            EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+            // The next saves rotate the whole store over both names.
+            loaded->AddStat(S("jumps"), S("ski"), 1);
+            loaded->Save(false);
+            loaded->AddStat(S("jumps"), S("ski"), 1);
+            loaded->Save(false);
+            for (const char* copy : {"/dev.sav", "/dev.sav.previous"})
+            {
+                const std::vector<uint8_t> held = bytesOf(local + copy);
+                auto* raw = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(held.size()));
+                std::memcpy(raw->Items(), held.data(), held.size());
+                SaveData* reread = SaveData::Parse(S("dev"), raw, 0, false);
+                ASSERT_NE(reread, nullptr) << copy;
+                EXPECT_EQ(ListCount(reread->GetHighScores(S("board"))), 2) << copy;
+                EXPECT_EQ(reread->Coins, 45) << copy;
+            }
+        }
+    }
 }
 
 // The fuzz entry over saved stores and damaged and cut copies of them; the

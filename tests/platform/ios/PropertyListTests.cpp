@@ -38,6 +38,11 @@ TEST(PropertyList, ReadsReferencesAndComments)
         "<key>a&amp;b</key><string>&#65;&#x42;&lt;</string><key>e</key><string/></dict></plist>", &v, nullptr));
     EXPECT_EQ(v.Find("a&b")->StringValue(), "AB<");
     EXPECT_TRUE(v.Find("e")->IsString());
+    // The declarations a file may open with.
+    for (const char* opening : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version='1.0' encoding='utf-8'?>",
+                                "<?xml version=\"1.0\" standalone=\"yes\"?>", ""})
+        EXPECT_TRUE(ios::ReadPropertyList(std::string(opening) + "\n<plist><string>a</string></plist>", &v, nullptr))
+            << opening;
 }
 
 TEST(PropertyList, RefusesMalformedInput)
@@ -54,6 +59,14 @@ TEST(PropertyList, RefusesMalformedInput)
         "<plist><date>yesterday</date></plist>",
         "<plist><unknown/></plist>",
         "<plist><string>a</string></plist>trailing",
+        // A garbled XML declaration is a damaged header, not an instruction.
+        "<?xmk versio=\"1.0\" encodin=\"UTF-8\"?><plist><string>a</string></plist>",
+        "<?xml versio=\"1.0\"?><plist><string>a</string></plist>",
+        "<?xml version=\"9.0\"?><plist><string>a</string></plist>",
+        "<?xml version=\"1.0\" encoding=\"EBCDIC\"?><plist><string>a</string></plist>",
+        "<?xml encoding=\"UTF-8\"?><plist><string>a</string></plist>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"<plist><string>a</string></plist>",
+        "<?xml?><plist><string>a</string></plist>",
     };
     for (const char* text : cases)
     {
@@ -63,6 +76,19 @@ TEST(PropertyList, RefusesMalformedInput)
         EXPECT_FALSE(error.empty()) << text;
         EXPECT_EQ(v.StringValue(), "unchanged") << text;
     }
+}
+
+// A damaged value is named by its key, the innermost one.
+TEST(PropertyList, ADamagedValueIsNamedByItsKey)
+{
+    Value v;
+    std::string error;
+    EXPECT_FALSE(ios::ReadPropertyList(
+        "<plist><dict><key>ok</key><integer>1</integer><key>outer</key><dict><key>Hint Crash</key>"
+        "<integer>-1x</integer></dict></dict></plist>",
+        &v, &error));
+    EXPECT_NE(error.find("(the value of the key 'Hint Crash')"), std::string::npos) << error;
+    EXPECT_EQ(error.find("outer"), std::string::npos) << error;
 }
 
 TEST(PropertyList, RefusesNestingBeyondTheLimit)

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <set>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -1021,5 +1022,141 @@ TEST(DamageOutcome, TellsPlayedStuckRefusedCrashedAndHungRunsApart)
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output, c.outcome + "\n");
     }
+}
+
+// scripts/damage.sh --fields's outcome of one case, against the undamaged
+// run: planted faults (a status 0 run with one changed frame, mix or Report
+// line, a stuck run, a status 3 whose lines do not name the field, a status
+// the player never gives) are told as faults; a run like the undamaged one
+// and a refusal that names the file and the field are not.
+TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path root = folder.Path();
+    const std::string title = "Report: state Boot\nReport: state Title\nReport: state Playing\n";
+    const fs::path reference = root / "reference";
+    fs::create_directories(reference);
+    std::ofstream(root / "reference.log") << title << "Report: run over: distance 712.4\n";
+    std::ofstream(reference / "capture-300.png") << "frame 300";
+    std::ofstream(reference / "capture-last.png") << "last frame";
+    std::ofstream(reference / "mix.wav") << "the mix";
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* path;
+        int status;
+        std::string log;
+        std::string changedOutput; // the one output of the run that differs, if any
+        std::string outcome;       // its leading word
+    };
+    const std::string played = title + "Report: run over: distance 712.4\n";
+    const std::vector<Case> cases = {
+        {"the undamaged run's", "level0", "m_LocalScale.y", 0, played, "", "unchanged"},
+        {"one frame changed", "level0", "m_LocalScale.y", 0, played, "capture-300.png", "changed"},
+        {"the mix changed", "sharedassets1.assets", "m_Frequency", 0, played, "mix.wav", "changed"},
+        {"a frame not written", "level0", "m_LocalScale.y", 0, played, "-capture-last.png", "changed"},
+        {"a Report line changed", "level0", "SlopeIndex", 0, title + "Report: run over: distance 12.0\n", "",
+         "changed"},
+        {"stuck before the title", "mainData", "m_TimeScale", 0, "Report: state Boot\n", "", "stuck"},
+        {"a status 3 naming the file and the field", "sharedassets1.assets", "m_Frequency", 3,
+         played + "The file sharedassets1.assets holds AudioClip 12 m_Frequency 0, out of its range\n", "", "named"},
+        {"a status 3 naming the file alone", "level0", "preload.Array[0].count", 3,
+         played + "The file level0 is damaged at offset 90568\n", "", "unnamed"},
+        {"a status 1 naming neither", "level0", "m_Script.m_PathID", 1, "Could not write the capture\n", "",
+         "unnamed"},
+        {"a status 3 whose field is the undamaged run's line", "level0", "m_Father.m_PathID", 3,
+         played + "level0: m_Father\n", "", "unnamed"},
+        {"a save's older copy named as the store's file", "home/Documents/dev.sav.previous",
+         "Stats[jumps].ByName[ski].Total", 3, played + "Saved values out of their range in dev.sav: statistic 'jumps/ski' total -3\n",
+         "", "named"},
+        {"a status the player never ends with", "level0", "m_LocalScale.y", 2, played, "", "unnamed"},
+        {"hung", "level0", "m_LocalScale.y", 124, title, "", "hang"},
+    };
+    // The undamaged run's own line, which a damaged run's line must not be.
+    std::ofstream(root / "reference.log", std::ios::app) << "level0: m_Father\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path run = root / "run";
+        fs::remove_all(run);
+        fs::create_directories(run);
+        for (const char* name : {"capture-300.png", "capture-last.png", "mix.wav"})
+        {
+            if (c.changedOutput == std::string("-") + name)
+                continue;
+            fs::copy_file(reference / name, run / name);
+            if (c.changedOutput == name)
+                std::ofstream(run / name, std::ios::app) << " changed";
+        }
+        std::ofstream(root / "run.log", std::ios::trunc) << c.log;
+        const ProgramRun result =
+            RunProgram(std::string(QUARN_DAMAGE_OUTCOME_SCRIPT) + " --field " + ShellQuote(c.file) + " Class " +
+                       ShellQuote(c.path) + " " + std::to_string(c.status) + " " + ShellQuote(root / "run.log") + " " +
+                       ShellQuote(root / "reference.log") + " " + ShellQuote(run) + " " + ShellQuote(reference) + " 30");
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_EQ(result.output.substr(0, result.output.find('|')), c.outcome) << result.output;
+        if (!c.changedOutput.empty() && c.outcome == "changed")
+            EXPECT_NE(result.output.find(c.changedOutput.substr(c.changedOutput[0] == '-' ? 1 : 0)), std::string::npos)
+                << result.output;
+    }
+}
+
+// The field mode's cases: every distinct (class, field path) once before
+// any twice, never a field's own value, a count one more and one less, the
+// finite large floats, and a reference to an object of another class and
+// one that closes a cycle.
+TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path listing = fs::path(folder.Path()) / "level.fields";
+    // offset, size, kind, type, object, class, path, value
+    std::ofstream(listing) << "100\t4\tcount\tint\t5\tMonoBehaviour\titems.Array\t3\n"
+                              "104\t4\tvalue\tfloat\t5\tMonoBehaviour\tspeed\t1\n"
+                              "108\t8\tvalue\tSInt64\t5\tMonoBehaviour\tm_GameObject.m_PathID\t7\n"
+                              "116\t4\tvalue\tint\t7\tGameObject\tm_Layer\t0\n"
+                              "120\t8\tvalue\tSInt64\t7\tGameObject\tm_Component.Array[0].second.m_PathID\t5\n"
+                              "128\t8\tvalue\tSInt64\t9\tTransform\tm_Father.m_PathID\t0\n";
+    const std::string campaign = std::string("python3 ") + QUARN_CAMPAIGN_SCRIPT;
+    const ProgramRun all = RunProgram(campaign + " cases --seed 3 --cases 0 --size 200 " + ShellQuote(listing));
+    ASSERT_EQ(all.status, 0) << all.output;
+    std::map<std::string, std::vector<std::string>> values; // path -> values set
+    std::vector<std::string> order;
+    std::istringstream lines(all.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::vector<std::string> c;
+        std::istringstream columns(line);
+        for (std::string column; std::getline(columns, column, '\t');)
+            c.push_back(column);
+        ASSERT_EQ(c.size(), 10u) << line;
+        EXPECT_NE(c[8], c[7]) << "never the field's own value: " << line;
+        values[c[6]].push_back(c[8]);
+        order.push_back(c[6]);
+    }
+    ASSERT_GE(order.size(), 6u);
+    EXPECT_EQ(std::set<std::string>(order.begin(), order.begin() + 6).size(), 6u) << "every field once first";
+    auto has = [&](const std::string& path, const std::string& value) {
+        const std::vector<std::string>& v = values[path];
+        return std::find(v.begin(), v.end(), value) != v.end();
+    };
+    EXPECT_TRUE(has("items.Array", "4") && has("items.Array", "2")) << "one more and one less";
+    EXPECT_TRUE(has("speed", "10000000.0") && has("speed", "100000000.0") && has("speed", "-100000000.0"));
+    EXPECT_FALSE(has("speed", "1.0"));
+    EXPECT_TRUE(has("m_GameObject.m_PathID", "9")) << "the Transform: another class than the GameObject it names";
+    EXPECT_TRUE(has("m_GameObject.m_PathID", "5")) << "its own object: the shortest cycle";
+    EXPECT_TRUE(has("m_Component.Array[0].second.m_PathID", "9")) << "another class";
+    EXPECT_TRUE(has("m_Father.m_PathID", "5")) << "an object where none was named";
+    EXPECT_TRUE(has("m_Father.m_PathID", "9")) << "itself";
+
+    // The full pass: one case a field, and the coverage says so.
+    const fs::path chosen = fs::path(folder.Path()) / "full.cases";
+    const ProgramRun full =
+        RunProgram(campaign + " cases --seed 3 --full --size 200 " + ShellQuote(listing) + " > " + ShellQuote(chosen));
+    ASSERT_EQ(full.status, 0) << full.output;
+    const ProgramRun covered = RunProgram(campaign + " coverage " + ShellQuote(listing) + " " + ShellQuote(chosen));
+    EXPECT_EQ(covered.output, "6 of 6\n");
 }
 } // namespace damageddata

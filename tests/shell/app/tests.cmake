@@ -38,5 +38,6 @@ if(TARGET shell_app_tests)
   target_compile_definitions(shell_app_tests PRIVATE
     QUARN_DEFAULT_INPUT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/make-data/default-input.txt"
     QUARN_SHORT_SESSION_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/short-session-input.txt"
-    QUARN_DAMAGE_OUTCOME_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/damage-outcome.sh")
+    QUARN_DAMAGE_OUTCOME_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/damage-outcome.sh"
+    QUARN_CAMPAIGN_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/campaign.py")
 endif()
