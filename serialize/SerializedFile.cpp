@@ -827,6 +827,9 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         ObjectBeingRead(SerializedFileReader& r, int64_t pathID) : reader(r), outer(r.GetObjectBeingRead()) { r.SetObjectBeingRead(pathID); }
         ~ObjectBeingRead() { reader.SetObjectBeingRead(outer); }
     } objectBeingRead(reader, pathID);
+    // Checks the object's class makes of what it read, in the read or once
+    // the object is loaded, name this file and object whatever the class.
+    RememberStoredPlace(object.GetInstanceID(), source, pathID);
 
     if (type.typeTree != nullptr && type.compareState != 0)
     {

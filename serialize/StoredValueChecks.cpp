@@ -126,6 +126,19 @@ void RememberStoredPlace(int instanceID, const CacheReaderBase* source)
     int64_t object = 0;
     if (PersistentManager* manager = GetPersistentManager())
         manager->GetObjectBeingRead(path, object);
+    RememberStoredPlace(instanceID, source, object);
+}
+
+void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t object)
+{
+    if (t_ReportsOff > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
+        return;
+    // Named as the persistent manager names the file it reads, as the
+    // values checked in the read are.
+    std::string path = source->GetPathName();
+    int64_t beingRead = 0;
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->GetObjectBeingRead(path, beingRead);
     StoredPlaces& stored = Places();
     Mutex::AutoLock lock(stored.mutex);
     size_t index = 0;
@@ -154,6 +167,14 @@ std::string DescribeDamagedFloat(float value, float fallback)
     char text[160];
     std::snprintf(text, sizeof(text), "the value %g, which the maths it feeds cannot use: it reads as %g", double(value),
                   double(fallback));
+    return text;
+}
+
+std::string DescribeDamagedRange(float value, float low, float high, float kept)
+{
+    char text[200];
+    std::snprintf(text, sizeof(text), "the value %g, which is none of its values %g to %g: it reads as %g", double(value),
+                  double(low), double(high), double(kept));
     return text;
 }
 

@@ -40,7 +40,12 @@ bool FindStoredPlace(int instanceID, std::string* path, int64_t* object);
 // for the checks its own code makes once it is read: a level's objects map
 // to their file only while the level loads. Bytes of no file are not kept.
 void RememberStoredPlace(int instanceID, const CacheReaderBase* source);
-// Forgets the place of an object that goes (its instance ID is not used again).
+// The same for the object of the path ID that a file's reader reads: every
+// object read from a file is remembered so, whatever its class and file, so
+// that a check its class makes once it is read names the file.
+void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t pathID);
+// Forgets the place of an object that goes (its instance ID is not used
+// again): every object does as it is destroyed.
 void ForgetStoredPlace(int instanceID);
 
 // While one lives on a thread, its reads report and note no damaged value:
@@ -130,6 +135,21 @@ bool CheckStoredFloat(TransferFunction& transfer, float& value, const char* fiel
         return true;
     ReportDamagedStoredValue(transfer, field, DescribeDamagedFloat(value, fallback));
     value = fallback;
+    return false;
+}
+
+// A stored float whose values are low..high (a setting the code clamps to
+// them): another is damage and reads clamped into them, or as the fallback
+// when it is not a number. Answers whether the value was kept.
+std::string DescribeDamagedRange(float value, float low, float high, float kept);
+template<class TransferFunction>
+bool CheckStoredFloatRange(TransferFunction& transfer, float& value, const char* field, float low, float high, float fallback)
+{
+    if (!transfer.IsReading() || (value >= low && value <= high))
+        return true;
+    const float kept = std::isnan(value) ? fallback : (value < low ? low : high);
+    ReportDamagedStoredValue(transfer, field, DescribeDamagedRange(value, low, high, kept));
+    value = kept;
     return false;
 }
 
