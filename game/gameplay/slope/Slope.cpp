@@ -131,6 +131,9 @@ void Slope::Constructor()
 
 void Slope::Awake()
 {
+    // The slope's slot and its leader's are indices into the slopes' slots.
+    CheckStoredInt(this, "SlopeIndex", SlopeIndex, 0, kSlotCount - 1, 0);
+    CheckStoredInt(this, "LeaderIndex", LeaderIndex, 0, kSlotCount - 1, SlopeIndex);
     Slope*& slot = Statics().Slopes->At(SlopeIndex);
     if (Exists(slot) && slot != this)
         QuarnEngine::Debug::LogError(mrt::StringNew((GameLiterals::kSlopeSlotTaken + std::to_string(SlopeIndex)).c_str()));

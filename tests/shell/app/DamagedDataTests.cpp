@@ -1115,7 +1115,7 @@ protected:
             SCOPED_TRACE(std::string(cases[i].file) + ": " + cases[i].className + " " + cases[i].field);
             const std::string last = LastLine(runs[i].output);
             EXPECT_EQ(runs[i].status, 3) << runs[i].output;
-            EXPECT_EQ(last.rfind("quarn-player: the run's data is damaged: the file '", 0), 0u) << runs[i].output;
+            EXPECT_EQ(last.rfind("quarn-player: the run's data is damaged: ", 0), 0u) << runs[i].output;
             EXPECT_NE(last.find(cases[i].named), std::string::npos) << cases[i].named << "\n" << runs[i].output;
             EXPECT_EQ(last.find(" reports in all)"), std::string::npos) << "named once\n" << runs[i].output;
         }
@@ -1187,4 +1187,45 @@ TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateve
     const std::vector<ProgramRun> runs = PlayDamaged(cases, 300);
     ExpectEachNamedOnce(cases, runs);
 }
+// Damage of a level's scripts that breaks the run: an index past the slopes'
+// slots, a script field's reference to an object of another class than the
+// field's (a script, a transform, a camera: each named as an engine field's
+// reference of the wrong class is), and a behaviour whose script reference
+// names another script, whose fields then read what the first script's bytes
+// hold and whose scripts throw on most frames: that run ends with status 3
+// and a last line that names the first exception and the object it came from.
+TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithStatusThree)
+{
+    const std::vector<FieldDamage> cases = {
+        {"level0", "MonoBehaviour", "SlopeIndex", 52, I32(-1),
+         ", field SlopeIndex, the value -1, which is none of its values 0 to 3: it reads as 0"},
+        {"level0", "MonoBehaviour", "SlopeIndex", 52, I32(INT32_MAX), ", field SlopeIndex, the value 2147483647, "},
+        {"level0", "MonoBehaviour", "LeaderIndex", 52, I32(INT32_MAX), ", field LeaderIndex, the value 2147483647, "},
+        // The effect template's reference (into the shared assets) names a
+        // script, then a transform there; the slope's first template names
+        // the slope's own transform, then a camera.
+        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(1),
+         ", field EffectPrefab, to object 1 in 'sharedassets1.assets' (MonoScript), not a ParticleEmitter: it reads as null"},
+        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(105), "(Transform), not a ParticleEmitter: "},
+        {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(51),
+         ", field InitialTemplate, to object 51 (Transform), not a MonoBehaviour: it reads as null"},
+        {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(94), "to object 94 (Camera), not a MonoBehaviour"},
+        {"level0", "MonoBehaviour", "m_Script.m_PathID", 52, I64(2), "its scripts threw on "},
+    };
+    const std::vector<ProgramRun> runs = PlayDamaged(cases, 300);
+    ExpectEachNamedOnce(cases, runs);
+    ASSERT_EQ(runs.size(), cases.size());
+    // The last: most of the 300 frames threw, the first exception named.
+    const std::string last = LastLine(runs.back().output);
+    int frames = 0, of = 0;
+    const size_t at = last.find("its scripts threw on ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(last.c_str() + at, "its scripts threw on %d of %d frames, first in object ", &frames, &of), 2)
+        << last;
+    EXPECT_EQ(of, 300);
+    EXPECT_GT(frames * 2, of);
+    EXPECT_NE(last.find(" of the file 'level0': "), std::string::npos) << last;
+    EXPECT_NE(last.find("Exception: "), std::string::npos) << last;
+}
+
 } // namespace damageddata
