@@ -7,6 +7,7 @@
 #include "platform/runtime/MrtDictionary.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/math/Mathf.h"
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <string>
@@ -143,6 +144,19 @@ void Slope::Awake()
     CheckStoredInt(this, "AheadUnits", AheadUnits, 0, kMaxUnits, 100);
     CheckStoredInt(this, "BehindUnits", BehindUnits, 0, kMaxUnits, 50);
     CheckStoredInt(this, "ChunkColumns", ChunkColumns, 0, kMaxUnits, 20);
+    // A template's segment takes MinSteps to MaxSteps samples: at least one,
+    // and no fewer at most than at least (a template the slopes share is
+    // checked once: the values kept pass again).
+    auto checkSteps = [](SlopeTemplate* shape) {
+        if (shape == nullptr)
+            return;
+        CheckStoredInt(shape, "MinSteps", shape->MinSteps, 1, kMaxUnits, 10);
+        CheckStoredInt(shape, "MaxSteps", shape->MaxSteps, shape->MinSteps, kMaxUnits, std::max(shape->MinSteps, 40));
+    };
+    checkSteps(InitialTemplate);
+    if (Templates != nullptr)
+        for (int64_t i = 0; i < Templates->Length(); ++i)
+            checkSteps(Templates->Items()[i]);
     const int32_t chunkCount = ChunkColumns > 0 ? (AheadUnits + BehindUnits) / ChunkColumns : 0;
     for (int32_t i = 0; i < chunkCount; ++i)
         CreateChunk();

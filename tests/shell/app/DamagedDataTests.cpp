@@ -1188,9 +1188,10 @@ TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateve
     ExpectEachNamedOnce(cases, runs);
 }
 // Damage of a level's scripts that breaks the run: an index past the slopes'
-// slots, a script field's reference to an object of another class than the
-// field's (a script, a transform, a camera: each named as an engine field's
-// reference of the wrong class is), and a behaviour whose script reference
+// slots or past a group's items, a step count below the least, a script
+// field's reference to an object of another class than the field's (a
+// script, a transform, a camera: each named as an engine field's reference
+// of the wrong class is), and a behaviour whose script reference
 // names another script, whose fields then read what the first script's bytes
 // hold and whose scripts throw on most frames: that run ends with status 3
 // and a last line that names the first exception and the object it came from.
@@ -1201,6 +1202,12 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
          ", field SlopeIndex, the value -1, which is none of its values 0 to 3: it reads as 0"},
         {"level0", "MonoBehaviour", "SlopeIndex", 52, I32(INT32_MAX), ", field SlopeIndex, the value 2147483647, "},
         {"level0", "MonoBehaviour", "LeaderIndex", 52, I32(INT32_MAX), ", field LeaderIndex, the value 2147483647, "},
+        // An item group's default item past its items; a slope template's
+        // largest step count below its smallest.
+        {"level0", "MonoBehaviour", "Groups.Array[1].DefaultIndex", 110, I32(INT32_MAX),
+         ", field Groups.Array[1].DefaultIndex, the value 2147483647, which is none of its values -1 to "},
+        {"level0", "MonoBehaviour", "MaxSteps", 55, I32(-1),
+         ", field MaxSteps, the value -1, which is none of its values 10 to 1048576: it reads as 40"},
         // The effect template's reference (into the shared assets) names a
         // script, then a transform there; the slope's first template names
         // the slope's own transform, then a camera.
