@@ -10,6 +10,7 @@
 #include "serialize/PPtrRemapVisitor.h"
 #include "serialize/StreamReadVisitor.h"
 #include "serialize/StreamWriteVisitor.h"
+#include "serialize/StoredValueChecks.h"
 #include <algorithm>
 #include <string>
 
@@ -160,6 +161,8 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& remap)
         read.GetCachedReader().Init(&blocks, 0, size);
         twin->VirtualTransferRead(read);
         read.GetCachedReader().End();
+        // What the twin's checks find in the values it took is its original's.
+        RememberStoredPlaceOfClone(twin->GetInstanceID(), source->GetInstanceID());
 
         twin->VirtualTransferRemap(remapVisitor);
     }

@@ -5,6 +5,7 @@
 #include "serialize/PersistentManager.h"
 #include "core/threads/Mutex.h"
 #include <atomic>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -22,6 +23,10 @@ struct StoredPlaces
     Mutex mutex;
     std::vector<std::string> paths;
     std::unordered_map<int, std::pair<size_t, int64_t>> places;
+    // The fields of stored objects that their checks found damaged, by file,
+    // object and field: the clones of one stored object check the values it
+    // gave them, and name them once.
+    std::set<std::string> reportedFields;
 };
 // Never destroyed: objects that go during the process's exit forget their
 // places after static destructors have run.
@@ -35,6 +40,9 @@ StoredPlaces& Places()
 void ResetStoredValueReports()
 {
     s_Reported = 0;
+    StoredPlaces& stored = Places();
+    Mutex::AutoLock lock(stored.mutex);
+    stored.reportedFields.clear();
 }
 
 bool StoredValueReportsAreOn() { return t_ReportsOff == 0; }
@@ -113,7 +121,10 @@ void ReportDamagedObjectValue(int instanceID, const char* field, const std::stri
     std::string path;
     int64_t object = 0;
     if (FindStoredPlace(instanceID, &path, &object))
-        ReportDamagedValueInFile(path, object, name, what, true);
+    {
+        if (FirstReportOfStoredObject(path, object, name))
+            ReportDamagedValueInFile(path, object, name, what, true);
+    }
     else
         ReportError(LogModeError, 0, "A value read in field %s is damaged: %s", name, what.c_str());
 }
@@ -147,6 +158,30 @@ void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t 
     if (index == stored.paths.size())
         stored.paths.push_back(path);
     stored.places[instanceID] = {index, object};
+}
+
+bool FirstReportOfStoredObject(const std::string& path, int64_t object, const std::string& what)
+{
+    const std::string key = path + '\n' + std::to_string(static_cast<long long>(object)) + '\n' + what;
+    StoredPlaces& stored = Places();
+    Mutex::AutoLock lock(stored.mutex);
+    return stored.reportedFields.insert(key).second;
+}
+
+void RememberStoredPlaceOfClone(int cloneInstanceID, int originalInstanceID)
+{
+    std::string path;
+    int64_t object = 0;
+    if (cloneInstanceID == 0 || !FindStoredPlace(originalInstanceID, &path, &object))
+        return;
+    StoredPlaces& stored = Places();
+    Mutex::AutoLock lock(stored.mutex);
+    size_t index = 0;
+    while (index < stored.paths.size() && stored.paths[index] != path)
+        ++index;
+    if (index == stored.paths.size())
+        stored.paths.push_back(path);
+    stored.places[cloneInstanceID] = {index, object};
 }
 
 void ForgetStoredPlace(int instanceID)

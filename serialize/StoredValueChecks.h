@@ -36,6 +36,15 @@ void ReportDamagedObjectValue(int instanceID, const char* field, const std::stri
 // from, else where it maps to now; false for an object of no file.
 bool FindStoredPlace(int instanceID, std::string* path, int64_t* object);
 
+// Whether this is the first report of what is damaged in the stored object
+// (a field, or the phrase of the damage): the clones of one stored object
+// find what it gave them, which is named once.
+bool FirstReportOfStoredObject(const std::string& path, int64_t object, const std::string& what);
+
+// The clone of an object takes its original's place: the values its checks
+// find were the original's.
+void RememberStoredPlaceOfClone(int cloneInstanceID, int originalInstanceID);
+
 // Remembers the file and the place there of an object read from the source,
 // for the checks its own code makes once it is read: a level's objects map
 // to their file only while the level loads. Bytes of no file are not kept.

@@ -130,11 +130,15 @@ void Slope::Constructor()
     TemplateBag = NewList<SlopeTemplate>();
 }
 
+bool Slope::CheckStoredSlotIndex(QuarnEngine::Object* owner, const char* field, int32_t& index, int32_t fallback)
+{
+    return CheckStoredInt(owner, field, index, 0, kSlotCount - 1, fallback);
+}
+
 void Slope::Awake()
 {
-    // The slope's slot and its leader's are indices into the slopes' slots.
-    CheckStoredInt(this, "SlopeIndex", SlopeIndex, 0, kSlotCount - 1, 0);
-    CheckStoredInt(this, "LeaderIndex", LeaderIndex, 0, kSlotCount - 1, SlopeIndex);
+    CheckStoredSlotIndex(this, "SlopeIndex", SlopeIndex);
+    CheckStoredSlotIndex(this, "LeaderIndex", LeaderIndex, SlopeIndex);
     Slope*& slot = Statics().Slopes->At(SlopeIndex);
     if (Exists(slot) && slot != this)
         QuarnEngine::Debug::LogError(mrt::StringNew((GameLiterals::kSlopeSlotTaken + std::to_string(SlopeIndex)).c_str()));
