@@ -93,6 +93,10 @@ FMOD::FILE_SEEKCALLBACK SeekCallback();
 // why): the audio module's CreateClipFromWebRequest.
 AudioClip* CreateAudioClipFromWebRequest(WWW* request, bool stream, bool compressed, int audioType);
 
+// The largest sample rate and length (seconds, a day) a stored clip holds.
+constexpr int kMaxStoredSampleRate = 768000;
+constexpr float kMaxStoredClipLength = 86400.0f;
+
 template<class TransferFunction>
 void AudioClip::Transfer(TransferFunction& transfer)
 {
@@ -105,6 +109,15 @@ void AudioClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Frequency, "m_Frequency");
     transfer.Transfer(m_BitsPerSample, "m_BitsPerSample");
     transfer.Transfer(m_Length, "m_Length");
+    // A sample rate of none (or past any device's) and a length that is no
+    // time set how long the clip's voices play: each is damage and reads
+    // as a usable value (the sound's own, once it opens).
+    CheckStoredEnumeration(transfer, m_Frequency, "m_Frequency", 1, kMaxStoredSampleRate, 44100);
+    if (transfer.IsReading() && !(m_Length >= 0.0f && m_Length <= kMaxStoredClipLength))
+    {
+        ReportDamagedStoredValue(transfer, "m_Length", DescribeDamagedFloat(m_Length, 0.0f));
+        m_Length = 0.0f;
+    }
     transfer.Transfer(m_IsTrackerFormat, "m_IsTrackerFormat");
     transfer.Align();
     transfer.Transfer(m_SubsoundIndex, "m_SubsoundIndex");

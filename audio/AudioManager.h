@@ -3,6 +3,8 @@
 #include "core/utility/LinkedList.h"
 #include "scene/GlobalGameManager.h"
 #include "serialize/ObjectTransfers.h"
+#include "serialize/StoredValueChecks.h"
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -228,6 +230,21 @@ void AudioManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
     transfer.Transfer(m_VirtualVoiceCount, "m_VirtualVoiceCount");
     transfer.Transfer(m_RealVoiceCount, "m_RealVoiceCount");
+    // Settings the sound system cannot start with (it would stay silent the
+    // whole run) or that are past any device are damage: each reads clamped
+    // into its range, as CheckConsistency keeps a setting made at run time.
+    CheckStoredFloatRange(transfer, m_Volume, "m_Volume", 0.0f, 1.0f, 1.0f);
+    CheckStoredEnumeration(transfer, m_DefaultSpeakerMode, "Default Speaker Mode", 1, 7,
+                           std::clamp(m_DefaultSpeakerMode, 1, 7));
+    CheckStoredEnumeration(transfer, m_SampleRate, "m_SampleRate", 0, 96000, std::clamp(m_SampleRate, 0, 96000));
+    // 0 takes the sound system's own buffer size; one of fewer than 16
+    // frames starts no sound at all.
+    if (m_DSPBufferSize != 0)
+        CheckStoredEnumeration(transfer, m_DSPBufferSize, "m_DSPBufferSize", 16, 8192,
+                               m_DSPBufferSize > 8192 ? 8192 : 0);
+    CheckStoredEnumeration(transfer, m_VirtualVoiceCount, "m_VirtualVoiceCount", 1, 4095,
+                           std::clamp(m_VirtualVoiceCount, 1, 4095));
+    CheckStoredEnumeration(transfer, m_RealVoiceCount, "m_RealVoiceCount", 1, 255, std::clamp(m_RealVoiceCount, 1, 255));
     transfer.Transfer(m_DisableAudio, "m_DisableAudio");
     transfer.Align();
 }

@@ -288,6 +288,9 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_Volume, "m_Volume");
     transfer.Transfer(m_Pitch, "m_Pitch");
+    // The ranges the source plays within (CheckConsistency clamps to them).
+    CheckStoredFloatRange(transfer, m_Volume, "m_Volume", 0.0f, 1.0f, 1.0f);
+    CheckStoredFloatRange(transfer, m_Pitch, "m_Pitch", -3.0f, 3.0f, 1.0f);
     transfer.Transfer(m_Loop, "Loop");
     transfer.Transfer(m_Mute, "Mute");
     transfer.Align();

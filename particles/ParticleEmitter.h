@@ -7,6 +7,7 @@
 #include "core/utility/LinkedList.h"
 #include "particles/ParticleRandom.h"
 #include "scene/Component.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdint>
 
 // The legacy particle components: an emitter (one of the two shapes) creates
@@ -45,6 +46,10 @@ struct EmitterFrameInfo
 
 // The largest number of particles one emitter holds.
 enum { kMaxLegacyParticles = 16250 };
+// The longest stored particle lifetime (seconds, about eleven days) and the
+// largest stored emission rate (particles a second) an emitter takes.
+constexpr float kMaxStoredParticleEnergy = 1e6f;
+constexpr float kMaxStoredParticleEmission = 1e6f;
 
 class ParticleEmitter;
 typedef List<ParticleEmitter> LegacyEmitterList;
@@ -169,6 +174,14 @@ void ParticleEmitter::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MaxEnergy, "maxEnergy");
     transfer.Transfer(m_MinEmission, "minEmission");
     transfer.Transfer(m_MaxEmission, "maxEmission");
+    // Sizes, lifetimes (seconds) and rates (particles a second) past these
+    // make no drawable particle: each is damage and reads as its default.
+    CheckStoredFloat(transfer, m_MinSize, "minSize", kMaxStoredCoordinate, 0.1f);
+    CheckStoredFloat(transfer, m_MaxSize, "maxSize", kMaxStoredCoordinate, 0.1f);
+    CheckStoredFloat(transfer, m_MinEnergy, "minEnergy", kMaxStoredParticleEnergy, 3.0f);
+    CheckStoredFloat(transfer, m_MaxEnergy, "maxEnergy", kMaxStoredParticleEnergy, 3.0f);
+    CheckStoredFloat(transfer, m_MinEmission, "minEmission", kMaxStoredParticleEmission, 50.0f);
+    CheckStoredFloat(transfer, m_MaxEmission, "maxEmission", kMaxStoredParticleEmission, 50.0f);
     transfer.Transfer(m_WorldVelocity, "worldVelocity");
     transfer.Transfer(m_LocalVelocity, "localVelocity");
     transfer.Transfer(m_RndVelocity, "rndVelocity");

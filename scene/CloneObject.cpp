@@ -11,6 +11,7 @@
 #include "serialize/StoredValueChecks.h"
 #include "serialize/StreamReadVisitor.h"
 #include "serialize/StreamWriteVisitor.h"
+#include "serialize/StoredValueChecks.h"
 #include <algorithm>
 #include <string>
 
@@ -161,11 +162,10 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& remap)
         read.GetCachedReader().Init(&blocks, 0, size);
         twin->VirtualTransferRead(read);
         read.GetCachedReader().End();
+        // What the twin's checks find in the values it took is its original's.
+        RememberStoredPlaceOfClone(twin->GetInstanceID(), source->GetInstanceID());
 
         twin->VirtualTransferRemap(remapVisitor);
-        // A script's own checks of the values it copied name the original's place.
-        if (classID == ClassID::MonoBehaviour)
-            CopyStoredPlace(pair.first, pair.second);
     }
 
     TempRemapTable::const_iterator it =

@@ -2,6 +2,8 @@
 #include "platform/ios/ShownText.h"
 #include "scene/LoadedLinks.h"
 #include "serialize/AfterLoadQueue.h"
+#include "serialize/ObjectDataFaults.h"
+#include "serialize/StoredValueChecks.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "scene/ClassRegistry.h"
@@ -1031,23 +1033,34 @@ bool BreakParentCycle(Transform& transform)
     }
     if (!loops)
         return false;
-    std::string message;
+    std::string what;
     Transform* parent = transform.GetParent();
     if (parent == &transform)
-        message = "Transform " + QuotedTransformName(transform) + " is its own parent; it is made a root";
+        what = " as its own parent; it is made a root";
     else
     {
-        message = "Transform " + QuotedTransformName(transform) + " is in a cycle of parents (";
+        what = " in a cycle of parents (";
         for (const Transform* walk = &transform;; walk = walk->GetParent())
         {
-            message += QuotedTransformName(*walk) + " -> ";
+            what += QuotedTransformName(*walk) + " -> ";
             if (walk->GetParent() == &transform)
                 break;
         }
-        message += QuotedTransformName(transform) + "); it leaves its parent " + QuotedTransformName(*parent) +
-                   " and is made a root";
+        what += QuotedTransformName(transform) + "); it leaves its parent " + QuotedTransformName(*parent) +
+                " and is made a root";
     }
-    ReportForObject(message.c_str(), transform.GetInstanceID());
+    // Parents read from a file that close a cycle are damage of the file.
+    std::string file;
+    int64_t place = 0;
+    if (FindStoredPlace(transform.GetInstanceID(), &file, &place))
+        ReportObjectDataFault(transform, "the transform " + QuotedTransformName(transform) + what);
+    else
+    {
+        const std::string message = parent == &transform ? "Transform " + QuotedTransformName(transform) +
+                                                               " is its own parent; it is made a root"
+                                                         : "Transform " + QuotedTransformName(transform) + " is" + what;
+        ReportForObject(message.c_str(), transform.GetInstanceID());
+    }
     parent->RemoveChild(&transform);
     transform.SetParentInternal(nullptr);
     transform.InvalidateMatrixCaches();

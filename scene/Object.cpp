@@ -6,6 +6,7 @@
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
 #include "serialize/PersistentManager.h"
+#include "serialize/StoredValueChecks.h"
 #include <atomic>
 
 // Thread use of the instance-ID map: insertions and erasures happen under the
@@ -63,7 +64,11 @@ Object::Object(MemLabelIdentifier label, ObjectCreationMode mode)
     (void)mode;
 }
 
-Object::~Object() {}
+Object::~Object()
+{
+    // A place remembered for the object's checks goes with it.
+    ForgetStoredPlace(m_InstanceID);
+}
 
 const char* Object::GetName() const
 {

@@ -31,9 +31,12 @@ public:
     static constexpr float kDefaultFixedStep = 0.02f;
     static constexpr float kDefaultMaximumStep = 1.0f / 3.0f;
     // The steps a frame can run on (a step nearer 0 never lets the fixed
-    // loop catch up with the frame), and the time scales it can run at.
+    // loop catch up with the frame), and the time scales a stored setting can
+    // start at (a scale of 0 stops every frame's time: the game never leaves
+    // its first frame; scripts still set 0 to pause).
     static constexpr float kMinimumStoredStep = 0.0001f;
     static constexpr float kMaximumStoredStep = 10.0f;
+    static constexpr float kMinimumStoredTimeScale = 0.01f;
     static constexpr float kMaximumTimeScale = 100.0f;
 
     TimeManager(MemLabelIdentifier label, ObjectCreationMode mode);
@@ -117,10 +120,11 @@ void TimeManager::Transfer(TransferFunction& transfer)
     // step of 0 or less, or nearer 0 than the smallest, never catches up with
     // the frame's time, and a scale past the largest asks the same of it.
     CheckStoredFloatRange(transfer, m_FixedTime.m_DeltaTime, "Fixed Timestep", kMinimumStoredStep, kMaximumStoredStep,
-                          kDefaultFixedStep);
+                          kDefaultFixedStep, StoredRangeRead::Fallback);
     CheckStoredFloatRange(transfer, m_MaximumTimestep, "Maximum Allowed Timestep", kMinimumStoredStep,
-                          kMaximumStoredStep, kDefaultMaximumStep);
-    CheckStoredFloatRange(transfer, m_TimeScale, "m_TimeScale", 0.0f, kMaximumTimeScale, 1.0f);
+                          kMaximumStoredStep, kDefaultMaximumStep, StoredRangeRead::Fallback);
+    CheckStoredFloatRange(transfer, m_TimeScale, "m_TimeScale", kMinimumStoredTimeScale, kMaximumTimeScale, 1.0f,
+                          StoredRangeRead::Fallback);
 }
 
 // The manager in slot 7 (no null check).

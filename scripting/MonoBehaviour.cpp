@@ -60,7 +60,6 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
 MonoBehaviour::~MonoBehaviour()
 {
     DeleteAudioCustomFilter();
-    ForgetStoredPlace(GetInstanceID());
     // Coroutines were stopped when the behaviour was deactivated or released.
     m_Coroutines.prev = m_Coroutines.next = &m_Coroutines;
 }

@@ -8,6 +8,7 @@
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
+#include "scripting/MonoManager.h"
 
 namespace scriptfieldbackend
 {
@@ -121,6 +122,12 @@ ScriptingStringPtr TextToManagedString(const TempString& text)
 {
     // Read as a NUL-terminated text: a stored NUL ends it.
     return ScriptingStringNew(text.c_str());
+}
+
+int DeclaredReferenceClassID(ScriptingClassPtr declared)
+{
+    const int classID = declared != nullptr ? ScriptClassToEngineClassID(declared) : -1;
+    return classID >= 0 ? classID : int(ClassID::Object);
 }
 
 int InstanceIDOf(ScriptingObjectPtr object) { return object != nullptr ? ScriptingObjectGetInstanceID(object) : 0; }

@@ -110,11 +110,17 @@ uint32_t ReadElementCount(StreamReadVisitorT<kSwap>& reader, size_t minimumSize)
     return count;
 }
 
-// A reference of the script field named: one the file cannot satisfy (a file
-// ID past its externals, an object the file does not hold) reads as null and
-// is reported as damaged data.
+// The engine class that a reference field's declared class stands for (the
+// script classes' is MonoBehaviour's), ClassID::Object for none.
+int DeclaredReferenceClassID(ScriptingClassPtr declared);
+
+// A reference of the script field named, whose declared class is the one
+// given: one the file cannot satisfy (a file ID past its externals, an object
+// the file does not hold, one of another engine class than the declared
+// class's, as an engine field's reference is checked) reads as null and is
+// reported as damaged data.
 template<bool kSwap>
-void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID, const char* field)
+void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID, const char* field, ScriptingClassPtr declared)
 {
     int32_t fileID = 0;
     int64_t pathID = 0;
@@ -123,7 +129,7 @@ void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID, const cha
     SerializedPPtr stored;
     stored.m_FileID = fileID;
     stored.m_PathID = pathID;
-    instanceID = SerializedPPtrToInstanceIDOfClass(stored, reader.GetFlags(), ClassID::Object, field);
+    instanceID = SerializedPPtrToInstanceIDOfClass(stored, reader.GetFlags(), DeclaredReferenceClassID(declared), field);
 }
 
 void WriteReference(StreamWriteVisitor& writer, int instanceID);

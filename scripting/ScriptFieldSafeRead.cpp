@@ -107,6 +107,9 @@ struct SafeLayerMask
 struct SafeReference
 {
     int32_t instanceID;
+    // The engine class of the field being read (DeclaredReferenceClassID),
+    // set around each reference field's read.
+    static thread_local int t_DeclaredClassID;
     static const char* GetTypeString() { return "PPtr<$>"; }
     template<class V> void Transfer(V& t)
     {
@@ -120,7 +123,7 @@ struct SafeReference
         stored.m_PathID = pathID;
         // The field read is the enclosing one: a reference the file cannot
         // satisfy reads as null and is reported with it.
-        instanceID = SerializedPPtrToInstanceIDOfClass(stored, t.GetFlags(), ClassID::Object, FieldNameOf(t));
+        instanceID = SerializedPPtrToInstanceIDOfClass(stored, t.GetFlags(), t_DeclaredClassID, FieldNameOf(t));
     }
     template<class V> static const char* FieldNameOf(V& t)
     {
@@ -129,6 +132,18 @@ struct SafeReference
         else
             return nullptr;
     }
+};
+thread_local int SafeReference::t_DeclaredClassID = ClassID::Object;
+
+// Sets the class the references read while it lives are checked against.
+struct DeclaredReferenceClass
+{
+    const int previous;
+    explicit DeclaredReferenceClass(ScriptingClassPtr declared) : previous(SafeReference::t_DeclaredClassID)
+    {
+        SafeReference::t_DeclaredClassID = DeclaredReferenceClassID(declared);
+    }
+    ~DeclaredReferenceClass() { SafeReference::t_DeclaredClassID = previous; }
 };
 static_assert(sizeof(SafeBounds) == 24 && sizeof(SafeMatrix) == 64 && sizeof(SafeRect) == 16, "engine value layouts");
 
@@ -163,10 +178,12 @@ void SafeReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTrans
     SafeReadVisitor& visitor = Safe(state);
     SafeReference reference{0};
     SafeReadMatchByName match(visitor);
+    const DeclaredReferenceClass declared(data.valueClass);
     visitor.Transfer(reference, data.fieldName);
     if (visitor.DidReadLastField() && state.base != nullptr)
         *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
-            ScriptFieldReferenceToObject(reference.instanceID, int(visitor.GetFlags()), data.valueClass);
+            ScriptFieldReferenceToObject(reference.instanceID, int(visitor.GetFlags()), data.valueClass,
+                                         visitor.GetCachedReader().GetSource(), data.fieldName);
 }
 
 // Arrays of scalars and engine values: a scratch vector read by name, then
@@ -209,12 +226,14 @@ void SafeReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTrans
     ManagedArrayRef& ref = *state.arraySlot;
     dynamic_array<SafeReference> references(kMemTempAlloc);
     SafeReadMatchByName match(visitor);
+    const DeclaredReferenceClass declared(data.valueClass);
     visitor.TransferWithTypeName(references, data.fieldName, "vector");
     if (!visitor.DidReadLastField() || !SizeManagedArray(ref, data.valueClass, uint32_t(references.size())))
         return;
     for (size_t i = 0; i < references.size(); ++i)
         ScriptingArraySetRef(ref.array, int(i),
-                             ScriptFieldReferenceToObject(references[i].instanceID, int(visitor.GetFlags()), data.valueClass));
+                             ScriptFieldReferenceToObject(references[i].instanceID, int(visitor.GetFlags()), data.valueClass,
+                                                          visitor.GetCachedReader().GetSource(), data.fieldName));
 }
 
 void SafeNestedObjectCommand(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)

@@ -11,6 +11,7 @@
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
+#include "serialize/StoredValueChecks.h"
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -531,6 +532,26 @@ ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, Scrip
     if (expectedClass != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), expectedClass))
         return nullptr;
     return object;
+}
+
+ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, ScriptingClassPtr expectedClass,
+                                                const CacheReaderBase* source, const char* field)
+{
+    if (instanceID == 0)
+        return nullptr;
+    ScriptingObjectPtr object = InstanceIDToScriptingObject(instanceID, flags);
+    if (object == nullptr)
+        return nullptr;
+    ScriptingClassPtr actual = ScriptingObjectGetClass(object);
+    if (expectedClass == nullptr || ScriptingClassIsSubclassOf(actual, expectedClass))
+        return object;
+    const char* actualName = actual != nullptr ? ScriptingClassGetName(actual) : nullptr;
+    const char* expectedName = ScriptingClassGetName(expectedClass);
+    ReportDamagedStoredValue(source, field,
+                             std::string("a reference to an object of the class ") +
+                                 (actualName != nullptr ? actualName : "(none)") + ", not a " +
+                                 (expectedName != nullptr ? expectedName : "(none)") + ": it reads as null");
+    return nullptr;
 }
 
 namespace

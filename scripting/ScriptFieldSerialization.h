@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CacheReaderBase;
+
 struct CommonScriptingClasses;
 struct MonoScriptCache;
 struct ManagedArrayRef;
@@ -229,6 +231,12 @@ void MakeScriptPPtrTypeName(ScriptingClassPtr klass, char* buffer, size_t buffer
 // The managed object of an instance ID, screened by class: a stored reference
 // to an object that is not of the expected class reads as null.
 ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, ScriptingClassPtr expectedClass);
+// The same for a reference a script field reads from stored bytes: one to
+// an object of another class than the field's declared class is damage of
+// the bytes' file, named with the field (as an engine field's reference of
+// the wrong class is), and reads as null.
+ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, ScriptingClassPtr expectedClass,
+                                                const CacheReaderBase* source, const char* field);
 
 // The transfer of a script instance with one back end's visitor; the cache
 // may be null. Nothing is done for a null instance or class.

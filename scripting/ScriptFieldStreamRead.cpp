@@ -66,10 +66,11 @@ void ReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTransferS
 {
     StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
     int instanceID = 0;
-    ReadReference(reader, instanceID, data.fieldName);
+    ReadReference(reader, instanceID, data.fieldName, data.valueClass);
     if (state.base != nullptr)
         *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
-            ScriptFieldReferenceToObject(instanceID, int(reader.GetFlags()), data.valueClass);
+            ScriptFieldReferenceToObject(instanceID, int(reader.GetFlags()), data.valueClass,
+                                         reader.GetCachedReader().GetSource(), data.fieldName);
 }
 
 template<bool kSwap>
@@ -131,13 +132,15 @@ void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTransferS
     for (uint32_t i = 0; i < count; ++i)
     {
         int id = 0;
-        ReadReference(reader, id, data.fieldName);
+        ReadReference(reader, id, data.fieldName, data.valueClass);
         ids[i] = id;
     }
     if (!SizeManagedArray(ref, data.valueClass, count))
         return;
     for (uint32_t i = 0; i < count; ++i)
-        ScriptingArraySetRef(ref.array, int(i), ScriptFieldReferenceToObject(ids[i], int(reader.GetFlags()), data.valueClass));
+        ScriptingArraySetRef(ref.array, int(i),
+                             ScriptFieldReferenceToObject(ids[i], int(reader.GetFlags()), data.valueClass,
+                                                          reader.GetCachedReader().GetSource(), data.fieldName));
 }
 
 template<bool kSwap>

@@ -2,7 +2,10 @@
 #include "core/log/LogOutput.h"
 #include "core/threads/ThreadID.h"
 #include "scripting/MonoManager.h"
+#include "scene/ManagerContext.h"
+#include "scene/TimeManager.h"
 #include "scripting/ScriptingRuntime.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdio>
 #include <mutex>
 
@@ -163,12 +166,52 @@ void ExtractStackTraceForLog(const char*, std::string& postprocessedStackTrace, 
     ScriptingPostprocessStackTrace(rawStackTrace.c_str(), postprocessedStackTrace);
 }
 
+namespace
+{
+std::mutex s_ExceptionFramesMutex;
+ScriptExceptionFrames s_ExceptionFrames;
+int s_LastExceptionFrame = -1;
+
+void NoteExceptionFrame(const std::string& message, int instanceID)
+{
+    const Object* manager = GetManagerPtrFromTable(kTimeManagerSlot);
+    const int frame = manager != nullptr ? static_cast<const TimeManager*>(manager)->GetFrameCount() : 0;
+    std::lock_guard<std::mutex> lock(s_ExceptionFramesMutex);
+    if (s_ExceptionFrames.frames == 0)
+    {
+        s_ExceptionFrames.first = message.substr(0, message.find('\n'));
+        std::string path;
+        int64_t object = 0;
+        if (FindStoredPlace(instanceID, &path, &object))
+            s_ExceptionFrames.firstPlace =
+                "object " + std::to_string(static_cast<long long>(object)) + " of the file '" + path + "'";
+    }
+    if (frame != s_LastExceptionFrame || s_ExceptionFrames.frames == 0)
+        ++s_ExceptionFrames.frames;
+    s_LastExceptionFrame = frame;
+}
+} // namespace
+
+ScriptExceptionFrames GetScriptExceptionFrames()
+{
+    std::lock_guard<std::mutex> lock(s_ExceptionFramesMutex);
+    return s_ExceptionFrames;
+}
+
+void ResetScriptExceptionFrames()
+{
+    std::lock_guard<std::mutex> lock(s_ExceptionFramesMutex);
+    s_ExceptionFrames = ScriptExceptionFrames();
+    s_LastExceptionFrame = -1;
+}
+
 void LogScriptingException(ScriptingExceptionPtr exception, int instanceID, const char* prefix)
 {
     ScriptingExceptionInfo info;
     ScriptingExtractExceptionInfo(exception, info);
     if (prefix != nullptr && prefix[0] != '\0')
         info.message = prefix + info.message;
+    NoteExceptionFrame(info.message, instanceID);
     FormatAndPrintLogEntry(info.message.c_str(), info.stackTrace.c_str(), info.rawStackTrace.c_str(), info.errorNumber,
                            info.file.c_str(), info.line, LogModeScriptException | LogModeScriptError | LogModeLog,
                            instanceID, 0);

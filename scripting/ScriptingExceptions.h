@@ -16,6 +16,20 @@ struct ScriptingExceptionInfo
     int line = 0;
 };
 
+// The frames on which a script exception was logged (LogScriptingException),
+// counted by the time manager's frame, and the first such exception: the
+// message's first line and, for an object read from a file, its place
+// there ("object 52 of the file 'level0'"; empty for another). A program
+// running the engine tells from them at its end whether its scripts ran.
+struct ScriptExceptionFrames
+{
+    int frames = 0;
+    std::string first;
+    std::string firstPlace;
+};
+ScriptExceptionFrames GetScriptExceptionFrames();
+void ResetScriptExceptionFrames();
+
 // Raising: none of these returns; the exception travels into the calling
 // managed code. Messages are cut to 5119 characters.
 [[noreturn]] void RaiseManagedExceptionV(const char* namespaze, const char* className, const char* format, va_list args);

@@ -13,6 +13,8 @@ bool ReportObjectDataFault(int instanceID, const std::string& what)
         ReportError(LogModeError, 0, "%s", ("Damaged data: " + what).c_str());
         return false;
     }
+    if (!FirstReportOfStoredObject(path, object, what))
+        return true;
     ReportError(LogModeError, 0, "The file '%s' has %s", path.c_str(), what.c_str());
     NoteDataFault(path.c_str(), ("has " + what).c_str());
     return true;

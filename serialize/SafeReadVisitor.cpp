@@ -238,11 +238,15 @@ int64_t SafeReadVisitor::Walk(const TypeTreeCursor& node, int64_t position)
     return position;
 }
 
-bool SafeReadVisitor::StoredLayoutFits()
+bool SafeReadVisitor::StoredLayoutFits(int64_t* walked)
 {
+    if (walked != nullptr)
+        *walked = std::max<int64_t>(m_ByteSize, 0);
     if (!m_OldBaseType.IsValid())
         return true;
     const int64_t end = Walk(m_OldBaseType, m_BasePosition);
+    if (walked != nullptr)
+        *walked = end - m_BasePosition;
     return !m_Reader.IsOutOfRange() && end <= AddPosition(m_BasePosition, uint64_t(std::max<int64_t>(m_ByteSize, 0)));
 }
 

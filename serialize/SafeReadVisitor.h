@@ -78,8 +78,9 @@ public:
     // root walked from the base position (its array counts read) ends within
     // the stored size. A count that cannot fit is reported as corrupted data.
     // Moves the reader's cursor: for a visitor of its own, before or instead
-    // of a read.
-    bool StoredLayoutFits();
+    // of a read. With walked given, it takes the bytes the layout spans from
+    // the base position (what a whole object's data holds exactly).
+    bool StoredLayoutFits(int64_t* walked = nullptr);
     void SetNameConversionTable(const NameConversionTable* table) { m_LocalConversion = table; }
 
     uint32_t GetFlags() const { return m_Flags; }

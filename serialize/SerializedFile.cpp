@@ -827,6 +827,9 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         ObjectBeingRead(SerializedFileReader& r, int64_t pathID) : reader(r), outer(r.GetObjectBeingRead()) { r.SetObjectBeingRead(pathID); }
         ~ObjectBeingRead() { reader.SetObjectBeingRead(outer); }
     } objectBeingRead(reader, pathID);
+    // Checks the object's class makes of what it read, in the read or once
+    // the object is loaded, name this file and object whatever the class.
+    RememberStoredPlace(object.GetInstanceID(), source, pathID);
 
     if (type.typeTree != nullptr && type.compareState != 0)
     {
@@ -848,16 +851,22 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
             ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read);
         // Fields are matched by name: a stored layout that the data does not
         // follow (longer than the object's bytes) may match nothing and so
-        // read nothing out of range. The layout is walked on its own; the
-        // file is damaged when it passes the object's end.
+        // read nothing out of range, and one whose counts were damaged may
+        // end before the object's bytes do (the fields after a shortened
+        // list read the bytes of the list). The layout is walked on its own;
+        // the file is damaged when it passes the object's end or ends short
+        // of it.
         if (!outOfRange && read <= size && !type.layoutFaultReported)
         {
             SafeReadVisitor layout;
             layout.Init(TypeTreeCursor(*type.typeTree), int64_t(position), int64_t(size), flags, object.GetMemoryLabel());
             layout.GetCachedReader().Init(source, position, size);
-            const bool fits = layout.StoredLayoutFits();
+            int64_t walked = 0;
+            const bool fits = layout.StoredLayoutFits(&walked);
             const bool countOutOfRange = layout.GetCachedReader().IsOutOfRange();
             layout.GetCachedReader().End();
+            if (fits && walked < int64_t(size))
+                ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, size_t(walked));
             if (!fits)
             {
                 type.layoutFaultReported = true;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 #include <set>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -24,8 +23,10 @@ struct StoredPlaces
     Mutex mutex;
     std::vector<std::string> paths;
     std::unordered_map<int, std::pair<size_t, int64_t>> places;
-    // The fields of places that their objects' own checks have named.
-    std::set<std::tuple<std::string, int64_t, std::string>> named;
+    // The fields of stored objects that their checks found damaged, by file,
+    // object and field: the clones of one stored object check the values it
+    // gave them, and name them once.
+    std::set<std::string> reportedFields;
 };
 // Never destroyed: objects that go during the process's exit forget their
 // places after static destructors have run.
@@ -41,7 +42,7 @@ void ResetStoredValueReports()
     s_Reported = 0;
     StoredPlaces& stored = Places();
     Mutex::AutoLock lock(stored.mutex);
-    stored.named.clear();
+    stored.reportedFields.clear();
 }
 
 bool StoredValueReportsAreOn() { return t_ReportsOff == 0; }
@@ -121,13 +122,8 @@ void ReportDamagedObjectValue(int instanceID, const char* field, const std::stri
     int64_t object = 0;
     if (FindStoredPlace(instanceID, &path, &object))
     {
-        {
-            StoredPlaces& stored = Places();
-            Mutex::AutoLock lock(stored.mutex);
-            if (!stored.named.emplace(path, object, name).second)
-                return;
-        }
-        ReportDamagedValueInFile(path, object, name, what, true);
+        if (FirstReportOfStoredObject(path, object, name))
+            ReportDamagedValueInFile(path, object, name, what, true);
     }
     else
         ReportError(LogModeError, 0, "A value read in field %s is damaged: %s", name, what.c_str());
@@ -141,6 +137,19 @@ void RememberStoredPlace(int instanceID, const CacheReaderBase* source)
     int64_t object = 0;
     if (PersistentManager* manager = GetPersistentManager())
         manager->GetObjectBeingRead(path, object);
+    RememberStoredPlace(instanceID, source, object);
+}
+
+void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t object)
+{
+    if (t_ReportsOff > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
+        return;
+    // Named as the persistent manager names the file it reads, as the
+    // values checked in the read are.
+    std::string path = source->GetPathName();
+    int64_t beingRead = 0;
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->GetObjectBeingRead(path, beingRead);
     StoredPlaces& stored = Places();
     Mutex::AutoLock lock(stored.mutex);
     size_t index = 0;
@@ -151,13 +160,19 @@ void RememberStoredPlace(int instanceID, const CacheReaderBase* source)
     stored.places[instanceID] = {index, object};
 }
 
-void CopyStoredPlace(int originalInstanceID, int copyInstanceID)
+bool FirstReportOfStoredObject(const std::string& path, int64_t object, const std::string& what)
 {
-    if (t_ReportsOff > 0 || originalInstanceID == 0 || copyInstanceID == 0)
-        return;
+    const std::string key = path + '\n' + std::to_string(static_cast<long long>(object)) + '\n' + what;
+    StoredPlaces& stored = Places();
+    Mutex::AutoLock lock(stored.mutex);
+    return stored.reportedFields.insert(key).second;
+}
+
+void RememberStoredPlaceOfClone(int cloneInstanceID, int originalInstanceID)
+{
     std::string path;
     int64_t object = 0;
-    if (!FindStoredPlace(originalInstanceID, &path, &object))
+    if (cloneInstanceID == 0 || !FindStoredPlace(originalInstanceID, &path, &object))
         return;
     StoredPlaces& stored = Places();
     Mutex::AutoLock lock(stored.mutex);
@@ -166,7 +181,7 @@ void CopyStoredPlace(int originalInstanceID, int copyInstanceID)
         ++index;
     if (index == stored.paths.size())
         stored.paths.push_back(path);
-    stored.places[copyInstanceID] = {index, object};
+    stored.places[cloneInstanceID] = {index, object};
 }
 
 void ForgetStoredPlace(int instanceID)
@@ -190,11 +205,11 @@ std::string DescribeDamagedFloat(float value, float fallback)
     return text;
 }
 
-std::string DescribeFloatOutOfRange(float value, float minimum, float maximum, float fallback)
+std::string DescribeDamagedRange(float value, float low, float high, float kept)
 {
     char text[200];
-    std::snprintf(text, sizeof(text), "the value %g, which is outside %g to %g: it reads as %g", double(value),
-                  double(minimum), double(maximum), double(fallback));
+    std::snprintf(text, sizeof(text), "the value %g, which is none of its values %g to %g: it reads as %g", double(value),
+                  double(low), double(high), double(kept));
     return text;
 }
 

@@ -37,14 +37,25 @@ void ReportDamagedObjectValue(int instanceID, const char* field, const std::stri
 // from, else where it maps to now; false for an object of no file.
 bool FindStoredPlace(int instanceID, std::string* path, int64_t* object);
 
+// Whether this is the first report of what is damaged in the stored object
+// (a field, or the phrase of the damage): the clones of one stored object
+// find what it gave them, which is named once.
+bool FirstReportOfStoredObject(const std::string& path, int64_t object, const std::string& what);
+
+// The clone of an object takes its original's place: the values its checks
+// find were the original's.
+void RememberStoredPlaceOfClone(int cloneInstanceID, int originalInstanceID);
+
 // Remembers the file and the place there of an object read from the source,
 // for the checks its own code makes once it is read: a level's objects map
 // to their file only while the level loads. Bytes of no file are not kept.
 void RememberStoredPlace(int instanceID, const CacheReaderBase* source);
-// A copy of an object (an instance of a prefab) holds the values read from
-// its original's place: its own checks name that place.
-void CopyStoredPlace(int originalInstanceID, int copyInstanceID);
-// Forgets the place of an object that goes (its instance ID is not used again).
+// The same for the object of the path ID that a file's reader reads: every
+// object read from a file is remembered so, whatever its class and file, so
+// that a check its class makes once it is read names the file.
+void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t pathID);
+// Forgets the place of an object that goes (its instance ID is not used
+// again): every object does as it is destroyed.
 void ForgetStoredPlace(int instanceID);
 
 // While one lives on a thread, its reads report and note no damaged value:
@@ -137,18 +148,27 @@ bool CheckStoredFloat(TransferFunction& transfer, float& value, const char* fiel
     return false;
 }
 
-// A stored float that must be finite and lie in minimum..maximum (a time
-// step or a scale that no frame can run on lies outside): any other value
-// read is damage and reads as the fallback. Answers whether it was kept.
-std::string DescribeFloatOutOfRange(float value, float minimum, float maximum, float fallback);
-template<class TransferFunction>
-bool CheckStoredFloatRange(TransferFunction& transfer, float& value, const char* field, float minimum, float maximum,
-                           float fallback)
+// A stored float whose values are low..high: another is damage. A setting
+// that the code clamps to its values reads clamped into them (as the fallback
+// when it is not a number); one whose nearest value no frame can run with (a
+// time step of 0 clamps to the smallest, and asks thousands of steps of every
+// frame) reads as the fallback. Answers whether the value was kept.
+enum class StoredRangeRead
 {
-    if (!transfer.IsReading() || (std::isfinite(value) && value >= minimum && value <= maximum))
+    Clamped,
+    Fallback,
+};
+std::string DescribeDamagedRange(float value, float low, float high, float kept);
+template<class TransferFunction>
+bool CheckStoredFloatRange(TransferFunction& transfer, float& value, const char* field, float low, float high, float fallback,
+                           StoredRangeRead read = StoredRangeRead::Clamped)
+{
+    if (!transfer.IsReading() || (value >= low && value <= high))
         return true;
-    ReportDamagedStoredValue(transfer, field, DescribeFloatOutOfRange(value, minimum, maximum, fallback));
-    value = fallback;
+    const float kept =
+        std::isnan(value) || read == StoredRangeRead::Fallback ? fallback : (value < low ? low : high);
+    ReportDamagedStoredValue(transfer, field, DescribeDamagedRange(value, low, high, kept));
+    value = kept;
     return false;
 }
 

@@ -34,6 +34,7 @@
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "serialize/DataFaults.h"
+#include "scripting/ScriptingExceptions.h"
 #include "scriptapi/analytics/AnalyticsSession.h"
 #include "files/PreloadManager.h"
 #include "gfx/device/GfxDevice.h"
@@ -109,7 +110,9 @@ bool WriteKeptFrame(const std::string& path, const std::string& what, bool kept)
 const int kStatusDone = 0;
 const int kStatusFailed = 1;        // did not start, an output or the session's progress was not written
 const int kStatusBadCommandLine = 2;
-const int kStatusDataDamaged = 3;   // headless: the data reported a damaged or missing file
+const int kStatusDataDamaged = 3;   // headless: the data reported a damaged or missing file, or the scripts broke
+// The fewest frames a run plays before its scripts' exceptions tell of it.
+const long kMinFramesForScriptCheck = 60;
 
 // What the run writes besides its log, and what became of it; the run's end
 // (the frame limit, the script's end or a quit from a script) finishes them.
@@ -121,6 +124,7 @@ struct RunOutputs
     std::string frameStatsPath;
     bool outputFailed = false;     // an output (a capture, the frame stats) was not written
     bool headless = true;
+    long framesRun = 0;            // frames the run loop ran
     // Written by the capture at the run's end: set while the run is closing.
     std::function<void()> captureAtEnd;
 };
@@ -145,8 +149,9 @@ void SayAtEnd(const std::string& line)
 // closed its file) and answers the exit status: 1 when an output could not
 // be written or the session's progress (a save copy, the user defaults) was
 // not saved where the next launch reads it, 3 when a headless run's data
-// reported a damaged or missing file, 0 otherwise. The last lines name the
-// damaged file and the copies not saved.
+// reported a damaged or missing file or its scripts threw on most of its
+// frames, 0 otherwise. The last lines name the damaged file (or the first
+// exception) and the copies not saved.
 int FinishRun()
 {
     bool outputFailed = g_Outputs.outputFailed;
@@ -181,6 +186,18 @@ int FinishRun()
             line += " (" + std::to_string(faults) + " reports in all)";
         SayAtEnd(line);
     }
+    // A run whose scripts threw on most of its frames did not play what its
+    // data holds, whatever the data said of itself: its data is damaged as
+    // far as the run can tell, and the last line names the first exception
+    // and the object it came from.
+    const ScriptExceptionFrames thrown = GetScriptExceptionFrames();
+    const bool scriptsBroken =
+        g_Outputs.framesRun >= kMinFramesForScriptCheck && long(thrown.frames) * 2 > g_Outputs.framesRun;
+    if (g_Outputs.headless && faults == 0 && scriptsBroken)
+        SayAtEnd("the run's data is damaged: its scripts threw on " + std::to_string(thrown.frames) + " of " +
+                 std::to_string(g_Outputs.framesRun) + " frames, first" +
+                 (thrown.firstPlace.empty() ? std::string() : " in " + thrown.firstPlace) + ": " +
+                 ios::ShownText(thrown.first, false, ios::kShownPathLength));
     // Checked once the host is gone: its shutdown writes the user defaults.
     const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
     for (const ios::UnsavedCopy& copy : unsaved)
@@ -188,7 +205,7 @@ int FinishRun()
                  ios::ShownText(copy.reason, false, ios::kShownPathLength));
     if (outputFailed || !unsaved.empty())
         return kStatusFailed;
-    return g_Outputs.headless && faults > 0 ? kStatusDataDamaged : kStatusDone;
+    return g_Outputs.headless && (faults > 0 || scriptsBroken) ? kStatusDataDamaged : kStatusDone;
 }
 
 // A quit asked for by a script ends the process after its frame: the frame
@@ -572,6 +589,7 @@ int main(int argc, char** argv)
             frameStats->RecordFrame(time != nullptr ? static_cast<TimeManager*>(time)->GetRealtimeSinceStartup() : -1.0);
         }
         ++framesRun;
+        g_Outputs.framesRun = framesRun;
         if (launch.memoryReportFrames > 0 && framesRun % launch.memoryReportFrames == 0)
             PrintConsole("-> peak resident memory after %ld frames: %ld kB\n", framesRun, PeakResidentKilobytes());
         // The close's own frame is captured as any other; no frame follows it.

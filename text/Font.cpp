@@ -111,6 +111,10 @@ void Font::CheckLoadedFields()
     LoadedFieldChecks checks;
     checks.Within("m_AsciiStartOffset", m_AsciiStartOffset, -kMaxCharacterCode, kMaxCharacterCode,
                   "-1114111 to 1114111", 0);
+    // -2 a dynamic font, else the case its characters are looked up in (-1
+    // and 0 as typed, 1 upper, 2 lower); a font with a font file of its own
+    // is a dynamic one.
+    checks.Within("m_ConvertCase", m_ConvertCase, -2, 2, "-2 to 2", m_FontData.empty() ? 0 : int(kDynamicFont));
     checks.Finite("m_Kerning", m_Kerning, 1.0f);
     checks.Finite("m_LineSpacing", m_LineSpacing, 0.1f);
     // Spacing and padding reserve texels around every packed glyph.

@@ -79,8 +79,8 @@ void GUIText::AfterLoad(int loadMode)
     checks.Within("m_Alignment", m_Alignment, 0, 2, "0 to 2", int16_t(0));
     checks.Finite("m_PixelOffset.x", m_PixelOffset.x, 0.0f);
     checks.Finite("m_PixelOffset.y", m_PixelOffset.y, 0.0f);
-    checks.Finite("m_LineSpacing", m_LineSpacing, 1.0f);
-    checks.Finite("m_TabSize", m_TabSize, 4.0f);
+    checks.Bounded("m_LineSpacing", m_LineSpacing, kMaxTextSpacing, "a finite number of at most 1e+06", 1.0f);
+    checks.Bounded("m_TabSize", m_TabSize, kMaxTextSpacing, "a finite number of at most 1e+06", 4.0f);
     checks.Within("m_FontSize", m_FontSize, INT_MIN, Font::kMaxTextureSize, "at most 4096", 0);
     checks.Within("m_FontStyle", m_FontStyle, 0, 3, "0 to 3: bold 1, italic 2", 0);
     const Quarn::GameObject* gameObject = GetGameObjectPtr();

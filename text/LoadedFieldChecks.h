@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <string>
 
+// A text's stored character size, line spacing or tab size beyond this
+// (in either sign) lays its glyphs out beyond any scene.
+constexpr float kMaxTextSpacing = 1e6f;
+
 class LoadedFieldChecks
 {
 public:
@@ -22,6 +26,15 @@ public:
         if (std::isfinite(value))
             return;
         Fault(field, Text(value), "a finite number");
+        value = fallback;
+    }
+    // A float that must be finite and at most limit in size (a size or a
+    // spacing the layout multiplies into positions); the limit as said.
+    void Bounded(const char* field, float& value, float limit, const char* range, float fallback)
+    {
+        if (std::isfinite(value) && std::fabs(value) <= limit)
+            return;
+        Fault(field, Text(value), range);
         value = fallback;
     }
     // An integer within [low, high]; the range as said in the report.

@@ -59,9 +59,9 @@ void TextMesh::CheckLoadedFields()
 {
     LoadedFieldChecks checks;
     checks.Finite("m_OffsetZ", m_OffsetZ, 0.0f);
-    checks.Finite("m_CharacterSize", m_CharacterSize, 1.0f);
-    checks.Finite("m_LineSpacing", m_LineSpacing, 1.0f);
-    checks.Finite("m_TabSize", m_TabSize, 4.0f);
+    checks.Bounded("m_CharacterSize", m_CharacterSize, kMaxTextSpacing, "a finite number of at most 1e+06", 1.0f);
+    checks.Bounded("m_LineSpacing", m_LineSpacing, kMaxTextSpacing, "a finite number of at most 1e+06", 1.0f);
+    checks.Bounded("m_TabSize", m_TabSize, kMaxTextSpacing, "a finite number of at most 1e+06", 4.0f);
     checks.Within("m_Anchor", m_Anchor, 0, 8, "0 to 8", int16_t(0));
     checks.Within("m_Alignment", m_Alignment, 0, 2, "0 to 2", int16_t(0));
     // Sizes of 0 or less are the font's own; a larger one than any glyph

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/services/AppManager.h"
 #include "game/services/GameAudioManager.h"
@@ -286,7 +287,18 @@ void ItemManager::remove_ItemChanged(ItemChangedHandler* handler)
     Statics().ItemChanged = static_cast<ItemChangedHandler*>(mrt::DelegateRemove(Statics().ItemChanged, handler));
 }
 
-void ItemManager::Awake() { Statics().Instance = this; }
+void ItemManager::Awake()
+{
+    Statics().Instance = this;
+    // A group's default item is an index into its items (-1: none).
+    for (int32_t i = 0; i < GroupCount(); ++i)
+        if (ItemGroup* group = Groups->Items()[i])
+        {
+            const std::string field = "Groups.Array[" + std::to_string(i) + "].DefaultIndex";
+            CheckStoredInt(this, field.c_str(), group->DefaultIndex, -1, group->ItemCount() - 1,
+                           group->ItemCount() > 0 ? 0 : -1);
+        }
+}
 
 void ItemManager::Start()
 {

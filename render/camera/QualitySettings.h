@@ -155,6 +155,8 @@ void QualitySetting::Transfer(TransferFunction& transfer)
     transfer.Transfer(blendWeights, "blendWeights", 0x800);
     transfer.Transfer(textureQuality, "textureQuality", 0x800);
     transfer.Transfer(anisotropicTextures, "anisotropicTextures", 0x800);
+    // Off, per texture, forced on.
+    CheckStoredEnumeration(transfer, anisotropicTextures, "anisotropicTextures", 0, 2, 0);
     transfer.Transfer(antiAliasing, "antiAliasing", 0x800);
     transfer.Transfer(softParticles, "softParticles", 0x800);
     transfer.Transfer(softVegetation, "softVegetation", 0x801);

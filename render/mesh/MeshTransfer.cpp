@@ -202,7 +202,9 @@ bool Mesh::CheckLoadedSubMeshes()
     for (SubMesh& subMesh : m_SubMeshes)
     {
         const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
-        bool valid = subMesh.firstByte % 2 == 0 && end <= buffer.size();
+        // The vertex range the draw names lies within the vertices too.
+        bool valid = subMesh.firstByte % 2 == 0 && end <= buffer.size() &&
+                     uint64_t(subMesh.firstVertex) + uint64_t(subMesh.vertexCount) <= vertexCount;
         for (uint64_t i = subMesh.firstByte; valid && i < end; i += 2)
         {
             uint16_t index;
@@ -213,7 +215,7 @@ bool Mesh::CheckLoadedSubMeshes()
             continue;
         if (!reported)
             ReportMeshError(FormatString("Mesh '%s': a sub-mesh's indices lie outside the index buffer or reach past "
-                                         "the vertices; the sub-mesh is emptied", GetName())
+                                         "the vertices, or its vertex range does; the sub-mesh is emptied", GetName())
                                 .c_str());
         reported = true;
         subMesh.indexCount = 0;

@@ -269,6 +269,8 @@ void Texture2D::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(imageCount, "m_ImageCount", 16);
     transfer.Transfer(m_TextureDimension, "m_TextureDimension", 1);
+    // A 2D texture (1 in older data); another kind is bound where none is.
+    CheckStoredEnumeration(transfer, m_TextureDimension, "m_TextureDimension", 1, 2, 2);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");

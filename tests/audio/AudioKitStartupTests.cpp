@@ -156,9 +156,19 @@ TEST_F(AudioMainDataTest, MainDataStartsTheKitWithClampedSettings)
     ASSERT_EQ(FMOD::Testing::Pump(system, block * 3, nullptr), FMOD::OK);
     EXPECT_EQ(host.dspTick.load(), before + 3 * block);
     // The render settings made from code look for the default spot cookie,
-    // which this test's resource file does not hold; nothing else is logged.
+    // which this test's resource file does not hold. The stored settings
+    // past their ranges are damage of the file, each named once.
+    const std::string file = "The file '" + (folder / "mainData") + "' has in object 1, field ";
+    std::vector<std::string> named;
     for (const scenetest::LogEntry& entry : scenetest::TakeLog())
-        EXPECT_EQ(entry.message, "The resource Soft.psd could not be loaded from the resource file!");
+        if (entry.message != "The resource Soft.psd could not be loaded from the resource file!")
+            named.push_back(entry.message);
+    EXPECT_EQ(named, (std::vector<std::string>{
+                         file + "m_Volume, the value 1.5, which is none of its values 0 to 1: it reads as 1",
+                         file + "m_SampleRate, the value 200000, which is none of its values 0 to 96000: it reads as 96000",
+                         file + "m_VirtualVoiceCount, the value 0, which is none of its values 1 to 4095: it reads as 1",
+                         file + "m_RealVoiceCount, the value 300, which is none of its values 1 to 255: it reads as 255",
+                     }));
 }
 
 // The master unit's process passes its block through unchanged and adds the

@@ -496,6 +496,7 @@ TEST_F(AudioSerializationTest, AClipOfADataFileWithALoadTypePastItsValuesIsNamed
         AudioClip* clip = Make<AudioClip>();
         clip->SetName("coin");
         clip->m_LoadType = stored;
+        clip->m_Frequency = 44100;
         dynamic_array<uint8_t> image(kMemTempAlloc);
         WriteObjectToMemory(*clip, image, 0);
         ResetDataFaults();
@@ -506,6 +507,55 @@ TEST_F(AudioSerializationTest, AClipOfADataFileWithALoadTypePastItsValuesIsNamed
         EXPECT_EQ(GetDataFaultCount(), 1u);
         EXPECT_EQ(GetFirstDataFault(), "the file 'sharedassets1.assets' has in object 0, field m_LoadType, the value " +
                                            std::to_string(stored) + ", which is none of its values 0 to 2: it reads as 0");
+        ResetDataFaults();
+    }
+}
+
+// A data file's clip with a sample rate of none (or past any device's) or a
+// length that is no time (not a number, negative, past a day) sets how long
+// its voices play: each is named, noted as damaged data and reads as a rate
+// of 44100 or a length of 0.
+TEST_F(AudioSerializationTest, AClipOfADataFileWithASampleRateOrLengthItCannotPlayIsNamed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        int frequency;
+        float length;
+        const char* named;
+    };
+    const Case cases[] = {
+        {0, 0.5f, "field m_Frequency, the value 0, which is none of its values 1 to 768000: it reads as 44100"},
+        {-1, 0.5f, "field m_Frequency, the value -1, which is none of its values 1 to 768000: it reads as 44100"},
+        {INT32_MAX, 0.5f, "field m_Frequency, the value 2147483647, which is none of its values 1 to 768000: it reads as 44100"},
+        {44100, nan, "field m_Length, the value nan, which the maths it feeds cannot use: it reads as 0"},
+        {44100, -1e30f, "field m_Length, the value -1e+30, which the maths it feeds cannot use: it reads as 0"},
+        {44100, -1.0f, "field m_Length, the value -1, which the maths it feeds cannot use: it reads as 0"},
+        {44100, 1e30f, "field m_Length, the value 1e+30, which the maths it feeds cannot use: it reads as 0"},
+        {44100, 0.5f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.frequency) + " " + std::to_string(c.length));
+        AudioClip* clip = Make<AudioClip>();
+        clip->m_Frequency = c.frequency;
+        clip->m_Length = c.length;
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*clip, image, 0);
+        ResetDataFaults();
+        scenetest::ClearLog();
+        AudioClip* read = Make<AudioClip>();
+        testsupport::ReadObjectAsFileData(*read, image, 0x20, "sharedassets1.assets");
+        if (c.named == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            EXPECT_EQ(std::make_tuple(read->m_Frequency, read->m_Length), std::make_tuple(44100, 0.5f));
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault(), "the file 'sharedassets1.assets' has in object 0, " + std::string(c.named));
+        EXPECT_EQ(read->m_Frequency, c.frequency >= 1 && c.frequency <= 768000 ? c.frequency : 44100);
+        EXPECT_EQ(read->m_Length, c.frequency == 44100 ? 0.0f : c.length);
         ResetDataFaults();
     }
 }

@@ -217,8 +217,9 @@ TEST_F(TimeManagerTest, StoredStepsAndScalesNoFrameCanRunOnAreNamedAndReadAsTheD
         {0.02f, 0.5f, 1e8f, "m_TimeScale", 0.02f, 0.5f, 1.0f},
         {0.02f, 0.5f, -1.0f, "m_TimeScale", 0.02f, 0.5f, 1.0f},
         {0.02f, 0.5f, nan, "m_TimeScale", 0.02f, 0.5f, 1.0f},
+        {0.02f, 0.5f, 0.0f, "m_TimeScale", 0.02f, 0.5f, 1.0f},
         {0.0001f, 10.0f, 100.0f, nullptr, 0.0001f, 10.0f, 100.0f},
-        {10.0f, 10.0f, 0.0f, nullptr, 10.0f, 10.0f, 0.0f},
+        {10.0f, 10.0f, 0.01f, nullptr, 10.0f, 10.0f, 0.01f},
     };
     for (const auto& c : cases)
     {

@@ -202,9 +202,9 @@ TEST_F(StoredValueChecksTest, ChecksOfCopiesNameTheOriginalsPlaceOnce)
     SingleBlockCacheReader source(bytes.data(), bytes.size(), "sharedassets1.assets", true);
     const int original = 900001, copy = 900002, otherCopy = 900003, unrelated = 900004;
     RememberStoredPlace(original, &source);
-    CopyStoredPlace(original, copy);
-    CopyStoredPlace(original, otherCopy);
-    CopyStoredPlace(unrelated, 900005);  // an object of no file: nothing to copy
+    RememberStoredPlaceOfClone(copy, original);
+    RememberStoredPlaceOfClone(otherCopy, original);
+    RememberStoredPlaceOfClone(900005, unrelated);  // an object of no file: nothing to copy
     scenetest::ClearLog();
     ReportDamagedObjectValue(copy, "maxPoints", "the value 2147483647");
     ReportDamagedObjectValue(otherCopy, "maxPoints", "the value 2147483647");

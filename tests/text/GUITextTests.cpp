@@ -183,7 +183,7 @@ TEST_F(GUITextTest, StoredValuesOutOfTheirRangeAreNamedOnceAndReadAsTheirDefault
     EXPECT_EQ(m_Log->reports[0].message,
               "The file '" + path +
                   "' has the GUI text of '' with values out of their range: m_Anchor -3 (0 to 8), m_Alignment 7 (0 "
-                  "to 2), m_PixelOffset.x nan (a finite number), m_TabSize inf (a finite number), m_FontSize 5000 (at "
+                  "to 2), m_PixelOffset.x nan (a finite number), m_TabSize inf (a finite number of at most 1e+06), m_FontSize 5000 (at "
                   "most 4096), m_FontStyle -1 (0 to 3: bold 1, italic 2); they are read as their defaults");
     ResetDataFaults();
 }

@@ -123,9 +123,9 @@ TEST_F(TextMeshTest, StoredValuesOutOfTheirRangeAreNamedOnceAndReadAsTheirDefaul
     EXPECT_EQ(GetDataFaultCount(), 1u);
     EXPECT_EQ(scenetest::CountLog("The file '" + path +
                                   "' has the text mesh of '' with values out of their range: m_OffsetZ nan (a finite "
-                                  "number), m_CharacterSize inf (a finite number), m_LineSpacing nan (a finite "
-                                  "number), m_TabSize -inf (a finite number), m_Anchor 9 (0 to 8), m_Alignment -1 (0 "
-                                  "to 2), m_FontSize 2147483647 (at most 4096), m_FontStyle 4 (0 to 3: bold 1, italic "
+                                  "number), m_CharacterSize inf (a finite number of at most 1e+06), m_LineSpacing "
+                                  "nan (a finite number of at most 1e+06), m_TabSize -inf (a finite number of at "
+                                  "most 1e+06), m_Anchor 9 (0 to 8), m_Alignment -1 (0 to 2), m_FontSize 2147483647 (at most 4096), m_FontStyle 4 (0 to 3: bold 1, italic "
                                   "2); they are read as their defaults"),
               1);
     ResetDataFaults();

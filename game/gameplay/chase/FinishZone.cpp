@@ -113,6 +113,7 @@ void FinishZone::set_Hidden(bool value)
 
 void FinishZone::Awake()
 {
+    Slope::CheckStoredSlotIndex(this, "slopeIndex", slopeIndex);
     if (slopeIndex == 0)
         Statics().Instance = this;
     // The visibility step reads the point at index headPoints and the strip

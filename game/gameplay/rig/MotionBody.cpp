@@ -162,6 +162,7 @@ void MotionBody::Move()
 
 void MotionBody::Awake()
 {
+    Slope::CheckStoredSlotIndex(this, "slopeIndex", slopeIndex);
     initialVelocity = velocity;
     radiusSquared = radius * radius;
 }

@@ -7,6 +7,7 @@
 #include "platform/runtime/MrtDictionary.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/math/Mathf.h"
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <string>
@@ -129,8 +130,15 @@ void Slope::Constructor()
     TemplateBag = NewList<SlopeTemplate>();
 }
 
+bool Slope::CheckStoredSlotIndex(QuarnEngine::Object* owner, const char* field, int32_t& index, int32_t fallback)
+{
+    return CheckStoredInt(owner, field, index, 0, kSlotCount - 1, fallback);
+}
+
 void Slope::Awake()
 {
+    CheckStoredSlotIndex(this, "SlopeIndex", SlopeIndex);
+    CheckStoredSlotIndex(this, "LeaderIndex", LeaderIndex, SlopeIndex);
     Slope*& slot = Statics().Slopes->At(SlopeIndex);
     if (Exists(slot) && slot != this)
         QuarnEngine::Debug::LogError(mrt::StringNew((GameLiterals::kSlopeSlotTaken + std::to_string(SlopeIndex)).c_str()));
@@ -140,6 +148,19 @@ void Slope::Awake()
     CheckStoredInt(this, "AheadUnits", AheadUnits, 0, kMaxUnits, 100);
     CheckStoredInt(this, "BehindUnits", BehindUnits, 0, kMaxUnits, 50);
     CheckStoredInt(this, "ChunkColumns", ChunkColumns, 0, kMaxUnits, 20);
+    // A template's segment takes MinSteps to MaxSteps samples: at least one,
+    // and no fewer at most than at least (a template the slopes share is
+    // checked once: the values kept pass again).
+    auto checkSteps = [](SlopeTemplate* shape) {
+        if (shape == nullptr)
+            return;
+        CheckStoredInt(shape, "MinSteps", shape->MinSteps, 1, kMaxUnits, 10);
+        CheckStoredInt(shape, "MaxSteps", shape->MaxSteps, shape->MinSteps, kMaxUnits, std::max(shape->MinSteps, 40));
+    };
+    checkSteps(InitialTemplate);
+    if (Templates != nullptr)
+        for (int64_t i = 0; i < Templates->Length(); ++i)
+            checkSteps(Templates->Items()[i]);
     const int32_t chunkCount = ChunkColumns > 0 ? (AheadUnits + BehindUnits) / ChunkColumns : 0;
     for (int32_t i = 0; i < chunkCount; ++i)
         CreateChunk();

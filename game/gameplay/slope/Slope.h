@@ -72,6 +72,10 @@ struct Slope : QuarnEngine::MonoBehaviour
 
     // The slope of a slot; null for an empty slot; an index error outside 0..3.
     static Slope* GetSlope(int32_t index);
+    // A stored field of the behaviour that names a slope's slot: one outside
+    // the slots is damage of the behaviour's file, named with the field, and
+    // reads as the fallback slot. Answers whether the value was kept.
+    static bool CheckStoredSlotIndex(QuarnEngine::Object* owner, const char* field, int32_t& index, int32_t fallback = 0);
     int32_t get_LeaderIndex() const { return LeaderIndex; }
     SlopeChunkList* get_Chunks() { return Chunks; }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -1159,4 +1160,225 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
     const ProgramRun covered = RunProgram(campaign + " coverage " + ShellQuote(listing) + " " + ShellQuote(chosen));
     EXPECT_EQ(covered.output, "6 of 6\n");
 }
+
+// One field of the default data damaged in each run of its own: the field
+// found in the dump's listing of the numbers by its class and name (the
+// first object that has it, or the object of the path ID given), its bytes
+// set, and the data's other files linked from the fixture's. Each run is
+// short (the title comes at about frame 125) and runs beside three others.
+struct FieldDamage
+{
+    const char* file;
+    const char* className;
+    const char* field;
+    int64_t object;           // the path ID, or 0 for the first object with the field
+    std::string stored;       // the bytes written at the field's offset
+    std::string named;        // what the run's last line says
+};
+
+class DamagedFields : public DamagedData
+{
+protected:
+    // The listing's rows (offset, size, kind, type, object, class, field, value).
+    const std::vector<std::vector<std::string>>& Listing(const std::string& file)
+    {
+        std::vector<std::vector<std::string>>& rows = m_Listings[file];
+        if (!rows.empty())
+            return rows;
+        const ProgramRun listing = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " --fields " +
+                                              ShellQuote((m_Data / file).string()));
+        std::istringstream lines(listing.output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::vector<std::string> columns;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '\t');)
+                columns.push_back(cell);
+            if (columns.size() >= 8)
+                rows.push_back(columns);
+        }
+        return rows;
+    }
+
+    // Plays each damage in a Data folder of its own, four at a time; the
+    // runs in the order of the cases (a case whose field is not found
+    // fails and plays nothing).
+    std::vector<ProgramRun> PlayDamaged(const std::vector<FieldDamage>& cases, int frames)
+    {
+        DrawNoPixels();
+        std::vector<ProgramRun> runs(cases.size());
+        std::vector<std::string> commands(cases.size());
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            const FieldDamage& c = cases[i];
+            size_t offset = std::string::npos;
+            for (const std::vector<std::string>& row : Listing(c.file))
+                if (row[5] == c.className && row[6] == c.field && (c.object == 0 || std::stoll(row[4]) == c.object))
+                {
+                    offset = size_t(std::stoull(row[0]));
+                    break;
+                }
+            EXPECT_NE(offset, std::string::npos) << c.className << " " << c.field << " is not in " << c.file;
+            if (offset == std::string::npos)
+                continue;
+            const fs::path data = m_Root / ("case " + std::to_string(i)) / "Data";
+            fs::create_directories(data);
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_Data))
+            {
+                const fs::path target = data / fs::relative(entry.path(), m_Data);
+                if (entry.is_directory())
+                    fs::create_directories(target);
+                else if (entry.path().filename() != c.file)
+                    fs::create_hard_link(entry.path(), target);
+            }
+            std::string bytes = ReadBytes(m_Data / c.file);
+            bytes.replace(offset, c.stored.size(), c.stored);
+            WriteBytes(data / c.file, bytes);
+            commands[i] = std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(data) + " --data-home " +
+                          ShellQuote(data.parent_path() / "home") + " " + SmallScreen() +
+                          " --virtual-time --seed 1 --input-script " + ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) +
+                          " --frames " + std::to_string(frames);
+        }
+        const size_t kAtOnce = 4;
+        for (size_t first = 0; first < cases.size(); first += kAtOnce)
+        {
+            std::vector<std::future<ProgramRun>> running;
+            for (size_t i = first; i < cases.size() && i < first + kAtOnce; ++i)
+                running.push_back(std::async(std::launch::async, [command = commands[i]] {
+                    return command.empty() ? ProgramRun{} : RunProgram(command);
+                }));
+            for (size_t i = first; i < cases.size() && i < first + kAtOnce; ++i)
+                runs[i] = running[i - first].get();
+        }
+        return runs;
+    }
+
+    // Each run ends with status 3 and a last line that names its one damage.
+    void ExpectEachNamedOnce(const std::vector<FieldDamage>& cases, const std::vector<ProgramRun>& runs)
+    {
+        for (size_t i = 0; i < cases.size() && i < runs.size(); ++i)
+        {
+            SCOPED_TRACE(std::string(cases[i].file) + ": " + cases[i].className + " " + cases[i].field);
+            const std::string last = LastLine(runs[i].output);
+            EXPECT_EQ(runs[i].status, 3) << runs[i].output;
+            EXPECT_EQ(last.rfind("quarn-player: the run's data is damaged: ", 0), 0u) << runs[i].output;
+            EXPECT_NE(last.find(cases[i].named), std::string::npos) << cases[i].named << "\n" << runs[i].output;
+            EXPECT_EQ(last.find(" reports in all)"), std::string::npos) << "named once\n" << runs[i].output;
+        }
+    }
+
+    std::map<std::string, std::vector<std::vector<std::string>>> m_Listings;
+};
+
+namespace
+{
+std::string I32(int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+std::string I16(int16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); }
+std::string F32(float value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+std::string I64(int64_t value) { return std::string(reinterpret_cast<const char*>(&value), 8); }
+} // namespace
+
+// Engine fields that the engine cannot work with, each checked by its class
+// whatever file holds the object: a clip's sample rate and length, a 2D
+// texture's kind, the default font's case, a sub-mesh's vertex range, a text
+// mesh's anchor, style and spacings in the level and in the shared assets,
+// the sound settings (a buffer too small to start the sound, a speaker mode
+// and voice counts past any device), a quality level's anisotropic mode, a
+// sound source's pitch, an emitter's rate, lifetime and size, and a cycle of
+// parents; and a script's list shortened by one, whose read ends short of
+// its bytes. Each is named once and the run ends with status 3.
+TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateverFileHoldsIt)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<FieldDamage> cases = {
+        {"sharedassets1.assets", "AudioClip", "m_Frequency", 0, I32(0), ", field m_Frequency, the value 0, "},
+        {"sharedassets1.assets", "AudioClip", "m_Frequency", 0, I32(-1), ", field m_Frequency, the value -1, "},
+        {"sharedassets1.assets", "AudioClip", "m_Length", 0, F32(nan), ", field m_Length, the value nan, "},
+        {"sharedassets1.assets", "AudioClip", "m_Length", 0, F32(-1e30f), ", field m_Length, the value -1e+30, "},
+        {"sharedassets1.assets", "Texture2D", "m_TextureDimension", 0, I32(4),
+         ", field m_TextureDimension, the value 4, which is none of its values 1 to 2: it reads as 2"},
+        {"quarn default resources", "Texture2D", "m_TextureDimension", 0, I32(99),
+         ", field m_TextureDimension, the value 99, "},
+        {"quarn default resources", "Font", "m_ConvertCase", 0, I32(99), "m_ConvertCase 99 (-2 to 2)"},
+        {"quarn default resources", "Mesh", "m_SubMeshes.Array[0].firstVertex", 10210, I32(int32_t(0xfffffff0)),
+         "mesh data that does not agree with itself: the mesh 'Quad.fbx' is drawn without it"},
+        {"level0", "TextMesh", "m_Anchor", 0, I16(99), "m_Anchor 99 (0 to 8)"},
+        {"level0", "TextMesh", "m_Alignment", 0, I16(99), "m_Alignment 99 (0 to 2)"},
+        {"level0", "TextMesh", "m_FontStyle", 0, I32(99), "m_FontStyle 99 (0 to 3: bold 1, italic 2)"},
+        {"level0", "TextMesh", "m_FontSize", 0, I32(99999), "m_FontSize 99999 (at most 4096)"},
+        {"level0", "TextMesh", "m_CharacterSize", 0, F32(1e30f), "m_CharacterSize 1e+30 (a finite number of at most 1e+06)"},
+        {"level0", "TextMesh", "m_LineSpacing", 0, F32(-1e30f), "m_LineSpacing -1e+30 (a finite number of at most 1e+06)"},
+        {"level0", "TextMesh", "m_TabSize", 0, F32(nan), "m_TabSize nan (a finite number of at most 1e+06)"},
+        {"sharedassets1.assets", "TextMesh", "m_Anchor", 0, I16(99), "m_Anchor 99 (0 to 8)"},
+        {"sharedassets1.assets", "TextMesh", "m_CharacterSize", 0, F32(1e30f), "m_CharacterSize 1e+30 ("},
+        {"mainData", "AudioManager", "m_DSPBufferSize", 0, I32(1),
+         ", field m_DSPBufferSize, the value 1, which is none of its values 16 to 8192: it reads as 0"},
+        {"mainData", "AudioManager", "m_DSPBufferSize", 0, I32(3), ", field m_DSPBufferSize, the value 3, "},
+        {"mainData", "AudioManager", "Default Speaker Mode", 0, I32(99), ", field Default Speaker Mode, the value 99, "},
+        {"mainData", "AudioManager", "m_VirtualVoiceCount", 0, I32(INT32_MAX), ", field m_VirtualVoiceCount, the value "},
+        {"mainData", "AudioManager", "m_RealVoiceCount", 0, I32(INT32_MAX), ", field m_RealVoiceCount, the value "},
+        {"mainData", "QualitySettings", "m_QualitySettings.Array[2].anisotropicTextures", 0, I32(INT32_MAX),
+         ", field anisotropicTextures, the value 2147483647, which is none of its values 0 to 2: it reads as 0"},
+        {"level0", "AudioSource", "m_Pitch", 0, F32(1e30f), ", field m_Pitch, the value 1e+30, "},
+        {"sharedassets1.assets", "AudioSource", "m_Pitch", 0, F32(nan), ", field m_Pitch, the value nan, "},
+        {"sharedassets1.assets", "EllipsoidParticleEmitter", "minEmission", 0, F32(1e30f), ", field minEmission, the value 1e+30"},
+        {"sharedassets1.assets", "EllipsoidParticleEmitter", "maxEnergy", 0, F32(1e30f), ", field maxEnergy, the value 1e+30"},
+        {"sharedassets1.assets", "EllipsoidParticleEmitter", "minSize", 0, F32(-1e30f), ", field minSize, the value -1e+30"},
+        // The slope's transform takes its child as its parent.
+        {"level0", "Transform", "m_Father.m_PathID", 51, I64(54), "in a cycle of parents ("},
+        // A list of one text read as none: the fields after it read its bytes.
+        {"level0", "MonoBehaviour", "DefaultEntry.Texts.Array", 0, I32(0),
+         ") whose data does not follow its class's layout: read 72 bytes of 84"},
+    };
+    const std::vector<ProgramRun> runs = PlayDamaged(cases, 300);
+    ExpectEachNamedOnce(cases, runs);
+}
+// Damage of a level's scripts that breaks the run: an index past the slopes'
+// slots or past a group's items, a step count below the least, a script
+// field's reference to an object of another class than the field's (a
+// script, a transform, a camera: each named as an engine field's reference
+// of the wrong class is), and a behaviour whose script reference
+// names another script, whose fields then read what the first script's bytes
+// hold and whose scripts throw on most frames: that run ends with status 3
+// and a last line that names the first exception and the object it came from.
+TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithStatusThree)
+{
+    const std::vector<FieldDamage> cases = {
+        {"level0", "MonoBehaviour", "SlopeIndex", 52, I32(-1),
+         ", field SlopeIndex, the value -1, which is none of its values 0 to 3: it reads as 0"},
+        {"level0", "MonoBehaviour", "SlopeIndex", 52, I32(INT32_MAX), ", field SlopeIndex, the value 2147483647, "},
+        {"level0", "MonoBehaviour", "LeaderIndex", 52, I32(INT32_MAX), ", field LeaderIndex, the value 2147483647, "},
+        // An item group's default item past its items; a slope template's
+        // largest step count below its smallest.
+        {"level0", "MonoBehaviour", "Groups.Array[1].DefaultIndex", 110, I32(INT32_MAX),
+         ", field Groups.Array[1].DefaultIndex, the value 2147483647, which is none of its values -1 to "},
+        {"level0", "MonoBehaviour", "MaxSteps", 55, I32(-1),
+         ", field MaxSteps, the value -1, which is none of its values 10 to 1048576: it reads as 40"},
+        // The effect template's reference (into the shared assets) names a
+        // script, then a transform there; the slope's first template names
+        // the slope's own transform, then a camera.
+        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(1),
+         ", field EffectPrefab, to object 1 in 'sharedassets1.assets' (MonoScript), not a ParticleEmitter: it reads as null"},
+        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(105), "(Transform), not a ParticleEmitter: "},
+        {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(51),
+         ", field InitialTemplate, to object 51 (Transform), not a MonoBehaviour: it reads as null"},
+        {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(94), "to object 94 (Camera), not a MonoBehaviour"},
+        {"level0", "MonoBehaviour", "m_Script.m_PathID", 52, I64(2), "its scripts threw on "},
+    };
+    const std::vector<ProgramRun> runs = PlayDamaged(cases, 300);
+    ExpectEachNamedOnce(cases, runs);
+    ASSERT_EQ(runs.size(), cases.size());
+    // The last: most of the 300 frames threw, the first exception named.
+    const std::string last = LastLine(runs.back().output);
+    int frames = 0, of = 0;
+    const size_t at = last.find("its scripts threw on ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(last.c_str() + at, "its scripts threw on %d of %d frames, first in object ", &frames, &of), 2)
+        << last;
+    EXPECT_EQ(of, 300);
+    EXPECT_GT(frames * 2, of);
+    EXPECT_NE(last.find(" of the file 'level0': "), std::string::npos) << last;
+    EXPECT_NE(last.find("Exception: "), std::string::npos) << last;
+}
+
 } // namespace damageddata

@@ -94,8 +94,9 @@ TEST_F(SerializedFieldTest, TemplateRuleAndPlacerSettingsInOrder)
 namespace
 {
 // The slope's counts as a level stores them size its scratch records and its
-// chunk pool: one they cannot be sized with is named once and takes its
-// default, so that a contact query always has a record to fill.
+// chunk pool, and its indices name slopes' slots: one they cannot be sized
+// or indexed with is named once and takes its default, so that a contact
+// query always has a record to fill and the slot exists.
 TEST_F(SerializedFieldTest, StoredCountsThatCannotSizeTheSlopeTakeTheirDefaultsAndAreNamed)
 {
     struct Case
@@ -123,6 +124,11 @@ TEST_F(SerializedFieldTest, StoredCountsThatCannotSizeTheSlopeTakeTheirDefaultsA
          "A value read in field AheadUnits is damaged: the value 2147483647, which is none of its values 0 to 1048576: "
          "it reads as 100"},
         {"no units behind", [](Slope* s) { s->BehindUnits = 0; }, 4, 5, nullptr},
+        // The slope's leader indexes the slopes' four slots, as its own
+        // slot does (the damaged-data player tests show that one).
+        {"a leader past the last slot", [](Slope* s) { s->LeaderIndex = 4; }, 4, 7,
+         "A value read in field LeaderIndex is damaged: the value 4, which is none of its values 0 to 3: it reads as 1"},
+        {"the last slot", [](Slope* s) { s->SlopeIndex = 3; }, 4, 7, nullptr},
         {"chunks of more columns than any scene", [](Slope* s) { s->ChunkColumns = INT32_MAX; }, 4, 7,
          "A value read in field ChunkColumns is damaged: the value 2147483647, which is none of its values 0 to "
          "1048576: it reads as 20"},
