@@ -122,10 +122,9 @@ std::string Number(double value)
 // The line's numbers with a fraction are also given on their own, in
 // *fractions (and the others in *others): the goals' distances and times
 // grow each frame of a run.
-std::string KeptState(std::string* fractions, std::string* others)
+std::string KeptState(Game::SaveData* save, std::string* fractions, std::string* others)
 {
     std::string out;
-    Game::SaveData* save = Game::AppManager::get_MainStore();
     if (save == nullptr)
         return "no save";
     out += "coins=" + std::to_string(save->Coins);
@@ -191,6 +190,20 @@ KeptReport& ReportedKeptState()
     static KeptReport reported;
     return reported;
 }
+
+// The state as a session reads it, before anything of the session changes
+// it: the line a relaunch is checked by.
+void ReportLoadedState(Game::SaveData* store)
+{
+    KeptReport& reported = ReportedKeptState();
+    std::string fractions, others;
+    reported.line = KeptState(store, &fractions, &others);
+    reported.others = std::move(others);
+    reported.at = QE::Time::get_realtimeSinceStartup();
+    PrintConsole("Report: loaded %s at %.2f s\n", reported.line.c_str(), reported.at);
+}
+
+const bool kListensToLoads = (Game::AppManager::SetStoreLoadedListener(&ReportLoadedState), true);
 
 // Whether the live screen's buttons are listed (QUARN_REPORT_BUTTONS set
 // and not "0"): for the crawl that presses each of them.
@@ -406,12 +419,12 @@ void RunReport::Update()
 
 void RunReport::ReportKeptState(bool now)
 {
-    // Once the store is read: the first line is the state as the session
-    // found it.
+    // Once the store is read (its "loaded" line is the state as the session
+    // found it).
     if (!Game::AppManager::get_IsReady())
         return;
     std::string fractions, others;
-    std::string state = KeptState(&fractions, &others);
+    std::string state = KeptState(Game::AppManager::get_MainStore(), &fractions, &others);
     KeptReport& reported = ReportedKeptState();
     if (state == reported.line)
         return;
@@ -422,7 +435,7 @@ void RunReport::ReportKeptState(bool now)
     const bool fractionsOnly = !reported.line.empty() && others == reported.others;
     if (fractionsOnly && !now && time < reported.at + 1.0f)
         return;
-    PrintConsole("Report: %s %s at %.2f s\n", reported.line.empty() ? "loaded" : "kept", state.c_str(), time);
+    PrintConsole("Report: kept %s at %.2f s\n", state.c_str(), time);
     reported.line = std::move(state);
     reported.others = std::move(others);
     reported.at = time;
