@@ -37,7 +37,7 @@ BUTTON = re.compile(r'"([^"]*)" (-?\d+) (-?\d+) (\d+) (\d+)')
 MODES = ("once", "twice", "second")
 # After the last tap a session goes on this long before its close; a screen
 # left alone, this long.
-SETTLE, LEFT_ALONE = 4.0, 30.0
+SETTLE, LEFT_ALONE = 4.0, 60.0
 
 
 def listings(log, after):
@@ -78,7 +78,7 @@ class Crawl:
         self.jobs = int(options.get("--jobs", 1))
         self.timeout = int(options.get("--timeout", 300))
         self.runs = int(options.get("--runs", 1500))
-        self.depth = int(options.get("--depth", 10))
+        self.depth = int(options.get("--depth", 14))
         self.started = 0
         self.cases = 0
         self.lock = threading.Lock()
@@ -168,9 +168,8 @@ class Crawl:
         while frontier and depth < self.depth and self.started < self.runs:
             work = []
             for kind, entries, steps, when, screen, buttons in frontier:
-                name = " ".join(screen)
                 # Left alone: what comes by itself.
-                work.append((kind, entries, when + LEFT_ALONE, steps + ["left alone at [%s]" % name], when, None))
+                work.append((kind, entries, when + LEFT_ALONE, steps + ["left alone at %.2f s" % when], when, None))
                 for button in buttons:
                     for mode in MODES:
                         key = (kind, screen, button[0], mode)
@@ -178,8 +177,10 @@ class Crawl:
                             continue
                         self.pressed.add(key)
                         t = when + 0.3
+                        _, x, y, w, h = button
                         work.append((kind, entries + tap(mode, button, t), t + SETTLE,
-                                     steps + ["%s %s at %.2f s on [%s]" % (mode, button[0], t, name)], t,
+                                     steps + ["%s %s (%.1f, %.1f) at %.2f s" % (mode, button[0], x + w / 2.0,
+                                                                               y + h / 2.0, t)], t,
                                      mode == "once"))
             work = work[: max(0, self.runs - self.started)]
             self.started += len(work)
