@@ -37,7 +37,7 @@ BUTTON = re.compile(r'"([^"]*)" (-?\d+) (-?\d+) (\d+) (\d+)')
 MODES = ("once", "twice", "second")
 # After the last tap a session goes on this long before its close; a screen
 # left alone, this long.
-SETTLE, LEFT_ALONE = 4.0, 60.0
+SETTLE, LEFT_ALONE = 10.0, 60.0
 
 
 def listings(log, after):
