@@ -722,14 +722,255 @@ def read_report(path):
 
 TIME = re.compile(r" at ([0-9.]+) s$")
 
+# ---------------------------------------------------------------------------
+# The kept state: "Report: loaded ..." (as a session found it) and "Report:
+# kept ..." (at each change) state everything a session keeps for the next,
+# one field after another: coins=N, then int."KEY"=N, float."KEY"=X,
+# text."KEY"="TEXT", scores."TABLE"=["NAME" SCORE,...] and pref."KEY"=VALUE,
+# each group by key. A text's quote and backslash show as \\x22 and \\x5c.
+
+STATE = re.compile(r"^(loaded|kept) (.*) at ([0-9.]+) s$")
+FIELD = re.compile(r'(\w+)(?:\."([^"]*)")?=("[^"]*"|\[(?:"[^"]*"|[^\]"])*\]|\S+)')
+ROW = re.compile(r'"([^"]*)" ([^,\]\s]+)')
+
+
+def unquote(text):
+    """The text of a quoted value of a report line (its \\xNN escapes as bytes)."""
+    if len(text) < 2 or text[0] != '"' or text[-1] != '"':
+        return text
+    raw = text[1:-1].encode("utf-8", "surrogateescape")
+    out = bytearray()
+    i = 0
+    while i < len(raw):
+        if raw[i : i + 2] == b"\\x" and re.match(rb"[0-9A-Fa-f]{2}", raw[i + 2 : i + 4]):
+            out.append(int(raw[i + 2 : i + 4], 16))
+            i += 4
+        else:
+            out.append(raw[i])
+            i += 1
+    return out.decode("utf-8", "replace")
+
+
+def parse_state(text):
+    """The fields of a state line in their order: {"coins": "62",
+    "int.Boost Stock": "5", ...}; values as the line gives them."""
+    fields = {}
+    for m in FIELD.finditer(text):
+        group, key, value = m.group(1), m.group(2), m.group(3)
+        fields[group if key is None else group + "." + unquote('"%s"' % key)] = value
+    return fields
+
+
+def read_states(lines):
+    """(time, kind, fields) of each state line of a report."""
+    out = []
+    for line in lines:
+        m = STATE.match(line)
+        if m:
+            out.append((float(m.group(3)), m.group(1), parse_state(m.group(2))))
+    return out
+
+
+def rows_of(value):
+    """The rows of a scores field: [(name, score)]."""
+    return [(unquote('"%s"' % m.group(1)), float(m.group(2))) for m in ROW.finditer(value or "")]
+
+
+def shown_value(field, value):
+    if value is None:
+        return "missing"
+    if field.startswith("scores."):
+        return "[%s]" % ", ".join("%s %g" % (name or "(no name)", score) for name, score in rows_of(value))
+    if value.startswith('"'):
+        return '"%s"' % unquote(value)
+    return value
+
+
+def field_name(field):
+    group, _, key = field.partition(".")
+    kinds = {"int": "", "float": "", "text": "text ", "scores": "high scores ", "pref": "setting "}
+    return (kinds.get(group, "") + key) if key else field
+
+
+# An exception as the log gives it: "NAME: message" at the start of a line,
+# perhaps after "Unhandled Exception: " and a namespace, then the frames
+# ("  at Class.Method(...)"). The runtime logs an unhandled one twice (as
+# the exception and as unhandled): one fault for each name and first frame.
+EXCEPTION = re.compile(r"^(?:Unhandled Exception: )?(?:[A-Za-z_][\w]*\.)*([A-Za-z_]\w*Exception): ")
+FRAME = re.compile(r"^\s+at (\S.*)$")
+
+
+def exceptions(path):
+    out = []
+    if not path or not os.path.exists(path):
+        return out
+    lines = [line.rstrip("\n") for line in open(path, encoding="utf-8", errors="replace")]
+    seen = set()
+    for i, line in enumerate(lines):
+        m = EXCEPTION.match(line)
+        if not m:
+            continue
+        frame = FRAME.match(lines[i + 1]) if i + 1 < len(lines) else None
+        key = (m.group(1), frame.group(1) if frame else "")
+        if key in seen:
+            continue
+        seen.add(key)
+        out.append("%s%s" % (m.group(1), " in " + key[1] if key[1] else ""))
+    return out
+
+
+def plist_values(path):
+    """The values of an XML property list's top dictionary, as the state
+    line gives them (whole numbers, numbers, quoted texts, 1/0 for true/false)."""
+    data = open(path, "rb").read().decode("utf-8", "replace")
+    out = {}
+    for m in re.finditer(r"<key>([^<]*)</key>\s*(?:<(integer|real|string)>([^<]*)</\2>|<(true|false)/>|<\2/>)", data):
+        key = m.group(1).replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace("&apos;", "'").replace("&amp;", "&")
+        if m.group(4):
+            out[key] = "1" if m.group(4) == "true" else "0"
+        elif m.group(2) == "string":
+            text = (m.group(3) or "").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace("&apos;", "'").replace("&amp;", "&")
+            out[key] = ("text", text)
+        else:
+            out[key] = m.group(3)
+    return out
+
+
+def same_number(a, b):
+    try:
+        return float(a) == float(b) or abs(float(a) - float(b)) <= 1e-6 * max(1.0, abs(float(a)))
+    except (TypeError, ValueError):
+        return a == b
+
+
+def home_of(save_path):
+    """The data home of a save (HOME/Documents/NAME.sav)."""
+    folder = os.path.dirname(os.path.abspath(save_path))
+    return os.path.dirname(folder) if os.path.basename(folder) == "Documents" else None
+
+
+def defaults_files(home):
+    preferences = os.path.join(home, "Library", "Preferences")
+    if not os.path.isdir(preferences):
+        return []
+    return sorted(os.path.join(preferences, f) for f in os.listdir(preferences) if f.endswith(".plist"))
+
+
+def interrupted(report, states):
+    """The fields a quit may have caught between a change and its save
+    point, each with the one other value it may hold after the relaunch:
+    - the name entry was open (no "name entry saved" after its last
+      opening): the high-score rows and the last used name as they were
+      when it opened (the name being typed is what the quit interrupted);
+    - a popup that holds its mark until it ends was on screen (started, not
+      ended): the mark of the last popup seen as it was before it started.
+    Nothing a screen had shown as done (a saved name, a bought item, the
+    coins of a run that is over) is among them."""
+    allowed = {}
+
+    def state_before(when):
+        earlier = [fields for t, _, fields in states if t <= when + 1e-6]
+        return earlier[-1] if earlier else (states[0][2] if states else {})
+
+    opened = None
+    popup = None
+    for line in report:
+        m = re.match(r'name entry ".*", score .* at ([0-9.]+) s$', line)
+        if m:
+            opened = float(m.group(1))
+        elif line.startswith("name entry saved"):
+            opened = None
+        m = re.match(r"popup (\S+) (started|ended) at ([0-9.]+) s$", line)
+        if m:
+            popup = float(m.group(3)) if m.group(2) == "started" else None
+    if opened is not None:
+        before = state_before(opened)
+        for field in before:
+            if field.startswith("scores.") or field == "pref.last_player_name":
+                allowed[field] = before.get(field)
+        allowed.setdefault("pref.last_player_name", before.get("pref.last_player_name"))
+    if popup is not None:
+        # The state line of the frame before the popup started.
+        earlier = [fields for t, _, fields in states if t < popup - 1e-6]
+        before = earlier[-1] if earlier else {}
+        allowed["text.last_popup"] = before.get("text.last_popup")
+    return allowed
+
 
 def check(run_log, script, save_before, save_after, relaunch_log):
     """Prints one line per fault; nothing when the run kept all."""
     faults = []
+    # A script exception in either log of undamaged data.
+    for name, path in (("the run", run_log), ("the relaunch", relaunch_log)):
+        for line in exceptions(path):
+            faults.append("%s's log has an exception: %s" % (name, line))
     report = read_report(run_log)
-    # The last values the run reported.
+    relaunch = read_report(relaunch_log) if relaunch_log and os.path.exists(relaunch_log) else []
+    # What is kept is what was shown, whole: the relaunch's loaded state
+    # against the last state of the quit session, field by field.
+    states = read_states(report)
+    loaded = [fields for _, kind, fields in read_states(relaunch) if kind == "loaded"]
+    if not states:
+        faults.append("the run states no kept state (no \"Report: loaded\" or \"Report: kept\" line)")
+    elif not loaded:
+        faults.append("the relaunch states no loaded state (no \"Report: loaded\" line)")
+    else:
+        last, got = states[-1][2], loaded[0]
+        allowed = interrupted(report, states)
+        first = states[0][2]
+        for field in list(last) + [f for f in got if f not in last]:
+            want, have = last.get(field), got.get(field)
+            if want == have or (want is not None and have is not None and not want.startswith(("\"", "["))
+                                and same_number(want, have)):
+                continue
+            if field in allowed and have == allowed[field]:
+                continue
+            if field == "coins" and have is not None and have == first.get("coins") and want != have:
+                faults.append("coins %s after the relaunch are back at their value before the run; the quit session "
+                              "kept %s" % (have, want))
+                continue
+            faults.append("%s is %s after the relaunch, the quit session kept %s" %
+                          (field_name(field), shown_value(field, have), shown_value(field, want)))
+        # The high-score rows a screen showed are kept as shown.
+        rows = rows_of(got.get("scores.high_scores"))
+        for line in report:
+            m = re.match(r"high scores (.*) at ([0-9.]+) s$", line)
+            if not m or m.group(1) == "none":
+                continue
+            for shown in re.finditer(r"\[(.*?) ([0-9][0-9,.]*)(?: new)?\]", m.group(1)):
+                name, score = shown.group(1), float(shown.group(2).replace(",", ""))
+                names = {name} | ({""} if name == "Player" else set())
+                if not any(n in names and abs(s - score) < 1 for n, s in rows):
+                    faults.append('the high score [%s %s] shown at %s s is not kept: the relaunch holds %s' %
+                                  (name, shown.group(2), m.group(2), shown_value("scores.", got.get("scores.high_scores"))))
+        # The user defaults of the save's data home hold the settings the
+        # quit session kept.
+        home = home_of(save_after) if save_after and save_after != "-" else None
+        files = defaults_files(home) if home else []
+        if home and not files and any(f.startswith("pref.") for f in last):
+            faults.append("the data home %s has no user defaults file" % home)
+        stored = {}
+        for f in files:
+            stored.update(plist_values(f))
+        if files:
+            for field, want in last.items():
+                if not field.startswith("pref."):
+                    continue
+                key = field[5:]
+                if field in allowed and got.get(field) == allowed[field]:
+                    continue
+                have = stored.get(key)
+                if isinstance(have, tuple):
+                    ok = want.startswith('"') and unquote(want) == have[1]
+                    shown = '"%s"' % have[1]
+                else:
+                    ok = have is not None and not want.startswith('"') and same_number(want, have)
+                    shown = have if have is not None else "missing"
+                if not ok:
+                    faults.append("setting %s is %s in the user defaults, the quit session kept %s" %
+                                  (key, shown, shown_value(field, want)))
+    # The figures the screens showed, against the save the relaunch left.
     coins = rank = None
-    best = None
     unlocked = []
     shown = []  # (time, item) the shop's details show
     for line in report:
@@ -739,9 +980,6 @@ def check(run_log, script, save_before, save_after, relaunch_log):
         m = re.match(r"rank screen state \d+, rank (-?\d+)", line)
         if m:
             rank = int(m.group(1))
-        m = re.match(r"stored best distance (-?[0-9.]+)", line) or re.search(r"stored best distance (-?[0-9.]+)$", line)
-        if m:
-            best = float(m.group(1))
         m = re.match(r'shop category \d+ \([^)]*\) shows "(.*)" at ([0-9.]+) s$', line)
         if m:
             shown.append((float(m.group(2)), m.group(1)))
@@ -760,7 +998,6 @@ def check(run_log, script, save_before, save_after, relaunch_log):
     saved_rank = held["ints"].get("PlayerRank")
     if rank is not None and saved_rank is not None and saved_rank < rank:
         faults.append("rank %d after the relaunch, the run reported %d" % (saved_rank, rank))
-    relaunch = read_report(relaunch_log)
     relaunch_rank = [int(m.group(1)) for m in (re.match(r"rank screen state \d+, rank (-?\d+)", l) for l in relaunch) if m]
     if rank is not None and relaunch_rank and relaunch_rank[0] < rank:
         faults.append("the relaunch starts at rank %d, the run reported %d" % (relaunch_rank[0], rank))

@@ -4,7 +4,14 @@
 # whose run lost what a player relies on.
 #
 #   scripts/random-play.sh [--runs N] [--first-seed N] [--jobs N] [--timeout SECONDS]
+#   scripts/random-play.sh --crawl [--runs N] [--jobs N] [--timeout SECONDS]
 #
+#   --crawl            instead of random touches, press every button of every
+#                      screen the game reaches (scripts/crawl.py): each once,
+#                      twice quickly and with a second finger, from a fresh
+#                      and a played home, each in a session of its own that
+#                      quits and launches again; the same checks apply.
+#                      --runs caps its sessions (default 1500)
 #   --runs N           seeded runs (default 100)
 #   --first-seed N     the first of the runs' seeds (default 1), so that a
 #                      campaign can go on where an earlier one stopped
@@ -26,7 +33,20 @@
 # The game is played headless on virtual time, drawing no pixels. Then the
 # player is launched again on the same home, without touches, up to the
 # title. A seed fails when
-#   - either launch crashed, hung, or ended with a status other than 0 and 3;
+#   - either launch crashed, hung, or ended with a status other than 0 (3,
+#     damaged data, is a fault too: the data is undamaged);
+#   - either log holds an exception (an unhandled one of a script, logged as
+#     "NAME: message" and its frames);
+#   - the relaunch's loaded state ("Report: loaded ...": everything a
+#     session keeps, from the coins, stocks, ranks, goals and items to the
+#     name, the high-score rows and the settings) differs from the last
+#     state the run stated ("Report: kept ..." or its own "loaded"), field by
+#     field; only what a quit interrupted may be missing: the name being
+#     typed while the name entry was open (the rows and last name as it
+#     opened) and the mark of a popup still on screen (as it started);
+#   - a high-score row the summary showed ("Report: high scores") is not
+#     among the relaunch's rows, or a setting the run kept is not in the
+#     user defaults file of the data home;
 #   - after the relaunch, the coins in the save are fewer than the run's last
 #     "Report: shop coins", "Report: coins" or "Report: shop opened, coins";
 #     the rank ("Report: rank screen state S, rank R", and the relaunch's
@@ -48,14 +68,16 @@ cd "$(dirname "$0")/.."
 # shellcheck source=scripts/player-jobs.sh
 source scripts/player-jobs.sh
 
-usage() { sed -n '2,45p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,65p' "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=100
+crawl=0
 first=1
 limit=300
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
+    --crawl) crawl=1; shift ;;
     --runs|--first-seed|--jobs|--timeout)
       [ $# -ge 2 ] || { echo "random-play.sh: $1 needs a whole number" >&2; exit 2; }
       check_whole random-play.sh "$1" "$2"
@@ -83,6 +105,12 @@ run_player "$limit" "$out/played-home.log" --data "$data" --data-home "$base" --
 if [ "$player_status" -ne 0 ] || ! ls "$base"/Documents/*.sav >/dev/null 2>&1; then
   echo "random-play.sh: the default session that makes the played home failed (status $player_status); see $out/played-home.log" >&2
   exit 1
+fi
+
+if [ "$crawl" -eq 1 ]; then
+  [ "$runs" -ne 100 ] || runs=1500
+  exec python3 scripts/crawl.py --player build/shell/quarn-player --data "$data" --played-home "$base" \
+    --out "$out/crawl" --jobs "$jobs_limit" --timeout "$limit" --runs "$runs"
 fi
 
 save_of() { ls "$1"/Documents/*.sav 2>/dev/null | head -n 1; }
@@ -150,11 +178,12 @@ play_one() {
   state=$(awk '/^Report: state / { s = $3 } END { print s }' "$work/run.log")
   local verdict=ok detail="$kind home, ${along:-random} touches, quit by $quit in ${state:-no state}"
   local faults=""
-  if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
+  # Status 3 (damaged data) is a fault too: the data is undamaged.
+  if [ "$status" -ne 0 ]; then
     faults="the run ended with $(run_outcome "$status" "$work/run.log" "$limit" | tr '|' ' ')"
   else
     run_player "$limit" "$work/relaunch.log" --data "$data" --data-home "$home" --seed "$game_seed" --frames 300
-    if [ "$player_status" -ne 0 ] && [ "$player_status" -ne 3 ]; then
+    if [ "$player_status" -ne 0 ]; then
       faults="the relaunch ended with $(run_outcome "$player_status" "$work/relaunch.log" "$limit" | tr '|' ' ')"
     else
       faults=$(python3 scripts/campaign.py check "$work/run.log" "$work/script.txt" "${before:--}" \
@@ -200,4 +229,11 @@ reached() { awk -F'|' -v w="$1" '(" " $4 " ") ~ (" " w " ")' "$results" | wc -l;
 echo "random play: $runs runs from seed $first, $failed failed; $(reached playing) reached the run," \
   "$(reached run-over) its end, $(reached shop) the shop, $(reached unlock) an unlock"
 awk -F'|' '$2 == "failed" { print "  seed " $1 ": " $3 ", kept in '"$out"'/seed-" $1 }' "$results" | sort -t' ' -k4,4n
+# Each kind of fault (its numbers aside) with how many seeds met it and the first.
+if [ "$failed" -gt 0 ]; then
+  echo "faults by kind:"
+  awk -F'|' '$2 == "failed" { d = $3; sub(/^[^:]*: /, "", d); n = split(d, f, ";"); for (i = 1; i <= n; ++i) {
+      k = f[i]; gsub(/[0-9]+(\.[0-9]+)?/, "N", k); if (!(k in c)) first[k] = $1; ++c[k] } }
+    END { for (k in c) print "  " c[k] " x " k " (first seed " first[k] ")" }' "$results" | sort -t' ' -k3,3nr
+fi
 [ "$failed" -eq 0 ]

@@ -160,6 +160,12 @@ HeldString& Held()
     static HeldString held;
     return held;
 }
+
+AppManager::StoreLoadedFn& StoreLoadedListener()
+{
+    static AppManager::StoreLoadedFn listener = nullptr;
+    return listener;
+}
 } // namespace
 
 void AppManager::StaticConstructor()
@@ -406,6 +412,8 @@ void AppManager::LoadAll()
         SaveData* main = SaveData::LoadOwn(id);
         if (main == nullptr)
             main = SaveData::New(id);
+        if (StoreLoadedFn listener = StoreLoadedListener())
+            listener(main);
         main->SetString(S(L::kDeviceGenerationKey), S(std::to_string(QuarnEngine::iOS::Device::get_generation())));
         s.MainStore = main;
         s.MergedStore = main;
@@ -477,6 +485,8 @@ void AppManager::MergeFile(StoredFileInfo* file)
     main->AddDevice(other->Name);
     s.MergedStore->AddDevice(other->Name);
 }
+
+void AppManager::SetStoreLoadedListener(StoreLoadedFn listener) { StoreLoadedListener() = listener; }
 
 void AppManager::MarkLoadPending(bool notify)
 {

@@ -99,6 +99,10 @@ struct AppManager : QuarnEngine::MonoBehaviour
     static void MarkLoadPending(bool notify);
     static bool ImportSave(mrt::ArrayOf<uint8_t>* bytes);
     static void ResetAll();
+    // Told of this device's store once it is read (or made anew), before
+    // anything of the session changes it; one listener, null for none.
+    using StoreLoadedFn = void (*)(SaveData* store);
+    static void SetStoreLoadedListener(StoreLoadedFn listener);
 
     void Awake();
     void OnFileChanged(mrt::String* name, int64_t time);

@@ -25,10 +25,20 @@
 #include "platform/ios/ShownText.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Application.h"
+#include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreClasses.h"
+#include "game/frontend/menus/MenuButton.h"
+#include "platform/ios/Device.h"
+#include "platform/ios/UserDefaults.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace QE = QuarnEngine;
 
@@ -73,6 +83,205 @@ float StoredBestDistance()
 int32_t SkierStat(const char* key)
 {
     return Game::AppManager::GetStatTotal(mrt::StringNew(key), mrt::StringNew(GameLiterals::kSkierFormId));
+}
+
+// A text of the kept state as the state line gives it: in quotes, in the
+// shown form of outside text, with its own quote and backslash as \xNN, so
+// that every quote of the line bounds a text and every backslash starts an
+// escape.
+std::string Quoted(const std::string& utf8)
+{
+    std::string raw;
+    for (const char c : utf8)
+    {
+        if (c == '"')
+            raw += "\\x22";
+        else if (c == '\\')
+            raw += "\\x5c";
+        else
+            raw += c;
+    }
+    return "\"" + ios::ShownText(raw, true, ios::kShownPathLength) + "\"";
+}
+
+std::string Number(double value)
+{
+    char text[48];
+    std::snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
+
+// Everything a session keeps for the next, in one line of a fixed order:
+// the coins; the save's whole numbers (the stocks, rank and paid rank, the
+// goals' states and counts, the bought and chosen items), its numbers with
+// a fraction (the best distance, the goals' distances and times) and its
+// texts (the name among them), each group by key; the high-score tables'
+// rows (name and score, best first); and the settings in the user defaults.
+// Statistics are left out: they count the run as it goes and a session
+// shows none of them as a kept value.
+// The line's numbers with a fraction are also given on their own, in
+// *fractions (and the others in *others): the goals' distances and times
+// grow each frame of a run.
+std::string KeptState(Game::SaveData* save, std::string* fractions, std::string* others)
+{
+    std::string out;
+    if (save == nullptr)
+        return "no save";
+    out += "coins=" + std::to_string(save->Coins);
+    std::map<std::string, std::string> ints, floats, texts;
+    for (int32_t i = 0; save->Ints != nullptr && i < save->Ints->count; ++i)
+        ints[Utf8(save->Ints->KeyAt(i))] = std::to_string(save->Ints->ValueAt(i));
+    for (int32_t i = 0; save->Floats != nullptr && i < save->Floats->count; ++i)
+        floats[Utf8(save->Floats->KeyAt(i))] = Number(save->Floats->ValueAt(i));
+    for (int32_t i = 0; save->Strings != nullptr && i < save->Strings->count; ++i)
+        texts[Utf8(save->Strings->KeyAt(i))] = Quoted(Utf8(save->Strings->ValueAt(i).Text));
+    for (const auto& [key, value] : ints)
+        out += " int." + Quoted(key) + "=" + value;
+    const size_t head = out.size();
+    for (const auto& [key, value] : floats)
+        *fractions += " float." + Quoted(key) + "=" + value;
+    for (const auto& [key, value] : texts)
+        out += " text." + Quoted(key) + "=" + value;
+    std::map<std::string, std::string> tables;
+    for (int32_t i = 0; save->HighScores != nullptr && i < save->HighScores->count; ++i)
+    {
+        Game::HighScoreTable* table = save->HighScores->ValueAt(i);
+        std::string rows;
+        for (int32_t k = 0; table != nullptr && k < Game::ListCount(table->Entries); ++k)
+        {
+            Game::HighScoreEntry* entry = Game::ListAt(table->Entries, k);
+            if (entry == nullptr)
+                continue;
+            rows += (rows.empty() ? "" : ",") + Quoted(Utf8(entry->Name)) + " " + Number(entry->Score);
+        }
+        tables[Utf8(save->HighScores->KeyAt(i))] = "[" + rows + "]";
+    }
+    for (const auto& [key, rows] : tables)
+        out += " scores." + Quoted(key) + "=" + rows;
+    if (ios::UserDefaults* defaults = ios::UserDefaults::Standard())
+    {
+        const ios::Value all = defaults->DictionaryRepresentation();
+        if (all.IsDictionary())
+            for (const auto& [key, value] : all.Entries())
+            {
+                if (value.IsString())
+                    out += " pref." + Quoted(key) + "=" + Quoted(value.StringValue());
+                else if (value.GetType() == ios::Value::Type::Real)
+                    out += " pref." + Quoted(key) + "=" + Number(value.DoubleValue());
+                else if (value.IsNumber())
+                    out += " pref." + Quoted(key) + "=" + std::to_string(value.Int64Value());
+            }
+    }
+    // Without the fractions in *others, whole with them.
+    *others = out;
+    return out.insert(head, *fractions);
+}
+
+// The kept state as last reported ("" before the first report), the same
+// without its numbers with a fraction, and the moment of the report.
+struct KeptReport
+{
+    std::string line, others;
+    float at = 0.0f;
+};
+
+KeptReport& ReportedKeptState()
+{
+    static KeptReport reported;
+    return reported;
+}
+
+// The state as a session reads it, before anything of the session changes
+// it: the line a relaunch is checked by.
+void ReportLoadedState(Game::SaveData* store)
+{
+    KeptReport& reported = ReportedKeptState();
+    std::string fractions, others;
+    reported.line = KeptState(store, &fractions, &others);
+    reported.others = std::move(others);
+    reported.at = QE::Time::get_realtimeSinceStartup();
+    PrintConsole("Report: loaded %s at %.2f s\n", reported.line.c_str(), reported.at);
+}
+
+const bool kListensToLoads = (Game::AppManager::SetStoreLoadedListener(&ReportLoadedState), true);
+
+// Whether the live screen's buttons are listed (QUARN_REPORT_BUTTONS set
+// and not "0"): for the crawl that presses each of them.
+bool ReportsButtons()
+{
+    static const bool wanted = [] {
+        const char* value = std::getenv("QUARN_REPORT_BUTTONS");
+        return value != nullptr && std::strcmp(value, "0") != 0;
+    }();
+    return wanted;
+}
+
+// The buttons that take a touch now, each with its hit rectangle in screen
+// points (origin top left, as an input script touches): every registered
+// button whose object is active, through the camera its touches go
+// through, that lies on the screen at least in part. Whole points, so that
+// a screen at rest lists the same each frame.
+std::string LiveButtons(Game::GameController* controller)
+{
+    const ios::Screen* screen = ios::Screen::Main();
+    if (screen == nullptr || controller->touchButtons == nullptr)
+        return std::string();
+    const float width = float(screen->Width()), height = float(screen->Height());
+    std::vector<std::string> shown;
+    for (int32_t i = 0; i < Game::ListCount(controller->touchButtons); ++i)
+    {
+        Game::MenuButton* button = Game::ListAt(controller->touchButtons, i);
+        if (!QE::Object::op_Implicit(button) || !button->get_gameObject()->get_activeInHierarchy())
+            continue;
+        const int32_t layer = 1 << (button->get_gameObject()->get_layer() & 31);
+        QE::Camera* camera = (controller->interfaceMask.m_Mask & layer) != 0 ? controller->interfaceCamera
+                                                                              : QE::Camera::get_main();
+        if (!QE::Object::op_Implicit(camera))
+            continue;
+        const QE::Vector3 position = button->get_transform()->get_position();
+        const QE::Vector3 centre(position.x + button->hitOffset.x, position.y + button->hitOffset.y,
+                                 position.z + button->hitOffset.z);
+        const float halfW = button->hitHalfWidth, halfH = button->HitHalfHeight();
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const QE::Vector3 at(centre.x + ((corner & 1) ? halfW : -halfW), centre.y + ((corner & 2) ? halfH : -halfH),
+                                 centre.z);
+            const QE::Vector3 v = camera->WorldToViewportPoint(at);
+            const float x = v.x * width, y = (1.0f - v.y) * height;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+        if (!std::isfinite(minX + minY + maxX + maxY) || maxX <= 0.0f || maxY <= 0.0f || minX >= width ||
+            minY >= height)
+            continue;
+        minX = std::max(minX, 0.0f), minY = std::max(minY, 0.0f);
+        maxX = std::min(maxX, width), maxY = std::min(maxY, height);
+        char rect[96];
+        std::snprintf(rect, sizeof(rect), " %.0f %.0f %.0f %.0f", minX, minY, maxX - minX, maxY - minY);
+        shown.push_back(Quoted(Utf8(button->get_gameObject()->get_name())) + rect);
+    }
+    // By name, then place: the dispatcher's own order changes as buttons
+    // are pressed.
+    std::sort(shown.begin(), shown.end());
+    std::string out;
+    for (const std::string& one : shown)
+        out += (out.empty() ? "" : ", ") + one;
+    return out;
+}
+
+// The listing as last reported, the one seen last frame and the frames it
+// has been seen for in a row.
+struct ButtonListing
+{
+    std::string reported, seen;
+    int frames = 0;
+};
+
+ButtonListing& Buttons()
+{
+    static ButtonListing listing;
+    return listing;
 }
 
 // The terrain the world was built with, which the seed decides.
@@ -168,8 +377,17 @@ void RunReport::OnApplicationPause(bool paused)
 {
     if (!paused)
         return;
+    // What a pause (and the quit after it) saves.
+    if (followController)
+        ReportKeptState(true);
     PrintConsole("Report: paused after %d updates in scene \"%s\"\n", int(updates),
                  Shown(QE::Application::get_loadedLevelName()).c_str());
+}
+
+void RunReport::OnApplicationQuit()
+{
+    if (followController)
+        ReportKeptState(true);
 }
 
 void RunReport::OnRenderObject()
@@ -194,7 +412,54 @@ void RunReport::Update()
         ReportTitleMenus();
         ReportAfterRun();
         ReportShop();
+        ReportKeptState(false);
+        ReportButtons();
     }
+}
+
+void RunReport::ReportKeptState(bool now)
+{
+    // Once the store is read (its "loaded" line is the state as the session
+    // found it).
+    if (!Game::AppManager::get_IsReady())
+        return;
+    std::string fractions, others;
+    std::string state = KeptState(Game::AppManager::get_MainStore(), &fractions, &others);
+    KeptReport& reported = ReportedKeptState();
+    if (state == reported.line)
+        return;
+    // A change of the numbers with a fraction alone (a goal's distance as
+    // the skier rides) is told at most once a second, and at once when the
+    // session pauses or quits: every other change at once.
+    const float time = QE::Time::get_realtimeSinceStartup();
+    const bool fractionsOnly = !reported.line.empty() && others == reported.others;
+    if (fractionsOnly && !now && time < reported.at + 1.0f)
+        return;
+    PrintConsole("Report: kept %s at %.2f s\n", state.c_str(), time);
+    reported.line = std::move(state);
+    reported.others = std::move(others);
+    reported.at = time;
+}
+
+void RunReport::ReportButtons()
+{
+    Game::GameController* controller = Game::GameController::get_Instance();
+    if (!ReportsButtons() || controller == nullptr)
+        return;
+    ButtonListing& listing = Buttons();
+    std::string now = LiveButtons(controller);
+    if (now != listing.seen)
+    {
+        listing.seen = std::move(now);
+        listing.frames = 0;
+    }
+    // A screen at rest: the same buttons at the same places for a quarter
+    // of a second (a sliding screen lists nothing until it has settled).
+    if (++listing.frames != 15 || listing.seen == listing.reported)
+        return;
+    listing.reported = listing.seen;
+    PrintConsole("Report: buttons %s at %.2f s\n", listing.reported.empty() ? "none" : listing.reported.c_str(),
+                 QE::Time::get_realtimeSinceStartup());
 }
 
 void RunReport::ReportShop()
@@ -373,6 +638,7 @@ MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
     c.Method<&RunReport::Start>("Start", mrt::kMethodPrivate);
     c.Method<&RunReport::Update>("Update", mrt::kMethodPrivate);
     c.Method<&RunReport::OnApplicationPause>("OnApplicationPause", mrt::kMethodPrivate);
+    c.Method<&RunReport::OnApplicationQuit>("OnApplicationQuit", mrt::kMethodPrivate);
     c.Method<&RunReport::OnRenderObject>("OnRenderObject", mrt::kMethodPrivate);
     c.Method<&RunReport::OnStateChanged>("OnStateChanged", mrt::kMethodPrivate);
 }

@@ -1221,6 +1221,20 @@ TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestStatisticsAndChara
         EXPECT_GT(PixelsOf(after, kGliderJacket), 10) << "the character bought is not seen";
         EXPECT_EQ(PixelsOf(after, kRacerJacket), 0) << "the first character's red is seen";
     }
+    // The second session reads what the first kept, whole: the state it
+    // loads is the first one's last kept state, the item bought and chosen
+    // among it.
+    auto state = [](const std::string& output, const std::string& start, bool last) {
+        const size_t at = last ? output.rfind("\n" + start) : output.find("\n" + start);
+        if (at == std::string::npos)
+            return std::string();
+        const std::string line = output.substr(at + 1 + start.size(), output.find('\n', at + 1) - at - 1 - start.size());
+        return line.substr(0, line.rfind(" at "));
+    };
+    const std::string kept = state(first.output, "Report: kept ", true);
+    EXPECT_NE(kept.find(" int.\"Glider\"=1 "), std::string::npos) << kept;
+    EXPECT_NE(kept.find(" pref.\"SelectedItem_Characters\"=\"Glider\""), std::string::npos) << kept;
+    EXPECT_EQ(state(second.output, "Report: loaded ", false), kept);
     const std::map<std::string, int32_t> recounted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
         EXPECT_GT(recounted.count(goal) ? recounted.at(goal) : 0, counted.count(goal) ? counted.at(goal) : 0) << goal;

@@ -1,0 +1,9 @@
+# The campaign scripts' own tests: Python programs that write their fixtures
+# into the tests' temporary folder and remove them.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME campaign.TheCheckNamesEachPlantedFault
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/CampaignCheckTests.py)
+  set_tests_properties(campaign.TheCheckNamesEachPlantedFault PROPERTIES
+                       ENVIRONMENT "TMPDIR=${QUARN_TEST_TEMP_FOLDER}" FIXTURES_REQUIRED quarn_test_temp)
+endif()
