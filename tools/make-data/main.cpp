@@ -939,7 +939,7 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         return files.main.Write(AppendPathName(folder, "mainData")) &&
                files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
                files.resources.Write(AppendPathName(folder, "quarn default resources"));
-    GameContentFiles game{files.main, files.level, files.levelShared, {}, {}, {}, {}, {}, {}, {}, nullptr, {}};
+    GameContentFiles game{files.main, files.level, files.levelShared, {}, {}, {}, {}, {}, {}, {}, nullptr, {}, {}};
     for (const LoadedShader& entry : files.shaders)
     {
         const SharedObject<Shader> shared{entry.shader, entry.builtinID != 0 ? &files.resources : &files.shared,

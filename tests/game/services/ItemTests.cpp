@@ -293,7 +293,9 @@ TEST_F(ItemsTest, AStoredPreloadCountPastTheMostIsNamedAndReadsAsOne)
                 lines.push_back(entry.message);
         ASSERT_EQ(lines.size(), c.line != nullptr ? 1u : 0u);
         if (c.line != nullptr)
+        {
             EXPECT_EQ(lines[0], c.line);
+        }
     }
 }
 } // namespace

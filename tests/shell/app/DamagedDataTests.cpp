@@ -1099,8 +1099,10 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_EQ(result.output.substr(0, result.output.find('|')), c.outcome) << result.output;
         if (!c.changedOutput.empty() && c.outcome == "changed")
+        {
             EXPECT_NE(result.output.find(c.changedOutput.substr(c.changedOutput[0] == '-' ? 1 : 0)), std::string::npos)
                 << result.output;
+        }
     }
 }
 

@@ -324,7 +324,9 @@ TEST_F(PlayerTest, AStoredTrailThatAsksForMorePointsThanTheMostIsNamedAndKeepsNo
         const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
         ASSERT_EQ(log.size(), c.line != nullptr ? 1u : 0u);
         if (c.line != nullptr)
+        {
             EXPECT_EQ(log[0].message, c.line);
+        }
     }
 }
 } // namespace
