@@ -1345,6 +1345,15 @@ TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateve
 // and a last line that names the first exception and the object it came from.
 TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithStatusThree)
 {
+    // A transform of the shared assets, wherever the content puts one.
+    int64_t sharedTransform = 0;
+    for (const std::vector<std::string>& row : Listing("sharedassets1.assets"))
+        if (row[5] == "Transform")
+        {
+            sharedTransform = std::stoll(row[4]);
+            break;
+        }
+    ASSERT_NE(sharedTransform, 0);
     const std::vector<FieldDamage> cases = {
         {"level0", "MonoBehaviour", "SlopeIndex", 52, I32(-1),
          ", field SlopeIndex, the value -1, which is none of its values 0 to 3: it reads as 0"},
@@ -1361,7 +1370,7 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
         // the slope's own transform, then a camera.
         {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(1),
          ", field EffectPrefab, to object 1 in 'sharedassets1.assets' (MonoScript), not a ParticleEmitter: it reads as null"},
-        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(105), "(Transform), not a ParticleEmitter: "},
+        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(sharedTransform), "(Transform), not a ParticleEmitter: "},
         {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(51),
          ", field InitialTemplate, to object 51 (Transform), not a MonoBehaviour: it reads as null"},
         {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(94), "to object 94 (Camera), not a MonoBehaviour"},
