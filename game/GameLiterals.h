@@ -534,6 +534,9 @@ inline constexpr const char* kMissionStopEffect = "StopEffect";
 inline constexpr const char* kRankKey = "PlayerRank";
 // The last rank whose rank-up bonus was credited.
 inline constexpr const char* kPaidRankKey = "PlayerRankPaid";
+// The object name of a goal paid for with a goal-slot item whose completion
+// the shop's sequence has not reached yet.
+inline constexpr const char* kOwedGoalKey = "GoalSlotOwed";
 inline constexpr const char* kBannerHide = "Hide";
 inline constexpr const char* kBannerShowNext = "ShowNext";
 // A goal's form filter knows form 0 (any player) and 1 (the snowball); any

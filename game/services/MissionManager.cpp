@@ -11,6 +11,7 @@
 #include "game/gameplay/slope/Slope.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "game/services/AnalyticsLogger.h"
+#include "game/services/AppManager.h"
 #include "game/services/Goal.h"
 #include "game/services/InstanceUtils.h"
 #include "game/services/ItemManager.h"
@@ -291,6 +292,46 @@ void MissionManager::ReloadGoals()
         Checked(ListAt(Goals, i))->LoadProgress();
 }
 
+void MissionManager::OweGoal(Goal* goal)
+{
+    if (goal != nullptr && !goal->IsCompleted())
+        AppManager::SetString(mrt::StringNew(GameLiterals::kOwedGoalKey), goal->get_name());
+}
+
+void MissionManager::ClearOwedGoal()
+{
+    mrt::String* key = mrt::StringNew(GameLiterals::kOwedGoalKey);
+    if (AppManager::HasKey(key))
+        AppManager::DeleteKey(key);
+}
+
+bool MissionManager::CompleteOwedGoal()
+{
+    mrt::String* key = mrt::StringNew(GameLiterals::kOwedGoalKey);
+    if (!AppManager::HasKey(key))
+        return false;
+    mrt::String* name = AppManager::GetString(key);
+    AppManager::DeleteKey(key);
+    if (name == nullptr || name->length == 0)
+        return false;
+    // The live goal of the name when there is one, so that its loaded
+    // progress is the completed one; otherwise the first prefab of it. A name
+    // the data no longer holds leaves nothing to complete.
+    Goal* owed = nullptr;
+    for (int32_t i = 0; owed == nullptr && i < ListCount(Goals); ++i)
+        if (TextEquals(Checked(ListAt(Goals, i))->get_name(), name))
+            owed = ListAt(Goals, i);
+    if (owed == nullptr)
+        ForEachGoalPrefab([&](Goal* prefab) {
+            if (owed == nullptr && TextEquals(prefab->get_name(), name))
+                owed = prefab;
+        });
+    if (owed == nullptr || owed->IsCompleted())
+        return false;
+    owed->Complete();
+    return true;
+}
+
 void MissionManager::RemoveUncompletedGoals()
 {
     for (int32_t i = 0; i < ListCount(Goals);)
@@ -393,6 +434,7 @@ MRT_CLASS(MissionManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&MissionManager::ShowGoalDone>("ShowGoalDone");
     c.Method<&MissionManager::ReloadGoals>("ReloadGoals");
     c.Method<&MissionManager::RemoveUncompletedGoals>("RemoveUncompletedGoals");
+    c.Method<&MissionManager::CompleteOwedGoal>("CompleteOwedGoal");
     c.Method<&MissionManager::CompleteAll>("CompleteAll");
     c.Method<&MissionManager::CompleteAllAndAdvance>("CompleteAllAndAdvance");
     c.Method<&MissionManager::CompleteRankGoals>("CompleteRankGoals");

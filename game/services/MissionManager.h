@@ -87,6 +87,12 @@ struct MissionManager : QuarnEngine::MonoBehaviour
     void ShowGoalDone(Goal* goal);
     // Every live goal reloads its progress (the per-run part starts again).
     void ReloadGoals();
+    // A goal bought with a goal-slot item is owed from the purchase (written
+    // with the spent coins) until the shop's sequence completes it; a launch
+    // completes the goal a session left owed. True when it completed one.
+    static void OweGoal(Goal* goal);
+    static void ClearOwedGoal();
+    bool CompleteOwedGoal();
 
     // Debug operations.
     void RemoveUncompletedGoals();

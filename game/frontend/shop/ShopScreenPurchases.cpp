@@ -38,6 +38,19 @@ namespace L = GameLiterals;
 
 using namespace ShopScreenInternal;
 
+namespace
+{
+// The mission manager's goal at the slot's index; none outside its list.
+Goal* SlotGoal(GoalSkipItem* slot)
+{
+    MissionManager* missions = MissionManager::get_Instance();
+    GoalList* list = missions != nullptr ? missions->get_Goals() : nullptr;
+    if (list == nullptr || slot == nullptr || slot->GoalIndex < 0 || slot->GoalIndex >= list->size)
+        return nullptr;
+    return list->items->Items()[slot->GoalIndex];
+}
+} // namespace
+
 void ShopScreen::LayoutCoinStream()
 {
     // The stream runs from the coin display near the top right corner of a
@@ -239,6 +252,11 @@ void ShopScreen::StartPayment()
             Checked(get_CurrentList())->KeepSelection();
     }
     item->MarkSeen(false);
+    // A goal slot's goal is completed at the end of its sequence, where the
+    // goals panel shows it: until then it is owed, in the same write as the
+    // coins, so a session ended during the sequence keeps what it paid for.
+    if (auto* slot = static_cast<GoalSkipItem*>(mrt::IsInstance(item, mrt::GetClass<GoalSkipItem>())))
+        MissionManager::OweGoal(SlotGoal(slot));
     // The coins are spent and saved before the animation: leaving the menu
     // during the sequence leaves the unlock complete.
     AppManager::AddCoins(-item->get_Price());
@@ -432,10 +450,9 @@ void ShopScreen::TickGoalSlot()
             if (row != nullptr)
                 SetActiveIfAny(row->newBadge, true);
             icon->set_enabled(false);
-            MissionManager* missions = MissionManager::get_Instance();
-            GoalList* list = missions != nullptr ? missions->get_Goals() : nullptr;
-            if (list != nullptr && item != nullptr && item->GoalIndex >= 0 && item->GoalIndex < list->size)
-                Checked(list->items->Items()[item->GoalIndex])->Complete();
+            if (Goal* goal = SlotGoal(item))
+                goal->Complete();
+            MissionManager::ClearOwedGoal();
             if (RankScreen* rank = RankScreen::get_Instance())
             {
                 rank->UpdatePending();

@@ -171,6 +171,10 @@ void GameController::Start()
     slopes = FindAll<Slope>();
     SocialService* social = Checked(SocialService::get_Instance());
     social->add_AuthenticationFinished(BoundDelegate<SocialResultHandler>(this, "OnSignedIn", 1));
+    // A goal paid for in the shop by a session that ended before the shop's
+    // sequence completed it is completed now, before the goals are counted.
+    if (Checked(MissionManager::get_Instance())->CompleteOwedGoal())
+        AppManager::SaveIfDirty();
     Checked(MissionManager::get_Instance())->RecountCompleted();
     RankManager* ranks = Checked(RankManager::get_Instance());
     ranks->UpdateRank();

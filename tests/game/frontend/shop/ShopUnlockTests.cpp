@@ -8,6 +8,7 @@
 #include "game/frontend/goals/GoalsPanel.h"
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/services/AppManager.h"
+#include "game/services/EventGoals.h"
 #include "game/services/StockItem.h"
 #include "particles/ParticleSystem.h"
 #include "scriptapi/device/PlayerPrefs.h"
@@ -342,6 +343,66 @@ TEST_F(ShopUnlockTest, AGoalSlotItemFliesIntoTheGoalsPanelAndCompletesItsGoal)
     tweentest::ExpectNear(view->icon->get_transform()->get_localPosition(), V(0, 1, 0), 1e-4f);
     EXPECT_TRUE(IconEnabled(view));
     EXPECT_EQ(AppManager::get_Coins(), 600);
+    EXPECT_FALSE(m_Missions->CompleteOwedGoal()) << "the sequence completed it: a launch owes nothing";
+}
+TEST_F(ShopUnlockTest, AGoalSlotPaidForIsKeptWhenTheSessionEndsDuringItsSequence)
+{
+    GoalsPanel* panel = Script<GoalsPanel>(Track(NewGameObject("Goals")));
+    panel->anchorMenu = V(0.8f, 0.5f, 10.0f);
+    panel->hiddenPoint = V(1.5f, 0.5f, 10.0f);
+    panel->rowAnchor = NewChild("Row Anchor", panel, V(0, 2, 0))->get_transform();
+    panel->emptyObject = NewChild("Empty", panel);
+    panel->extraObjectA = NewChild("Extra A", panel);
+    panel->extraObjectB = NewChild("Extra B", panel);
+    GoalRow* row = Script<GoalRow>(Track(NewGameObject("Row")));
+    row->get_transform()->set_position(V(100, 0, 0));
+    row->label = NewShadowLabel("Row Label");
+    row->label->get_transform()->set_parent(row->get_transform());
+    row->checkMark = NewChild("Check", row);
+    row->newBadge = NewChild("Row New", row);
+    panel->rowPrefab = row;
+    m_Missions->Panel = panel;
+    // Goals whose completion is stored, as the data's goals do.
+    auto storedGoal = [&](const char* name) {
+        TriggerUseGoal* goal = Script<TriggerUseGoal>(Track(NewGameObject(name)));
+        goal->Target = 1;
+        return goal;
+    };
+    ListAdd(m_Missions->Goals, static_cast<Goal*>(storedGoal("First Goal")));
+    ListAdd(m_Missions->Goals, static_cast<Goal*>(storedGoal("Second Goal")));
+    RunFrame(0.125);
+    auto* skip = NewItemOf<GoalSkipItem>("Skip", 400);
+    skip->GoalIndex = 1;
+    AddGroup("Skips", {skip});
+    m_ViewPrefab->icon = NewLabel("Icon")->get_gameObject()->GetComponent<QE::Renderer>();
+    m_ViewPrefab->icon->get_transform()->set_parent(m_ViewPrefab->get_transform());
+    m_ViewPrefab->icon->get_transform()->set_localPosition(V(0, 1, 0));
+    AppManager::AddCoins(1000);
+    ShopScreen* shop = OpenShopAt("Skips", 0);
+    shop->OnUnlockPressed();
+    EXPECT_EQ(AppManager::get_Coins(), 600);
+    RunWhile(shop, ShopScreen::kPaying);
+    RunWhile(shop, ShopScreen::kGoalIconRising);
+    ASSERT_EQ(shop->state, ShopScreen::kGoalPanelShowing);
+    // The goal is completed where the sequence shows it, not before.
+    EXPECT_FALSE(ListAt(m_Missions->Goals, 1)->IsCompleted());
+
+    // The session ends here; the next launch has the goals' prefabs and the
+    // store as the session left it.
+    ListClear(m_Missions->Goals);
+    m_Missions->GoalPool = mrt::ArrayNewOf<Goal*>(mrt::GetClass<Goal>(), 2);
+    const char* names[] = {"First Goal", "Second Goal"};
+    for (int i = 0; i < 2; ++i)
+    {
+        TriggerUseGoal* prefab = storedGoal(names[i]);
+        prefab->get_gameObject()->SetActive(false);
+        m_Missions->GoalPool->Items()[i] = prefab;
+    }
+    EXPECT_TRUE(m_Missions->CompleteOwedGoal());
+    EXPECT_TRUE(m_Missions->GoalPool->Items()[1]->IsCompleted()) << "the goal paid for";
+    EXPECT_FALSE(m_Missions->GoalPool->Items()[0]->IsCompleted());
+    EXPECT_EQ(AppManager::get_Coins(), 600);
+    EXPECT_FALSE(m_Missions->CompleteOwedGoal()) << "owed once";
 }
 } // namespace
 } // namespace shoptest
