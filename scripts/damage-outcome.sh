@@ -51,7 +51,15 @@ field_words() {
       part="${part/"[$key]"/}"
     done
     case "$part" in
-      ''|Array|data|first|second|key|name|m_FileID|m_PathID) ;;
+      ''|Array|data|first|second|key|name|m_FileID|m_PathID) continue ;;
+    esac
+    # A serialized file's fields are named as they are; the words below
+    # are those of the save's and the user defaults' lines.
+    if [ "$class" != SaveData ] && [ "$class" != plist ]; then
+      words+=("$part")
+      continue
+    fi
+    case "$part" in
       Ints) words+=(ints) ;;
       Floats) words+=(floats) ;;
       Strings) words+=(texts) ;;
