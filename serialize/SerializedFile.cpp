@@ -956,6 +956,9 @@ void ReportLayoutMismatchOfFile(SerializedFileReader& reader, int64_t pathID, in
     const std::string field = StoredFieldOfReadFault(reader, tree, source, position, expectedSize);
     if (!field.empty())
         fault += ", " + field;
+    // The class's report above does not name the file, the object or the
+    // field; this line beside it does, whatever fault is noted first.
+    ReportError(LogModeError, 0, "The file '%s' %s", reader.GetPathName(), fault.c_str());
     NoteDataFault(reader.GetPathName(), fault.c_str());
 }
 

@@ -533,8 +533,14 @@ TEST_F(SerializedFileTest, AFileHeldWholeReadsLikeItsBlocks)
     std::vector<FieldKinds*> byBlocks;
     readAll(byBlocks);
     const std::vector<std::string> blockLog = messages();
-    ASSERT_EQ(blockLog.size(), 1u);
+    // The class's line, and the line beside it naming the file and object.
+    ASSERT_EQ(blockLog.size(), 2u);
     EXPECT_EQ(blockLog[0].rfind(mismatch, 0), 0u);
+    EXPECT_EQ(blockLog[1].rfind("The file '" + m_LastPath + "' has object " + std::to_string(kCount) +
+                                    " (Transform) whose data does not follow its class's layout: read ",
+                                0),
+              0u)
+        << blockLog[1];
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(byBlocks[size_t(i)]->m_Int, i);
 
