@@ -55,6 +55,11 @@ field_words() {
     esac
     # A serialized file's fields are named as they are; the words below
     # are those of the save's and the user defaults' lines.
+    # A file's word by its offset ("word@16") is named by the offset.
+    if [[ "$part" =~ ^word@([0-9]+)$ ]]; then
+      words+=("offset ${BASH_REMATCH[1]}")
+      continue
+    fi
     if [ "$class" != SaveData ] && [ "$class" != plist ]; then
       words+=("$part")
       continue
