@@ -1367,7 +1367,7 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
         // the slope's own transform, then a camera.
         {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(1),
          ", field EffectPrefab, to object 1 in 'sharedassets1.assets' (MonoScript), not a ParticleEmitter: it reads as null"},
-        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(105), "(Transform), not a ParticleEmitter: "},
+        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(104), "(Transform), not a ParticleEmitter: "},
         {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(51),
          ", field InitialTemplate, to object 51 (Transform), not a MonoBehaviour: it reads as null"},
         {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(94), "to object 94 (Camera), not a MonoBehaviour"},
