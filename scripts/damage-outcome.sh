@@ -51,7 +51,20 @@ field_words() {
       part="${part/"[$key]"/}"
     done
     case "$part" in
-      ''|Array|data|first|second|key|name|m_FileID|m_PathID) ;;
+      ''|Array|data|first|second|key|name|m_FileID|m_PathID) continue ;;
+    esac
+    # A serialized file's fields are named as they are; the words below
+    # are those of the save's and the user defaults' lines.
+    # A file's word by its offset ("word@16") is named by the offset.
+    if [[ "$part" =~ ^word@([0-9]+)$ ]]; then
+      words+=("offset ${BASH_REMATCH[1]}")
+      continue
+    fi
+    if [ "$class" != SaveData ] && [ "$class" != plist ]; then
+      words+=("$part")
+      continue
+    fi
+    case "$part" in
       Ints) words+=(ints) ;;
       Floats) words+=(floats) ;;
       Strings) words+=(texts) ;;

@@ -763,16 +763,215 @@ namespace
 // An object of a file whose read does not take exactly its bytes: reported
 // as its class reports it, and the file is noted as damaged (the object's
 // fields are not what its bytes hold), once a read with reports on.
+// Where a read of one object's bytes went wrong, found by walking the stored
+// tree over them the way the read did: the number at which the walk could not
+// go on (a count or length past the bytes left, a value past the end), or,
+// when the walk took the bytes it had, the last counts and lengths it read
+// (a read that ends short or long of an object's bytes follows a count or a
+// length that is not the stored one). Paths are written as a dump of the
+// fields writes them ("a.b.Array[2].c", "a.Array" for a list's count).
+class StoredFieldLocator
+{
+public:
+    StoredFieldLocator(const uint8_t* data, size_t size, size_t absoluteStart, bool swap)
+        : m_Data(data), m_Size(size), m_Start(absoluteStart), m_Swap(swap) {}
+
+    void Walk(const TypeTreeCursor& root)
+    {
+        for (TypeTreeCursor child = root.FirstChild(); child.IsValid() && !m_Stopped; child = child.Next())
+            Node(child, child.Name());
+    }
+    bool Stopped() const { return m_Stopped; }
+    const std::string& StoppedAt() const { return m_StoppedAt; }
+    size_t Walked() const { return m_Position; }
+    // "a.Array = 3, b = 12": the last counts and lengths read, oldest first,
+    // but for the last ones left out.
+    std::string LastSizes(size_t leftOut = 0) const
+    {
+        std::string text;
+        const size_t count = m_SizeCount - std::min(m_SizeCount, leftOut);
+        const size_t kept = std::min(m_SizeCount, kKeptSizes);
+        for (size_t i = 0; i + leftOut < kept; ++i)
+        {
+            const size_t index = (count - (kept - leftOut) + i) % kKeptSizes;
+            text += (text.empty() ? "" : ", ") + m_Sizes[index];
+        }
+        return text;
+    }
+    // Whether the walk stopped at a count or length it kept.
+    bool StoppedAtASize() const { return m_StoppedAtSize; }
+
+private:
+    static constexpr size_t kKeptSizes = 4;
+
+    void Stop(const std::string& path, const std::string& what)
+    {
+        m_Stopped = true;
+        m_StoppedAt = path + what;
+    }
+    bool ReadInt(int32_t& value, const std::string& path)
+    {
+        if (m_Size - m_Position < 4)
+        {
+            Stop(path, "");
+            return false;
+        }
+        uint32_t raw;
+        std::memcpy(&raw, m_Data + m_Position, 4);
+        if (m_Swap)
+            SwapEndianBytes(raw);
+        value = int32_t(raw);
+        m_Position += 4;
+        return true;
+    }
+    void KeepSize(const std::string& path, int32_t value)
+    {
+        m_Sizes[m_SizeCount % kKeptSizes] = path + " = " + std::to_string(value);
+        ++m_SizeCount;
+    }
+    void Skip(uint64_t bytes, const std::string& path)
+    {
+        if (bytes > m_Size - m_Position)
+        {
+            m_Position = m_Size;
+            Stop(path, "");
+        }
+        else
+            m_Position += size_t(bytes);
+    }
+    void Align()
+    {
+        const size_t absolute = m_Start + m_Position;
+        m_Position = std::min(m_Size, m_Position + (4 - absolute % 4) % 4);
+    }
+    static bool FixedSize(const TypeTreeCursor& node)
+    {
+        return node.ByteSize() > 0 && (node.MetaFlags() & (kMetaAlignBytes | kMetaAnyChildUsesAlignBytes)) == 0;
+    }
+
+    void Node(const TypeTreeCursor& node, const std::string& path)
+    {
+        if (m_Stopped)
+            return;
+        if (std::strcmp(node.Type(), "string") == 0 && node.ChildCount() == 1 && node.FirstChild().IsArray())
+        {
+            int32_t length = 0;
+            if (!ReadInt(length, path))
+                return;
+            KeepSize(path, length);
+            if (length < 0 || size_t(length) > m_Size - m_Position)
+            {
+                Stop(path, " (a length of " + std::to_string(length) + ")");
+                m_StoppedAtSize = true;
+                return;
+            }
+            m_Position += size_t(length);
+            if ((node.FirstChild().MetaFlags() & kMetaAlignBytes) != 0)
+                Align();
+        }
+        else if (node.IsArray())
+        {
+            const TypeTreeCursor sizeNode = node.FirstChild();
+            const TypeTreeCursor element = sizeNode.IsValid() ? sizeNode.Next() : TypeTreeCursor();
+            int32_t count = 0;
+            if (!element.IsValid() || !ReadInt(count, path))
+                return;
+            KeepSize(path, count);
+            const size_t left = m_Size - m_Position;
+            if (count < 0 || size_t(count) > left ||
+                (FixedSize(element) && uint64_t(count) * uint64_t(element.ByteSize()) > left))
+            {
+                Stop(path, " (a count of " + std::to_string(count) + ")");
+                m_StoppedAtSize = true;
+                return;
+            }
+            if (FixedSize(element) && element.ChildCount() == 0)
+                Skip(uint64_t(count) * uint64_t(element.ByteSize()), path + "[0]");
+            else
+                for (int32_t i = 0; i < count && !m_Stopped; ++i)
+                    Node(element, path + "[" + std::to_string(i) + "]");
+        }
+        else if (node.ChildCount() == 0)
+            Skip(uint64_t(std::max(node.ByteSize(), 0)), path);
+        else
+            for (TypeTreeCursor child = node.FirstChild(); child.IsValid() && !m_Stopped; child = child.Next())
+                Node(child, path + "." + child.Name());
+        if (!m_Stopped && (node.MetaFlags() & kMetaAlignBytes) != 0)
+            Align();
+    }
+
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_Start;
+    bool m_Swap;
+    size_t m_Position = 0;
+    bool m_Stopped = false;
+    bool m_StoppedAtSize = false;
+    std::string m_StoppedAt;
+    std::string m_Sizes[kKeptSizes];
+    size_t m_SizeCount = 0;
+};
+
+// The field of an object's stored layout at which its read went wrong, as a
+// phrase ("at field m_Materials.Array (a count of 10113)", "ending after
+// m_Scripts.Array = 0, m_AssemblyNames.Array = 0"); empty without a stored
+// layout.
+std::string StoredFieldOfReadFault(const SerializedFileReader& reader, const TypeTree* tree, CacheReaderBase* source,
+                                   size_t position, size_t size)
+{
+    if (tree == nullptr || source == nullptr || tree->Nodes().empty() || position >= source->GetFileLength())
+        return std::string();
+    const size_t available = std::min(size, source->GetFileLength() - position);
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    if (!bytes.resize_uninitialized(available))
+        return std::string();
+    CachedStreamReader cached;
+    cached.Init(source, position, available);
+    cached.ReadRaw(bytes.data(), available);
+    cached.End();
+    StoredFieldLocator locator(bytes.data(), available, position, reader.IsBigEndian());
+    locator.Walk(TypeTreeCursor(*tree));
+    if (locator.Stopped())
+    {
+        // A count or length shortened makes the read go wrong at a later
+        // one: the ones read before are named too.
+        const std::string before = locator.LastSizes(locator.StoppedAtASize() ? 1 : 0);
+        return "at field " + locator.StoppedAt() + (before.empty() ? "" : ", after " + before);
+    }
+    const std::string sizes = locator.LastSizes();
+    if (sizes.empty())
+        return std::string();
+    return "with its last counts and lengths read " + sizes;
+}
+
 void ReportLayoutMismatchOfFile(SerializedFileReader& reader, int64_t pathID, int classID, size_t expectedSize,
-                                size_t bytesRead)
+                                size_t bytesRead, const TypeTree* tree, CacheReaderBase* source, size_t position)
 {
     ReportSerializedLayoutMismatch(classID, int(expectedSize), int(bytesRead));
     if (!StoredValueReportsAreOn())
         return;
-    const std::string fault = "has object " + std::to_string(static_cast<long long>(pathID)) + " (" +
-                              ClassNameOfID(classID) + ") whose data does not follow its class's layout: read " +
-                              std::to_string(bytesRead) + " bytes of " + std::to_string(expectedSize);
+    std::string fault = "has object " + std::to_string(static_cast<long long>(pathID)) + " (" + ClassNameOfID(classID) +
+                        ") whose data does not follow its class's layout: read " + std::to_string(bytesRead) + " bytes of " +
+                        std::to_string(expectedSize);
+    const std::string field = StoredFieldOfReadFault(reader, tree, source, position, expectedSize);
+    if (!field.empty())
+        fault += ", " + field;
+    // The class's report above does not name the file, the object or the
+    // field; this line beside it does, whatever fault is noted first.
+    ReportError(LogModeError, 0, "The file '%s' %s", reader.GetPathName(), fault.c_str());
     NoteDataFault(reader.GetPathName(), fault.c_str());
+}
+
+// An object whose read went past its bytes: the reader has said the file is
+// corrupted; this line says which object and field (once for the object).
+void ReportObjectReadPastItsData(SerializedFileReader& reader, int64_t pathID, int classID, const TypeTree* tree,
+                                 CacheReaderBase* source, size_t position, size_t size)
+{
+    if (!StoredValueReportsAreOn())
+        return;
+    const std::string field = StoredFieldOfReadFault(reader, tree, source, position, size);
+    ReportError(LogModeError, 0, "The file '%s' is corrupted: object %lld (%s) reads past its data%s%s", reader.GetPathName(),
+                static_cast<long long>(pathID), ClassNameOfID(classID), field.empty() ? "" : " ", field.c_str());
 }
 } // namespace
 
@@ -847,8 +1046,10 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         }
         const bool outOfRange = transfer.GetCachedReader().IsOutOfRange();
         const size_t read = transfer.GetCachedReader().End() - position;
+        if (outOfRange)
+            ReportObjectReadPastItsData(reader, pathID, entry->classID, type.typeTree.get(), source, position, size);
         if (read > size)
-            ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read);
+            ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read, type.typeTree.get(), source, position);
         // Fields are matched by name: a stored layout that the data does not
         // follow (longer than the object's bytes) may match nothing and so
         // read nothing out of range, and one whose counts were damaged may
@@ -866,7 +1067,8 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
             const bool countOutOfRange = layout.GetCachedReader().IsOutOfRange();
             layout.GetCachedReader().End();
             if (fits && walked < int64_t(size))
-                ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, size_t(walked));
+                ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, size_t(walked), type.typeTree.get(), source,
+                                           position);
             if (!fits)
             {
                 type.layoutFaultReported = true;
@@ -887,9 +1089,12 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         SwappedStreamReadVisitor transfer(flags, object.GetMemoryLabel());
         transfer.GetCachedReader().Init(source, position, size);
         object.VirtualTransferSwappedRead(transfer);
+        const bool outOfRange = transfer.GetCachedReader().IsOutOfRange();
         const size_t read = transfer.GetCachedReader().End() - position;
+        if (outOfRange)
+            ReportObjectReadPastItsData(reader, pathID, entry->classID, type.typeTree.get(), source, position, size);
         if (read != size)
-            ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read);
+            ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read, type.typeTree.get(), source, position);
     }
     else
     {
@@ -897,9 +1102,12 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         transfer.GetCachedReader().Init(source, position, size);
         transfer.GetCachedReader().SetResourceImages(reader.GetResourceImageGroup().images);
         object.VirtualTransferRead(transfer);
+        const bool outOfRange = transfer.GetCachedReader().IsOutOfRange();
         const size_t read = transfer.GetCachedReader().End() - position;
+        if (outOfRange)
+            ReportObjectReadPastItsData(reader, pathID, entry->classID, type.typeTree.get(), source, position, size);
         if (read != size)
-            ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read);
+            ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, read, type.typeTree.get(), source, position);
     }
 
     storedTree = type.typeTree.get();

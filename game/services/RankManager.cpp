@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/SaturatingSum.h"
 #include "game/StoredFieldChecks.h"
+#include <string>
 #include "game/services/AppManager.h"
 #include "game/services/GameLog.h"
 #include "game/services/MissionManager.h"
@@ -40,6 +41,21 @@ void RankManager::Awake()
     // the first update it is what the screens and the gameplay read.
     const int64_t count = Ranks != nullptr ? int64_t(Ranks->Length()) : 0;
     CheckStoredInt(this, "Rank", Rank, 1, int32_t(std::clamp<int64_t>(count, 1, INT32_MAX)), 1);
+    // A reward's rank is a rank number, 0 before the first: one below names
+    // no rank (a tier that is never shown, or shown from the start). One
+    // past the ranks is a tier not reached yet.
+    const struct
+    {
+        const char* name;
+        mrt::ArrayOf<RankReward*>* records;
+    } tiers[] = {{"Rewards", Rewards}, {"ExtraRewards", ExtraRewards}, {"BonusRewards", BonusRewards}};
+    for (const auto& tier : tiers)
+        for (int64_t i = 0; tier.records != nullptr && i < int64_t(tier.records->Length()); ++i)
+            if (RankReward* record = tier.records->Items()[i]; record != nullptr)
+            {
+                const std::string field = std::string(tier.name) + ".Array[" + std::to_string(i) + "].MinRank";
+                CheckStoredInt(this, field.c_str(), record->MinRank, 0, INT32_MAX, 0);
+            }
     // A saved high score's rank number names one of these ranks.
     AppManager::SetRankCount(int32_t(std::min<int64_t>(count, INT32_MAX)));
 }

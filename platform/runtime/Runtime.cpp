@@ -144,7 +144,10 @@ bool CheckMetadata(const std::string& path, std::string& error)
     }
     if (hash != RegistryHash())
     {
-        error = "the metadata file " + path + " does not belong to this program (class registry differs)";
+        char hashes[160];
+        std::snprintf(hashes, sizeof(hashes), ": its class registry hash (offset %zu, 8 bytes) reads 0x%016llx, this program's is 0x%016llx",
+                      sizeof(kMagic) + 8, static_cast<unsigned long long>(hash), static_cast<unsigned long long>(RegistryHash()));
+        error = "the metadata file " + path + " does not belong to this program (class registry differs)" + hashes;
         return false;
     }
     const auto& images = detail::Images();

@@ -533,8 +533,14 @@ TEST_F(SerializedFileTest, AFileHeldWholeReadsLikeItsBlocks)
     std::vector<FieldKinds*> byBlocks;
     readAll(byBlocks);
     const std::vector<std::string> blockLog = messages();
-    ASSERT_EQ(blockLog.size(), 1u);
+    // The class's line, and the line beside it naming the file and object.
+    ASSERT_EQ(blockLog.size(), 2u);
     EXPECT_EQ(blockLog[0].rfind(mismatch, 0), 0u);
+    EXPECT_EQ(blockLog[1].rfind("The file '" + m_LastPath + "' has object " + std::to_string(kCount) +
+                                    " (Transform) whose data does not follow its class's layout: read ",
+                                0),
+              0u)
+        << blockLog[1];
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(byBlocks[size_t(i)]->m_Int, i);
 
@@ -758,6 +764,93 @@ TEST_F(SerializedFileTest, ObjectReadsTakeTheRightBackEnd)
         reader->GetProduceData(1, classID, script, label);
         EXPECT_EQ(script.localSerializedFileIndex, r.opened == 114 ? 1 : -1);
     }
+}
+
+// A damaged count or length makes an object's read go past its bytes or end
+// short of them: beside the reader's own line, the file, the object and the
+// field of its stored layout where the read went wrong are named, in either
+// byte order (the streamed and the swapped read).
+TEST_F(SerializedFileTest, AReadPastOrShortOfAnObjectNamesItsField)
+{
+    struct Case
+    {
+        const char* what;
+        // The stored number changed: found by the bytes it starts, little
+        // and big endian.
+        std::vector<uint8_t> little;
+        std::vector<uint8_t> big;
+        uint32_t value;
+        std::string expected;
+        bool inFault;
+        // The count or length changed, when the read went wrong after it.
+        std::string alsoNamed;
+    };
+    const std::vector<Case> cases = {
+        {"a count past the data", {4, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 4, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE},
+         0x01000000, "object 1 (Transform) reads past its data at field m_Values.Array (a count of 16777216)", false, ""},
+        {"a length past the data", {11, 0, 0, 0, 'f', 'i', 'e', 'l', 'd'}, {0, 0, 0, 11, 'f', 'i', 'e', 'l', 'd'}, 1000000,
+         "object 1 (Transform) reads past its data at field m_Text (a length of 1000000)", false, ""},
+        {"a length shortened", {11, 0, 0, 0, 'f', 'i', 'e', 'l', 'd'}, {0, 0, 0, 11, 'f', 'i', 'e', 'l', 'd'}, 3,
+         "object 1 (Transform) reads past its data at field m_Values.Array (a count of ", false, "after m_Text = 3"},
+        {"a count one less", {3, 0, 0, 0, 1, 0, 0xFF, 0xFF}, {0, 0, 0, 3, 0, 1, 0xFF, 0xFF}, 2,
+         "has object 1 (Transform) whose data does not follow its class's layout: read ", true, "m_Shorts.Array = 2"},
+    };
+    for (bool bigEndian : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (bigEndian ? ", big endian" : ""));
+            SerializedFileWriterOptions options;
+            options.bigEndian = bigEndian;
+            // Stored under an engine class, whose name the lines give.
+            FieldKinds* object = MakeFieldKinds();
+            object->m_ClassID = int(Transform::kClassID);
+            SerializedFileWriter writer(options);
+            writer.AddObject(*object, 1);
+            Bytes bytes(kMemTempAlloc);
+            ASSERT_TRUE(writer.WriteToMemory(bytes));
+            const std::vector<uint8_t>& pattern = bigEndian ? c.big : c.little;
+            const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+            ASSERT_NE(at, bytes.end());
+            const size_t offset = size_t(at - bytes.begin());
+            for (int i = 0; i < 4; ++i)
+                bytes[offset + size_t(i)] = uint8_t(c.value >> (bigEndian ? 24 - 8 * i : 8 * i));
+            ReaderPtr reader = Open(bytes);
+            ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+            FieldKinds* target = MakeFieldKinds();
+            target->m_ClassID = int(Transform::kClassID);
+            const TypeTree* stored = nullptr;
+            bool differs = false;
+            scenetest::ClearLog();
+            ResetDataFaults();
+            ReadSerializedObject(*reader, 1, 0, false, stored, differs, *target);
+            const std::string readerLine = "The file '" + m_LastPath +
+                                           "' is corrupted! Remove it and launch quarn again!\n[Position out of bounds!]";
+            std::string named;
+            int readerLines = 0;
+            for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+            {
+                if (entry.message.find(c.expected) != std::string::npos)
+                    named = entry.message;
+                readerLines += entry.message == readerLine ? 1 : 0;
+            }
+            if (c.inFault)
+            {
+                // The short read's fault names the counts and lengths it
+                // read last: the shortened one among them.
+                const std::string fault = GetFirstDataFault();
+                EXPECT_NE(fault.find(c.expected), std::string::npos) << fault;
+                EXPECT_NE(fault.find(c.alsoNamed), std::string::npos) << fault;
+                EXPECT_NE(fault.find(m_LastPath.substr(m_LastPath.rfind('/') + 1)), std::string::npos) << fault;
+            }
+            else
+            {
+                const std::string line = "The file '" + m_LastPath + "' is corrupted: " + c.expected;
+                EXPECT_EQ(named.substr(0, line.size()), line);
+                EXPECT_NE(named.find(c.alsoNamed), std::string::npos) << named;
+                // The reader's own line stays as it was, once.
+                EXPECT_EQ(readerLines, 1);
+            }
+        }
 }
 
 // A stored bool byte other than 0 or 1 (damaged data) reads as true, held as

@@ -148,6 +148,9 @@ void Slope::Awake()
     CheckStoredInt(this, "AheadUnits", AheadUnits, 0, kMaxUnits, 100);
     CheckStoredInt(this, "BehindUnits", BehindUnits, 0, kMaxUnits, 50);
     CheckStoredInt(this, "ChunkColumns", ChunkColumns, 0, kMaxUnits, 20);
+    // The start height and the edge's lift place the slope's points.
+    CheckStoredFloat(this, "StartHeight", StartHeight, kMaxStoredCoordinate, 0.0f);
+    CheckStoredFloat(this, "EdgeLift", EdgeLift, kMaxStoredCoordinate, 0.1f);
     // A template's segment takes MinSteps to MaxSteps samples: at least one,
     // and no fewer at most than at least (a template the slopes share is
     // checked once: the values kept pass again).

@@ -518,6 +518,60 @@ TEST_F(RankTest, AStoredRankPastTheRanksAndSavedRankNumbersPastThemAreNamed)
     EXPECT_NE(log[0].message.find("high score 'board' of 'Ada' rank number 16777216"), std::string::npos) << log[0].message;
 }
 
+// A reward's stored rank is a rank number (0 before the first); one below
+// every rank, in any of the three lists, is named once with its place and
+// reads as 0.
+TEST_F(RankTest, ARewardRankBelowEveryRankIsNamed)
+{
+    struct Case
+    {
+        int32_t stored;
+        int32_t read;
+        const char* line;  // none when kept
+    };
+    const Case cases[] = {
+        {-1, 0,
+         "A value read in field ExtraRewards.Array[1].MinRank is damaged: the value -1, which is none of its values 0 to "
+         "2147483647: it reads as 0"},
+        {INT32_MIN, 0,
+         "A value read in field ExtraRewards.Array[1].MinRank is damaged: the value -2147483648, which is none of its values "
+         "0 to 2147483647: it reads as 0"},
+        {0, 0, nullptr},
+        {4, 4, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        QE::GameObject* object = NewObject("Stored rewards", false);
+        RankManager* ranks = object->AddComponent<RankManager>();
+        std::swap(ranks, m_Rank);
+        SetRanks({1, 1, 1});
+        std::swap(ranks, m_Rank);
+        mrt::ArrayOf<RankReward*>* lists[] = {nullptr, nullptr, nullptr};
+        for (auto*& list : lists)
+        {
+            list = mrt::ArrayNewOf<RankReward*>(mrt::GetClass<RankReward>(), 2);
+            for (int i = 0; i < 2; ++i)
+            {
+                auto* reward = static_cast<RankReward*>(mrt::ObjectNew(mrt::GetClass<RankReward>()));
+                reward->MinRank = 2;
+                list->At(i) = reward;
+            }
+        }
+        lists[1]->At(1)->MinRank = c.stored;
+        ranks->Rewards = lists[0];
+        ranks->ExtraRewards = lists[1];
+        ranks->BonusRewards = lists[2];
+        scenetest::ClearLog();
+        object->SetActive(true);
+        EXPECT_EQ(ranks->ExtraRewards->At(1)->MinRank, c.read);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+            EXPECT_EQ(log[0].message, c.line);
+    }
+}
+
 TEST_F(RankTest, TheLastQualifyingRewardTierWins)
 {
     SetRanks({1, 1, 1});

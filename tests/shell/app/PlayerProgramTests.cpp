@@ -726,7 +726,8 @@ TEST_F(PlayerProgram, ADamagedDataFolderIsRefusedBeforeAnySceneRuns)
          "sharedassets1.assets: its header is not a serialized file header"},
         {"metadata of another class registry",
          [&](const fs::path& d) { rewrite(d / "Managed" / "global-metadata.dat", [](std::string& b) { b[16] = char(b[16] ^ 0x5a); }); },
-         "Managed/global-metadata.dat: does not belong to this program (class registry differs)"},
+         "Managed/global-metadata.dat: does not belong to this program (class registry differs): its class registry hash "
+         "(offset 16, 8 bytes) reads 0x"},
         {"a listed scene without its file", [](const fs::path& d) { fs::remove(d / "level0"); }, "level0: missing"},
         {"no default resources", [](const fs::path& d) { fs::remove(d / "quarn default resources"); },
          "quarn default resources: missing"},

@@ -3,6 +3,7 @@
 #include "SlopeTestSupport.h"
 #include "tests/game/GameTestSupport.h"
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,6 +130,13 @@ TEST_F(SerializedFieldTest, StoredCountsThatCannotSizeTheSlopeTakeTheirDefaultsA
         {"a leader past the last slot", [](Slope* s) { s->LeaderIndex = 4; }, 4, 7,
          "A value read in field LeaderIndex is damaged: the value 4, which is none of its values 0 to 3: it reads as 1"},
         {"the last slot", [](Slope* s) { s->SlopeIndex = 3; }, 4, 7, nullptr},
+        {"a start height past any coordinate", [](Slope* s) { s->StartHeight = 3e38f; }, 4, 7,
+         "A value read in field StartHeight is damaged: the value 3e+38, which the maths it feeds cannot use: it reads "
+         "as 0"},
+        {"an edge lift that is not a number", [](Slope* s) { s->EdgeLift = std::nanf(""); }, 4, 7,
+         "A value read in field EdgeLift is damaged: the value nan, which the maths it feeds cannot use: it reads as "
+         "0.1"},
+        {"a start height far down", [](Slope* s) { s->StartHeight = -1e7f; }, 4, 7, nullptr},
         {"chunks of more columns than any scene", [](Slope* s) { s->ChunkColumns = INT32_MAX; }, 4, 7,
          "A value read in field ChunkColumns is damaged: the value 2147483647, which is none of its values 0 to "
          "1048576: it reads as 20"},
