@@ -129,27 +129,11 @@ void ReportDamagedObjectValue(int instanceID, const char* field, const std::stri
         ReportError(LogModeError, 0, "A value read in field %s is damaged: %s", name, what.c_str());
 }
 
-void RememberStoredPlace(int instanceID, const CacheReaderBase* source)
+namespace
 {
-    if (t_ReportsOff > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
-        return;
-    std::string path = source->GetPathName();
-    int64_t object = 0;
-    if (PersistentManager* manager = GetPersistentManager())
-        manager->GetObjectBeingRead(path, object);
-    RememberStoredPlace(instanceID, source, object);
-}
-
-void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t object)
+// Keeps the object's place under the file's path, each path held once.
+void KeepStoredPlace(int instanceID, const std::string& path, int64_t object)
 {
-    if (t_ReportsOff > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
-        return;
-    // Named as the persistent manager names the file it reads, as the
-    // values checked in the read are.
-    std::string path = source->GetPathName();
-    int64_t beingRead = 0;
-    if (PersistentManager* manager = GetPersistentManager())
-        manager->GetObjectBeingRead(path, beingRead);
     StoredPlaces& stored = Places();
     Mutex::AutoLock lock(stored.mutex);
     size_t index = 0;
@@ -158,6 +142,31 @@ void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t 
     if (index == stored.paths.size())
         stored.paths.push_back(path);
     stored.places[instanceID] = {index, object};
+}
+} // namespace
+
+void RememberStoredPlace(int instanceID, const CacheReaderBase* source)
+{
+    if (t_ReportsOff > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
+        return;
+    // Named as the persistent manager names the file it reads, as the
+    // values checked in the read are, with the object it reads there.
+    std::string path = source->GetPathName();
+    int64_t object = 0;
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->GetObjectBeingRead(path, object);
+    KeepStoredPlace(instanceID, path, object);
+}
+
+void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t object)
+{
+    if (t_ReportsOff > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
+        return;
+    std::string path = source->GetPathName();
+    int64_t beingRead = 0;
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->GetObjectBeingRead(path, beingRead);
+    KeepStoredPlace(instanceID, path, object);
 }
 
 bool FirstReportOfStoredObject(const std::string& path, int64_t object, const std::string& what)
@@ -174,14 +183,7 @@ void RememberStoredPlaceOfClone(int cloneInstanceID, int originalInstanceID)
     int64_t object = 0;
     if (cloneInstanceID == 0 || !FindStoredPlace(originalInstanceID, &path, &object))
         return;
-    StoredPlaces& stored = Places();
-    Mutex::AutoLock lock(stored.mutex);
-    size_t index = 0;
-    while (index < stored.paths.size() && stored.paths[index] != path)
-        ++index;
-    if (index == stored.paths.size())
-        stored.paths.push_back(path);
-    stored.places[cloneInstanceID] = {index, object};
+    KeepStoredPlace(cloneInstanceID, path, object);
 }
 
 void ForgetStoredPlace(int instanceID)
