@@ -199,10 +199,13 @@ bool IsValueKind(int kind);
 // A read back end's callback command (the safe read shares it).
 void ReadCallback(const ScriptFieldCommandData& data, ScriptFieldTransferState& state);
 
-// A stored script number that is not a number or infinite means nothing to
-// any script: it is damage, named once a field with the file, the object and
-// the field (serialize/StoredValueChecks.h), and reads as 0. The values are
-// count values of the kind; answers whether they were kept.
+// A stored script number that is not a number, is infinite or lies past the
+// game's stated bound (GetMaxStoredScriptNumber: a float, a vector's or
+// colour's component, a double, a 32-bit int), or a bool stored as other than 0 or 1, means nothing to any script:
+// it is damage, named once a field with the file, the object and the field
+// (serialize/StoredValueChecks.h), and each damaged number reads as 0 (a
+// bool as false). The values are count values of the kind; answers whether
+// they were kept.
 bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, int kind, void* value, uint32_t count);
 
 // The handler table of each back end.

@@ -238,6 +238,13 @@ ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, Scrip
 ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, ScriptingClassPtr expectedClass,
                                                 const CacheReaderBase* source, const char* field);
 
+// The largest size a stored script number may have: a game states it for its
+// scripts' numbers (distances, times, counts, colours), and a stored number
+// past it is damage of its file (it reads as 0). Unbounded
+// until a game states one; a bound that is not a positive number is none.
+void SetMaxStoredScriptNumber(double limit);
+double GetMaxStoredScriptNumber();
+
 // The transfer of a script instance with one back end's visitor; the cache
 // may be null. Nothing is done for a null instance or class.
 void TransferScriptInstance(StreamReadVisitorT<false>& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,

@@ -8,7 +8,11 @@
 #include "scripting/ScriptingRuntime.h"
 #include "serialize/StoredValueChecks.h"
 #include "serialize/StreamReadVisitor.h"
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
 
 namespace scriptfieldbackend
 {
@@ -193,28 +197,71 @@ ScriptBackendHandlers MakeReadHandlers()
 bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, int kind, void* value, uint32_t count)
 {
     bool kept = true;
-    if (kind == kScriptFieldDouble)
+    const double most = GetMaxStoredScriptNumber();
+    // Each damaged value is replaced; the field is named once.
+    auto damaged = [&](const std::string& what) {
+        if (kept)
+            ReportDamagedStoredValue(source, field, what);
+        kept = false;
+    };
+    // The number as it was stored: an int in full, a float as %g gives it.
+    auto shown = [](double number) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", number);
+        return std::string(text);
+    };
+    auto pastBound = [&](const std::string& number) {
+        return "the value " + number + ", past any number a script is written for (" + shown(most) + "): it reads as 0";
+    };
+    switch (kind)
+    {
+    case kScriptFieldBool:
+    {
+        auto* bytes = static_cast<uint8_t*>(value);
+        for (uint32_t i = 0; i < count; ++i)
+            if (bytes[i] > 1)
+            {
+                damaged("a bool stored as " + std::to_string(bytes[i]) + ", which is neither 0 nor 1: it reads as false");
+                bytes[i] = 0;
+            }
+        return kept;
+    }
+    case kScriptFieldInt32:
+    case kScriptFieldUInt32:
+    {
+        auto* numbers = static_cast<uint32_t*>(value);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int64_t number = kind == kScriptFieldInt32 ? int64_t(int32_t(numbers[i])) : int64_t(numbers[i]);
+            if (std::fabs(double(number)) > most)
+            {
+                damaged(pastBound(std::to_string(number)));
+                numbers[i] = 0;
+            }
+        }
+        return kept;
+    }
+    case kScriptFieldDouble:
     {
         auto* numbers = static_cast<double*>(value);
         for (uint32_t i = 0; i < count; ++i)
-            if (!std::isfinite(numbers[i]))
+            if (!std::isfinite(numbers[i]) || std::fabs(numbers[i]) > most)
             {
-                if (kept)
-                    ReportDamagedStoredValue(source, field, DescribeDamagedFloat(float(numbers[i]), 0.0f));
+                damaged(std::isfinite(numbers[i]) ? pastBound(shown(numbers[i]))
+                                                  : DescribeDamagedFloat(float(numbers[i]), 0.0f));
                 numbers[i] = 0.0;
-                kept = false;
             }
         return kept;
+    }
+    default: break;
     }
     const uint32_t floats = uint32_t(FloatsOfKind(kind)) * count;
     auto* numbers = static_cast<float*>(value);
     for (uint32_t i = 0; i < floats; ++i)
-        if (!std::isfinite(numbers[i]))
+        if (!std::isfinite(numbers[i]) || std::fabs(numbers[i]) > most)
         {
-            if (kept)
-                ReportDamagedStoredValue(source, field, DescribeDamagedFloat(numbers[i], 0.0f));
+            damaged(std::isfinite(numbers[i]) ? pastBound(shown(numbers[i])) : DescribeDamagedFloat(numbers[i], 0.0f));
             numbers[i] = 0.0f;
-            kept = false;
         }
     return kept;
 }
@@ -222,3 +269,15 @@ bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, 
 template ScriptBackendHandlers MakeReadHandlers<false>();
 template ScriptBackendHandlers MakeReadHandlers<true>();
 } // namespace scriptfieldbackend
+
+namespace
+{
+// The game's bound of its scripts' stored numbers.
+std::atomic<double> s_MaxStoredNumber{std::numeric_limits<double>::infinity()};
+} // namespace
+
+void SetMaxStoredScriptNumber(double limit)
+{
+    s_MaxStoredNumber.store(limit > 0.0 ? limit : std::numeric_limits<double>::infinity());
+}
+double GetMaxStoredScriptNumber() { return s_MaxStoredNumber.load(); }

@@ -24,7 +24,8 @@
 A field line has the tab-separated columns of serialized-dump --fields: file
 offset, byte size, kind (value, count or length), type, object, class, field
 path, value. Each case line adds the value to set and whether it is hostile
-(out of any range a sane file holds) or plain (0, 1, -1 of a signed value).
+(out of any range a sane file holds) or plain (0, 1, -1 of a signed value,
+and any value of a bit set).
 """
 import os
 import random
@@ -508,6 +509,10 @@ def cases(listing, seed, cap, size, full=False):
             values = text_values(f[6], f[7])
         else:
             values = values_for(f[2], f[3], f[7], past, size - offset, reference_values(f, classes, referrers))
+        # A bit set (a layer mask) holds any bits: none of its values is out
+        # of a sane file's range.
+        if f[6].endswith("m_Bits"):
+            values = [(v, False) for v, _ in values]
         # The hostile values first, turned by the field's place.
         values = [v for v in values if v[1]] + [v for v in values if not v[1]]
         if values:

@@ -2,7 +2,7 @@
 # The outcome of one damaged run, as scripts/damage.sh counts it.
 #
 #   scripts/damage-outcome.sh STATUS LOG [TIMEOUT]
-#   scripts/damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT]
+#   scripts/damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT [KIND]]
 #
 # STATUS is the player's exit status as the shell gives it (124 or 137 when
 # timeout ended it, 128 + N when signal N did), LOG its output, TIMEOUT the
@@ -19,12 +19,15 @@
 # field (CLASS, PATH) of FILE set to a damaging value, the run compared with
 # the undamaged one (REFERENCE-LOG; the captures and the mix the runs wrote,
 # in RUN-DIR and REFERENCE-DIR, by the names of the reference's). The logs'
-# folders are named alike in both. The outcome is hang, signal or stuck as
-# above, or
+# folders are named alike in both. KIND is the value's: hostile (out of any
+# range a sane file holds; the default) or plain (0, 1 or -1, which a sane
+# file may hold). The outcome is hang, signal or stuck as above, or
 #   unchanged  status 0, and the Report lines, every capture and the mix are
 #              the undamaged run's
-#   changed    status 0, and what was played differs (which is told): the
-#              damage changed the run without a word
+#   changed    status 0, a hostile value, and what was played differs (which
+#              is told): the damage changed the run without a word
+#   played     status 0, a plain value, and what was played differs: the
+#              data's own choice played as such (told, not a fault)
 #   named      status 1 or 3, and a line of its own (one the undamaged run
 #              has not) names the file and the field
 #   unnamed    status 1 or 3 without such a line, or a status the player
@@ -82,11 +85,12 @@ field_words() {
 
 if [ "${1:-}" = --field ]; then
   if [ $# -lt 9 ] || ! [[ "$5" =~ ^[0-9]+$ ]]; then
-    echo "usage: damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT]" >&2
+    echo "usage: damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT [KIND]]" >&2
     exit 2
   fi
   file="$2" class="$3" path="$4" status="$5" log="$6" reference_log="$7" run_dir="$8" reference_dir="$9"
   limit="${10:-120}"
+  kind="${11:-hostile}"
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     echo "hang|did not end in $limit s"
   elif [ "$status" -gt 128 ]; then
@@ -114,6 +118,8 @@ if [ "${1:-}" = --field ]; then
       done
       if [ -z "$changed" ]; then
         echo "unchanged|status 0"
+      elif [ "$kind" = plain ]; then
+        echo "played|status 0, a value a sane file may hold, $changed differ from the undamaged run's"
       else
         echo "changed|status 0, no damage named, $changed differ from the undamaged run's"
       fi

@@ -75,7 +75,9 @@
 # (scripts/damage-outcome.sh --field): a fault is a run that crashes, hangs
 # (runs past its time) or is stuck; one that ends with status 0 while its
 # Report lines, a capture or the mix differ from the undamaged run's
-# ("changed": the damage changed the run without a word); and one that ends
+# ("changed": the damage changed the run without a word; for a value a sane
+# file may hold, 0, 1 or -1, "played", told in the summary but no fault: the
+# data's own choice played as such); and one that ends
 # with status 1 or 3 without a line of its own that names the file and the
 # field ("unnamed"). A status 1 or 3 with such a line is "named", one whose
 # run is the undamaged one's "unchanged". The faults' cases stay in
@@ -380,7 +382,7 @@ field_run_one() {
   normalized "$work/player.log" "$work/Data" "$work/home" >"$work/run.log"
   local verdict outcome detail
   verdict=$(scripts/damage-outcome.sh --field "$file" "$class" "$path" "$player_status" "$work/run.log" \
-    "$base/$(basename "$reference_log" .log).normalized" "$work/run" "$reference" "$limit")
+    "$base/$(basename "$reference_log" .log).normalized" "$work/run" "$reference" "$limit" "$hostile")
   outcome="${verdict%%|*}"
   detail="${verdict#*|}"
   local keep
@@ -440,7 +442,7 @@ if [ "$fields" -eq 1 ]; then
       "$out/fields/$(slug "$file").cases")
     covered_all=$((covered_all + covered)) listed_all=$((listed_all + listed)) cases_all=$((cases_all + total))
     echo "$file: $total cases covering $covered of $listed distinct (class, field path): $(count unchanged) unchanged," \
-      "$(count named) named, $(count changed) changed, $(count unnamed) unnamed, $(count stuck) stuck," \
+      "$(count named) named, $(count played) played as a sane value, $(count changed) changed, $(count unnamed) unnamed, $(count stuck) stuck," \
       "$(count signal) crashed, $(count hang) hung"
     while IFS='|' read -r f number outcome detail; do
       if [ "$f" = "$file" ] && field_fault "$outcome"; then

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+// A bool stored as a byte other than 0 or 1 is damage: named with the source's
+// file, the object being read and the field (serialize/StoredValueChecks.cpp);
+// the field keeps the value it had, its class's default.
+void ReportDamagedStoredBool(const CacheReaderBase* source, const char* field, unsigned stored);
+
 // The read cursor over a block source. Basic values are copied inline from
 // the locked block; the source is asked for another block only at a block
 // boundary. The reader guards the range [start, end) it may read: a read that

@@ -114,6 +114,9 @@ public:
     // The current field's stored node and position.
     FieldEntry& CurrentField() { return m_Fields.back(); }
     bool HasCurrentField() const { return !m_Fields.empty(); }
+    // The stored name of the field being read (the outer field's while a
+    // compound field's children are).
+    const char* CurrentFieldName() const { return m_Fields.empty() ? m_FieldName : m_Fields.back().node.Name(); }
     int64_t GetCurrentPosition() const { return m_Fields.empty() ? m_BasePosition : m_Fields.back().bytePosition; }
     ArrayEntry* CurrentArray() { return m_Arrays.empty() ? nullptr : &m_Arrays.back(); }
     // Moves the current field to another position (arrays of fixed-size
@@ -126,10 +129,14 @@ public:
     {
         if constexpr (std::is_same_v<T, bool>)
         {
-            // Any stored byte other than 0 is true (a bool holds only 0 or 1).
+            // A bool holds only 0 or 1: another stored byte is damage, and
+            // the value stays as it was.
             uint8_t stored = 0;
             m_Reader.ReadAt(stored, GetCurrentPosition());
-            value = stored != 0;
+            if (stored > 1)
+                ReportDamagedStoredBool(m_Reader.GetSource(), CurrentFieldName(), stored);
+            else
+                value = stored != 0;
         }
         else
         {

@@ -88,7 +88,16 @@ void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, 
     int64_t object = 0;
     if (PersistentManager* manager = GetPersistentManager())
         manager->GetObjectBeingRead(path, object);
-    ReportDamagedValueInFile(path, object, name, what, say);
+    // A field is named once: a later check of the value it was read as (the
+    // object's own, once loaded) says nothing more.
+    if (FirstReportOfStoredObject(path, object, name))
+        ReportDamagedValueInFile(path, object, name, what, say);
+}
+
+void ReportDamagedStoredBool(const CacheReaderBase* source, const char* field, unsigned stored)
+{
+    ReportDamagedStoredValue(source, field,
+                             "a bool stored as " + std::to_string(stored) + ", which is neither 0 nor 1: it reads as its default");
 }
 
 bool FindStoredPlace(int instanceID, std::string* path, int64_t* object)

@@ -13,9 +13,11 @@
 // noted as damaged (serialize/DataFaults.h), so that the run ends saying so;
 // the field then holds a value its users can work with.
 
-// A stored coordinate or size beyond this lies outside any scene: products
-// of a few of them still fit in a float, where 3e38 overflows at once.
-constexpr float kMaxStoredCoordinate = 1e9f;
+// A stored coordinate or size beyond this lies outside any scene: a float
+// past a million holds no better than a tenth of a unit, too coarse for what
+// a scene places, sizes or simulates (and products of a few such values still
+// fit in a float, where 3e38 overflows at once).
+constexpr float kMaxStoredCoordinate = 1e6f;
 // A stored scale nearer 0 than this flattens what it scales: its inverse
 // (normals, the world-to-local matrix) is no longer finite maths.
 constexpr float kMinStoredScale = 1e-9f;

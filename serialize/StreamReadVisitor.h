@@ -40,7 +40,9 @@ public:
     template<class T>
     void Transfer(T& value, const char* name, uint32_t = 0)
     {
-        if constexpr (kIsBasicValue<T>)
+        if constexpr (std::is_same_v<T, bool>)
+            ReadBool(value, name);
+        else if constexpr (kIsBasicValue<T>)
             TransferData(value);
         else
         {
@@ -77,18 +79,25 @@ public:
     void ReadValue(T& value)
     {
         if constexpr (std::is_same_v<T, bool>)
-        {
-            // Any stored byte other than 0 is true (a bool holds only 0 or 1).
-            uint8_t stored = 0;
-            m_Reader.Read(stored);
-            value = stored != 0;
-        }
+            ReadBool(value, m_FieldName);
         else
         {
             m_Reader.Read(value);
             if constexpr (kSwap)
                 SwapEndianBytes(value);
         }
+    }
+
+    // A bool holds only 0 or 1: another stored byte is damage, and the value
+    // stays as it was.
+    void ReadBool(bool& value, const char* name)
+    {
+        uint8_t stored = 0;
+        m_Reader.Read(stored);
+        if (stored > 1)
+            ReportDamagedStoredBool(m_Reader.GetSource(), name, stored);
+        else
+            value = stored != 0;
     }
 
     // A stored count: unsigned, at most the bytes left in the range (each

@@ -743,6 +743,60 @@ TEST_F(ScriptFieldTest, NumbersThatAreNoNumbersReadAsZeroAndAreNamed)
     EXPECT_EQ(CountLog("is damaged"), 0);
 }
 
+// Past the bound a game states for its scripts' numbers, a stored number is
+// damage as one that is no number is: named once a field, read as 0. A bool
+// stored as other than 0 or 1 is damage whatever the bound. Numbers at the
+// bound, and every number while none is stated, are kept.
+TEST_F(ScriptFieldTest, NumbersPastTheStatedBoundAndBoolsOtherThanZeroOrOneAreNamedAndReadAsZero)
+{
+    struct Bound
+    {
+        double previous = GetMaxStoredScriptNumber();
+        ~Bound() { SetMaxStoredScriptNumber(previous); }
+    } restore;
+    AllKinds* a = New<AllKinds>();
+    a->i32 = INT32_MAX;
+    a->u32 = 2000000;
+    a->single = 1e7f;
+    a->dbl = -1e8;
+    a->v3 = {1e6f, -1e8f, -1e6f};
+    a->ints = NewArray<int32_t>({5, INT32_MIN, -1000000});
+    std::memset(static_cast<void*>(&a->flag), 2, 1);
+    const Bytes written = Write(a);
+
+    SetMaxStoredScriptNumber(0.0); // none: every number is kept
+    g_Log.clear();
+    AllKinds* kept = New<AllKinds>();
+    Read(kept, written);
+    EXPECT_EQ(kept->i32, INT32_MAX);
+    EXPECT_EQ(kept->single, 1e7f);
+    EXPECT_EQ(CountLog("is damaged"), 1); // the bool alone
+    EXPECT_EQ(CountLog("A value read in field flag is damaged: a bool stored as 2, which is neither 0 nor 1: it reads as false"), 1);
+
+    SetMaxStoredScriptNumber(1e6);
+    g_Log.clear();
+    AllKinds* b = New<AllKinds>();
+    Read(b, written);
+    EXPECT_EQ(b->i32, 0);
+    EXPECT_EQ(b->u32, 0u);
+    EXPECT_EQ(b->single, 0.0f);
+    EXPECT_EQ(b->dbl, 0.0);
+    EXPECT_EQ(b->v3.x, 1e6f);
+    EXPECT_EQ(b->v3.y, 0.0f);
+    EXPECT_EQ(b->v3.z, -1e6f);
+    EXPECT_EQ(b->ints->Items()[0], 5);
+    EXPECT_EQ(b->ints->Items()[1], 0);
+    EXPECT_EQ(b->ints->Items()[2], -1000000);
+    EXPECT_FALSE(b->flag);
+    EXPECT_EQ(CountLog("is damaged"), 7);
+    EXPECT_EQ(CountLog("A value read in field i32 is damaged: the value 2147483647, past any number a script is written "
+                       "for (1e+06): it reads as 0"),
+              1);
+    EXPECT_EQ(CountLog("A value read in field single is damaged: the value 1e+07, past any number"), 1);
+    for (const char* field : {"u32", "dbl", "v3", "ints", "flag"})
+        EXPECT_EQ(CountLog(std::string("A value read in field ") + field + " is damaged"), 1) << field;
+}
+
 TEST_F(ScriptFieldTest, ReadingCreatesAndReusesObjectsArraysAndLists)
 {
     AllKinds* a = New<AllKinds>();

@@ -853,9 +853,9 @@ TEST_F(SerializedFileTest, AReadPastOrShortOfAnObjectNamesItsField)
         }
 }
 
-// A stored bool byte other than 0 or 1 (damaged data) reads as true, held as
-// 1, in every read back end.
-TEST_F(SerializedFileTest, StoredBoolBytesReadAsTrueOrFalse)
+// A bool holds 0 or 1: another stored byte is damage, named once in each
+// read back end, and the value keeps what it held (the class's default).
+TEST_F(SerializedFileTest, StoredBoolBytesOtherThanZeroOrOneAreDamageAndKeepTheValue)
 {
     bool sample = true;
     const TypeTree tree = GenerateTree(sample);
@@ -864,6 +864,7 @@ TEST_F(SerializedFileTest, StoredBoolBytesReadAsTrueOrFalse)
         SCOPED_TRACE(int(stored));
         const Bytes bytes = MakeBytes({stored});
         bool values[3] = {false, false, false};
+        scenetest::ClearLog();
         ReadValue<false>(values[0], bytes);
         ReadValue<true>(values[1], bytes);
         SafeReadValue(values[2], tree, bytes);
@@ -871,7 +872,11 @@ TEST_F(SerializedFileTest, StoredBoolBytesReadAsTrueOrFalse)
         {
             uint8_t held = 0xFF;
             std::memcpy(&held, &value, 1);
-            EXPECT_EQ(held, stored != 0 ? 1 : 0);
+            EXPECT_EQ(held, stored == 1 ? 1 : 0);
         }
+        int named = 0;
+        for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+            named += int(entry.message.find("a bool stored as " + std::to_string(stored)) != std::string::npos);
+        EXPECT_EQ(named, stored > 1 ? 3 : 0);
     }
 }

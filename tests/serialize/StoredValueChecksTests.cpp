@@ -21,7 +21,7 @@ struct Checked
 {
     int32_t mode = 1;          // 0..3
     int32_t listed = 4;        // one of 2, 4, 8
-    float size = 1.0f;         // finite, at most 1e9
+    float size = 1.0f;         // finite, at most 1e6
     Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f scale = Vector3f(1.0f, 1.0f, 1.0f);  // a component nearer 0 than 1e-9 is named
     Quaternionf rotation = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -46,10 +46,10 @@ struct Checked
 };
 
 // Reads the bytes as a data file's under the path, or as bytes in memory.
-Checked Read(const Bytes& bytes, bool fromAFile)
+Checked Read(const Bytes& bytes, bool fromAFile, const char* path = "damaged.assets")
 {
     Checked read;
-    SingleBlockCacheReader source(bytes.data(), bytes.size(), "damaged.assets", fromAFile);
+    SingleBlockCacheReader source(bytes.data(), bytes.size(), path, fromAFile);
     StreamReadVisitor transfer(0, kMemTempAlloc);
     transfer.GetCachedReader().Init(&source, 0, bytes.size());
     transfer.Transfer(read, "Base");
@@ -94,6 +94,8 @@ TEST_F(StoredValueChecksTest, EachDamagedFieldIsNamedOnceNotedAndReadsAsAUsableV
          "the value nan", [](const Checked& c) { return c.size == 1.0f; }},
         {"a float beyond any scene", [](Checked& c) { c.size = 3e38f; }, "size", "the value 3e+38",
          [](const Checked& c) { return c.size == 1.0f; }},
+        {"a position past a million, where a float holds no tenth", [](Checked& c) { c.position.y = 1e7f; }, "position",
+         "(0, 1e+07, 0)", [](const Checked& c) { return c.position == Vector3f(0.0f, 0.0f, 0.0f); }},
         {"a position of NaN", [](Checked& c) { c.position.y = std::numeric_limits<float>::quiet_NaN(); }, "position",
          "it reads as (0, 0, 0)", [](const Checked& c) { return c.position == Vector3f(0.0f, 0.0f, 0.0f); }},
         {"a position of 3e38", [](Checked& c) { c.position.x = 3e38f; }, "position", "(3e+38, 0, 0)",
@@ -155,9 +157,9 @@ TEST_F(StoredValueChecksTest, ValuesTheFieldsHoldAreKeptWithoutALine)
     Checked stored;
     stored.mode = 3;
     stored.listed = 8;
-    stored.size = -1e9f;
-    stored.position = Vector3f(1e9f, -1e9f, 0.0f);
-    stored.scale = Vector3f(-1.0f, 1e-9f, 1e9f);  // a mirror, the smallest and largest scales
+    stored.size = -1e6f;
+    stored.position = Vector3f(1e6f, -1e6f, 0.0f);
+    stored.scale = Vector3f(-1.0f, 1e-9f, 1e6f);  // a mirror, the smallest and largest scales
     stored.rotation = {0.0f, 0.70710677f, 0.0f, 0.70710677f};
     scenetest::ClearLog();
     const Checked read = Read(WriteValue(stored), true);
@@ -184,11 +186,17 @@ TEST_F(StoredValueChecksTest, ReadsAheadSayNothingAndManyDamagedValuesAreNotAllL
         EXPECT_TRUE(scenetest::TakeLog().empty());
         EXPECT_EQ(GetDataFaultCount(), 0u);
     }
-    for (int i = 0; i < 12; ++i)
-        Read(bytes, true);
+    // The same field of the same object, read again (a scene loaded anew),
+    // is named once.
+    Read(bytes, true);
+    Read(bytes, true);
+    EXPECT_EQ(scenetest::TakeLog().size(), 1u);
+    EXPECT_EQ(GetDataFaultCount(), 1u);
+    for (int i = 0; i < 11; ++i)
+        Read(bytes, true, ("damaged-" + std::to_string(i) + ".assets").c_str());
     const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
-    ASSERT_EQ(log.size(), 11u);
-    EXPECT_EQ(log[10].message, "Further damaged values are not listed");
+    ASSERT_EQ(log.size(), 10u);
+    EXPECT_EQ(log[9].message, "Further damaged values are not listed");
     EXPECT_EQ(GetDataFaultCount(), 12u);
 }
 

@@ -388,10 +388,11 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
     const FieldCase fieldCases[] = {
         {"Lead", f32(std::numeric_limits<float>::quiet_NaN()),
          ", field Lead, the value nan, which the maths it feeds cannot use: it reads as 0"},
-        {"HoverHeight", f32(3e38f), ", field HoverHeight, the value 3e+38, which the maths it feeds cannot use: it reads as 3"},
+        {"HoverHeight", f32(3e38f),
+         ", field HoverHeight, the value 3e+38, past any number a script is written for (1e+06): it reads as 0"},
         {"MaxContacts", u32(0), ", field MaxContacts, the value 0, which is none of its values 1 to 256: it reads as 4"},
         {"Rank", u32(16777216),
-         ", field Rank, the value 16777216, which is none of its values 1 to 2: it reads as 1"},
+         ", field Rank, the value 16777216, past any number a script is written for (1e+06): it reads as 0"},
     };
     {
         const ProgramRun listing = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " --fields " +
@@ -1051,6 +1052,7 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         std::string log;
         std::string changedOutput; // the one output of the run that differs, if any
         std::string outcome;       // its leading word
+        std::string kind = "hostile"; // the value's: hostile or plain (one a sane file may hold)
     };
     const std::string played = title + "Report: run over: distance 712.4\n";
     const std::vector<Case> cases = {
@@ -1060,6 +1062,14 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         {"a frame not written", "level0", "m_LocalScale.y", 0, played, "-capture-last.png", "changed"},
         {"a Report line changed", "level0", "SlopeIndex", 0, title + "Report: run over: distance 12.0\n", "",
          "changed"},
+        {"a plain value's run changed", "level0", "preload.Array[1].count", 0,
+         title + "Report: run over: distance 12.0\n", "", "played", "plain"},
+        {"a plain value's frame changed", "level0", "m_LocalScale.y", 0, played, "capture-300.png", "played", "plain"},
+        {"a plain value's run unchanged", "level0", "m_LocalScale.y", 0, played, "", "unchanged", "plain"},
+        {"a plain value that never reaches the title", "mainData", "m_TimeScale", 0, "Report: state Boot\n", "",
+         "stuck", "plain"},
+        {"a plain value's status 3 naming the file alone", "level0", "preload.Array[0].count", 3,
+         played + "The file level0 is damaged at offset 90568\n", "", "unnamed", "plain"},
         {"stuck before the title", "mainData", "m_TimeScale", 0, "Report: state Boot\n", "", "stuck"},
         {"a status 3 naming the file and the field", "sharedassets1.assets", "m_Frequency", 3,
          played + "The file sharedassets1.assets holds AudioClip 12 m_Frequency 0, out of its range\n", "", "named"},
@@ -1101,7 +1111,8 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         const ProgramRun result =
             RunProgram(std::string(QUARN_DAMAGE_OUTCOME_SCRIPT) + " --field " + ShellQuote(c.file) + " Class " +
                        ShellQuote(c.path) + " " + std::to_string(c.status) + " " + ShellQuote(root / "run.log") + " " +
-                       ShellQuote(root / "reference.log") + " " + ShellQuote(run) + " " + ShellQuote(reference) + " 30");
+                       ShellQuote(root / "reference.log") + " " + ShellQuote(run) + " " + ShellQuote(reference) + " 30 " +
+                       c.kind);
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_EQ(result.output.substr(0, result.output.find('|')), c.outcome) << result.output;
         if (!c.changedOutput.empty() && c.outcome == "changed")
@@ -1127,7 +1138,8 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
                               "108\t8\tvalue\tSInt64\t5\tMonoBehaviour\tm_GameObject.m_PathID\t7\n"
                               "116\t4\tvalue\tint\t7\tGameObject\tm_Layer\t0\n"
                               "120\t8\tvalue\tSInt64\t7\tGameObject\tm_Component.Array[0].second.m_PathID\t5\n"
-                              "128\t8\tvalue\tSInt64\t9\tTransform\tm_Father.m_PathID\t0\n";
+                              "128\t8\tvalue\tSInt64\t9\tTransform\tm_Father.m_PathID\t0\n"
+                              "136\t4\tvalue\tunsigned int\t5\tMonoBehaviour\tworldMask.m_Bits\t1024\n";
     const std::string campaign = std::string("python3 ") + QUARN_CAMPAIGN_SCRIPT;
     const ProgramRun all = RunProgram(campaign + " cases --seed 3 --cases 0 --size 200 " + ShellQuote(listing));
     ASSERT_EQ(all.status, 0) << all.output;
@@ -1144,9 +1156,13 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         EXPECT_NE(c[8], c[7]) << "never the field's own value: " << line;
         values[c[6]].push_back(c[8]);
         order.push_back(c[6]);
+        // A bit set holds any bits: no value of it is out of a sane file's range.
+        if (c[6] == "worldMask.m_Bits")
+            EXPECT_EQ(c[9], "plain") << line;
     }
-    ASSERT_GE(order.size(), 6u);
-    EXPECT_EQ(std::set<std::string>(order.begin(), order.begin() + 6).size(), 6u) << "every field once first";
+    ASSERT_GE(order.size(), 7u);
+    EXPECT_EQ(std::set<std::string>(order.begin(), order.begin() + 7).size(), 7u) << "every field once first";
+    EXPECT_FALSE(values["worldMask.m_Bits"].empty());
     auto has = [&](const std::string& path, const std::string& value) {
         const std::vector<std::string>& v = values[path];
         return std::find(v.begin(), v.end(), value) != v.end();
@@ -1166,7 +1182,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         RunProgram(campaign + " cases --seed 3 --full --size 200 " + ShellQuote(listing) + " > " + ShellQuote(chosen));
     ASSERT_EQ(full.status, 0) << full.output;
     const ProgramRun covered = RunProgram(campaign + " coverage " + ShellQuote(listing) + " " + ShellQuote(chosen));
-    EXPECT_EQ(covered.output, "6 of 6\n");
+    EXPECT_EQ(covered.output, "7 of 7\n");
 }
 
 // One field of the default data damaged in each run of its own: the field
@@ -1368,7 +1384,17 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
         // An item group's default item past its items; a slope template's
         // largest step count below its smallest.
         {"level0", "MonoBehaviour", "Groups.Array[1].DefaultIndex", 110, I32(INT32_MAX),
-         ", field Groups.Array[1].DefaultIndex, the value 2147483647, which is none of its values -1 to "},
+         ", field DefaultIndex, the value 2147483647, past any number a script is written for (1e+06): it reads as 0"},
+        {"level0", "MonoBehaviour", "Groups.Array[1].DefaultIndex", 110, I32(7),
+         ", field Groups.Array[1].DefaultIndex, the value 7, which is none of its values -1 to "},
+        // Past the bound the game states for its stored numbers, and bools
+        // stored as neither 0 nor 1, of a script and of an engine class.
+        {"level0", "MonoBehaviour", "ShownPoint.z", 175, F32(1e7f),
+         ", field ShownPoint, the value 1e+07, past any number a script is written for (1e+06): it reads as 0"},
+        {"level0", "MonoBehaviour", "followController", 268, std::string(1, '\xff'),
+         ", field followController, a bool stored as 255, which is neither 0 nor 1: it reads as false"},
+        {"level0", "Camera", "orthographic", 94, std::string(1, '\xff'),
+         ", field orthographic, a bool stored as 255, which is neither 0 nor 1: it reads as its default"},
         {"level0", "MonoBehaviour", "MaxSteps", 55, I32(-1),
          ", field MaxSteps, the value -1, which is none of its values 10 to 1048576: it reads as 40"},
         // The effect template's reference (into the shared assets) names a

@@ -136,7 +136,7 @@ TEST_F(SerializedFieldTest, StoredCountsThatCannotSizeTheSlopeTakeTheirDefaultsA
         {"an edge lift that is not a number", [](Slope* s) { s->EdgeLift = std::nanf(""); }, 4, 7,
          "A value read in field EdgeLift is damaged: the value nan, which the maths it feeds cannot use: it reads as "
          "0.1"},
-        {"a start height far down", [](Slope* s) { s->StartHeight = -1e7f; }, 4, 7, nullptr},
+        {"a start height far down", [](Slope* s) { s->StartHeight = -1e6f; }, 4, 7, nullptr},
         {"chunks of more columns than any scene", [](Slope* s) { s->ChunkColumns = INT32_MAX; }, 4, 7,
          "A value read in field ChunkColumns is damaged: the value 2147483647, which is none of its values 0 to "
          "1048576: it reads as 20"},

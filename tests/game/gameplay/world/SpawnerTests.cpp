@@ -423,8 +423,8 @@ TEST_F(CoinTrailTest, StoredNumbersItCannotPlaceWithTakeTheirDefaultsAndAreNamed
          "reads as 20"},
         {"Capacity", [](CoinTrailSpawner* t) { t->Capacity = -1; }, [](CoinTrailSpawner* t) { EXPECT_EQ(t->Capacity, 20); },
          "A value read in field Capacity is damaged: the value -1, which is none of its values 0 to 4096: it reads as 20"},
-        {"a far lead within any scene", [](CoinTrailSpawner* t) { t->Lead = 1e9f; },
-         [](CoinTrailSpawner* t) { EXPECT_EQ(t->Lead, 1e9f); }, nullptr},
+        {"a far lead within any scene", [](CoinTrailSpawner* t) { t->Lead = 1e6f; },
+         [](CoinTrailSpawner* t) { EXPECT_EQ(t->Lead, 1e6f); }, nullptr},
         {"no coins", [](CoinTrailSpawner* t) { t->Capacity = 0; },
          [](CoinTrailSpawner* t) { EXPECT_EQ(ListCount(t->Slots), 0); }, nullptr},
     };
