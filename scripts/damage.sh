@@ -3,7 +3,7 @@
 # runs that crashed or hung.
 #
 #   scripts/damage.sh [--runs N] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--list] [file ...]
-#   scripts/damage.sh --fields [--cases N | --full] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [file ...]
+#   scripts/damage.sh --fields [--cases N | --full | --again FOLDER] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [file ...]
 #
 #   --runs N           seeded runs per file (default 20)
 #   --first-seed N     the first of the runs' seeds (default 1), so that a
@@ -23,6 +23,10 @@
 #   --full             in the fields mode, one case for each distinct (class,
 #                      field path) of each file: the full pass (with --cases,
 #                      of the first N fields of each file)
+#   --again FOLDER     in the fields mode, the cases that an earlier pass found
+#                      faults in, played again with their numbers: FOLDER is
+#                      that pass's build-damage folder, moved or copied aside
+#                      (its fields/<file>.cases and results-fields.txt)
 #
 # The files are every file of the default Data folder (build/Data), named as
 # in it ("level0", "Managed/global-metadata.dat"), and the save store's files,
@@ -99,6 +103,7 @@ limit=120
 list=0
 fields=0
 full=0
+again=""
 cases=100
 cases_given=0
 profile=()
@@ -109,6 +114,13 @@ while [ $# -gt 0 ]; do
     --list) list=1; shift ;;
     --fields) fields=1; shift ;;
     --full) full=1; shift ;;
+    --again)
+      if [ $# -lt 2 ] || [ ! -f "$2/results-fields.txt" ] || [ ! -d "$2/fields" ]; then
+        echo "damage.sh: --again needs an earlier pass's folder (with results-fields.txt and fields/)" >&2; exit 2
+      fi
+      again=$(realpath "$2")
+      [ "$again" != "$(realpath -m build-damage)" ] || { echo "damage.sh: --again needs the earlier pass moved or copied aside from build-damage" >&2; exit 2; }
+      shift 2 ;;
     --runs|--first-seed|--jobs|--frames|--timeout|--cases)
       [ $# -ge 2 ] || { echo "damage.sh: $1 needs a whole number" >&2; exit 2; }
       check_whole damage.sh "$1" "$2"
@@ -426,6 +438,22 @@ if [ "$fields" -eq 1 ]; then
     fi
     python3 scripts/campaign.py cases "${case_options[@]}" --size "$(stat -c %s "$source_file")" "$listing" \
       >"$out/fields/$(slug "$file").cases"
+    # Played again: the earlier pass's cases of the file that were faults.
+    if [ -n "$again" ]; then
+      faulted=$(awk -F'|' -v f="$file" '$1 == f && $3 ~ /^(hang|signal|stuck|changed|unnamed)$/ { print $2 }' \
+        "$again/results-fields.txt" | sort -n | uniq)
+      : >"$out/fields/$(slug "$file").cases"
+      [ -f "$again/fields/$(slug "$file").cases" ] || continue
+      number=0
+      while IFS= read -r line; do
+        number=$((number + 1))
+        if grep -qx "$number" <<<"$faulted"; then
+          start_job field_run_one "$file" "$number" "$line" >>"$results" 2>>"$out/fields/errors.txt"
+          printf '%s\n' "$line" >>"$out/fields/$(slug "$file").cases"
+        fi
+      done <"$again/fields/$(slug "$file").cases"
+      continue
+    fi
     number=0
     while IFS= read -r line; do
       number=$((number + 1))

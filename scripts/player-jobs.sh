@@ -20,7 +20,8 @@ run_player() {
   local limit="$1" log="$2"
   shift 2
   player_status=0
-  (timeout -k 5 "$limit" build/shell/quarn-player --virtual-time "$@" >"$log" 2>&1) || player_status=$?
+  # One rasterizer thread a player: campaigns run many players at once.
+  (LP_NUM_THREADS="${LP_NUM_THREADS:-1}" timeout -k 5 "$limit" build/shell/quarn-player --virtual-time "$@" >"$log" 2>&1) || player_status=$?
 }
 
 # The outcome of a run, "<outcome>|<detail>" (scripts/damage-outcome.sh
