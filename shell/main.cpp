@@ -3,6 +3,7 @@
 // the main run loop; after the requested number of frames the user closes
 // the application (resign active, background, terminate).
 #include "core/log/LogOutput.h"
+#include "platform/ios/DamagedHomeFiles.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
@@ -178,6 +179,10 @@ int FinishRun()
             outputFailed = true;
         }
     }
+    // Files the device host found damaged in the data home (the vendor
+    // identifier) are damaged data like any other file's.
+    for (const ios::DamagedHomeFile& file : ios::GetDamagedHomeFiles())
+        NoteDataFault(ShownPath(file.path).c_str(), file.what.c_str());
     const size_t faults = GetDataFaultCount();
     if (g_Outputs.headless && faults > 0)
     {

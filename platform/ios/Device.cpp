@@ -1,4 +1,5 @@
 #include "platform/ios/Device.h"
+#include "platform/ios/DamagedHomeFiles.h"
 #include "platform/ios/ShownText.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Host.h"
@@ -119,15 +120,25 @@ const std::string& Device::IdentifierForVendor()
             m_VendorIdentifier = stored;
             return m_VendorIdentifier;
         }
-        SystemLog("Vendor identifier file %s is malformed; making a new identifier",
-                  ShownPath(m_VendorIdentifierPath).c_str());
+        // This device writes an identifier and a line end, nothing else: a
+        // file that holds anything else is damaged. It is named, and a new
+        // identifier replaces it.
+        const std::string found =
+            stored.empty() ? std::string("is empty") : "holds no vendor identifier (" + ShownText(stored) + ")";
+        SystemLog("Vendor identifier file %s %s; making a new identifier", ShownPath(m_VendorIdentifierPath).c_str(),
+                  found.c_str());
+        NoteHomeFileDamaged(m_VendorIdentifierPath, found + ": a new identifier replaces it");
     }
     else if (outcome != FileReadOutcome::Missing)
     {
-        // What stands there is not a file this device wrote: it stays.
+        // What stands there is not a file this device wrote: it stays, and
+        // it is damaged data all the same, as this run's saves are named
+        // after an identifier that the next launch does not find.
         keep = false;
         SystemLog("Vendor identifier file %s cannot be read (%s); a new identifier is used for this run only",
                   ShownPath(m_VendorIdentifierPath).c_str(), reason.c_str());
+        NoteHomeFileDamaged(m_VendorIdentifierPath, "cannot be read (" + ShownText(reason, false, kShownPathLength) +
+                                                        "): a new identifier is used for this run only");
     }
     uuid_t id;
     uuid_generate_random(id);

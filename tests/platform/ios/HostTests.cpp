@@ -2,6 +2,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
+#include "platform/ios/DamagedHomeFiles.h"
 #include "platform/ios/DataHomeFiles.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/DeviceProfile.h"
@@ -673,6 +674,91 @@ TEST_F(HostTest, VendorIdentifierIsRandomAndKeptWithTheInstall)
     EXPECT_NE(ios::Device::Current()->IdentifierForVendor(), first);
 }
 
+// A vendor identifier file that this device could not have written (no
+// identifier in it) is damaged: it is named once, with what it holds, noted
+// as a damaged file of the home, and a new identifier replaces it, which the
+// next launch reads again without a word. A first launch (no file yet) and
+// a file as this device writes it (or without its line end, or in lower
+// case) are no damage.
+TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplaced)
+{
+    const std::string path = m_Home / "home/Library/.vendor-identifier";
+    const std::string kept = "A27EFA78-CB83-4212-BD95-C0B8C29661A5";
+    struct Case
+    {
+        const char* name;
+        bool present;
+        std::string bytes;
+        std::string damage;  // what the note says of the file (empty: none)
+    };
+    const std::vector<Case> cases = {
+        {"a first launch", false, "", ""},
+        {"as written", true, kept + "\n", ""},
+        {"without its line end", true, kept, ""},
+        {"in lower case", true, "a27efa78-cb83-4212-bd95-c0b8c29661a5\r\n", ""},
+        {"empty", true, "", "is empty: a new identifier replaces it"},
+        {"only a line end", true, "\n", "is empty: a new identifier replaces it"},
+        {"one character changed", true, "A27EFA78-CB83-4212-BD95-C0B8C29661AX\n",
+         "holds no vendor identifier (A27EFA78-CB83-4212-BD95-C0B8C29661AX): a new identifier replaces it"},
+        {"cut short", true, kept.substr(0, 20),
+         "holds no vendor identifier (" + kept.substr(0, 20) + "): a new identifier replaces it"},
+        {"control bytes", true, std::string("\x01\x02", 2) + kept,
+         "holds no vendor identifier (\\x01\\x02" + kept + "): a new identifier replaces it"},
+    };
+    std::vector<std::string> lines;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ios::Host::Shutdown();
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+        std::filesystem::create_directories(m_Home / "home/Library");
+        if (c.present)
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        ios::ResetDamagedHomeFiles();
+        lines.clear();
+        ios::SetSystemLogHook([&](const std::string& line) { lines.push_back(line); });
+        ASSERT_NE(StartHost(), nullptr) << m_Error;
+        const std::string id = ios::Device::Current()->IdentifierForVendor();
+        EXPECT_EQ(ios::Device::Current()->IdentifierForVendor(), id);
+        ios::SetSystemLogHook(nullptr);
+        EXPECT_EQ(id.size(), 36u);
+        const std::vector<ios::DamagedHomeFile> damaged = ios::GetDamagedHomeFiles();
+        std::vector<std::string> said;
+        for (const std::string& line : lines)
+            if (line.find(path) != std::string::npos)
+                said.push_back(line);
+        if (c.damage.empty())
+        {
+            EXPECT_TRUE(damaged.empty());
+            EXPECT_EQ(said, std::vector<std::string>{});
+            if (c.present)
+            {
+                EXPECT_EQ(id, c.bytes.substr(0, 36) == kept ? kept : "a27efa78-cb83-4212-bd95-c0b8c29661a5");
+            }
+        }
+        else
+        {
+            ASSERT_EQ(damaged.size(), 1u);
+            EXPECT_EQ(damaged[0].path, path);
+            EXPECT_EQ(damaged[0].what, c.damage);
+            const std::string found = c.damage.substr(0, c.damage.find(": a new identifier"));
+            EXPECT_EQ(said, std::vector<std::string>{"Vendor identifier file " + path + " " + found +
+                                                     "; making a new identifier"});
+            EXPECT_NE(id, kept);
+        }
+        // The identifier is kept as this device writes it: the next launch
+        // reads it back without a word.
+        std::string stored;
+        ASSERT_TRUE(ios::ReadFile(path, &stored, nullptr));
+        EXPECT_EQ(stored, c.present && c.damage.empty() ? c.bytes : id + "\n");
+        ios::ResetDamagedHomeFiles();
+        ASSERT_NE(Restart(), nullptr) << m_Error;
+        EXPECT_EQ(ios::Device::Current()->IdentifierForVendor(), id);
+        EXPECT_TRUE(ios::GetDamagedHomeFiles().empty());
+    }
+}
+
 // What stands in place of the user defaults file or the vendor identifier
 // file and is not a regular file is named once and left as it is: the host
 // starts without waiting on it, with empty defaults kept in memory and a new
@@ -724,6 +810,7 @@ TEST_F(HostTest, DefaultsAndIdentifierFilesThatAreNoFilesAreNamedAndLeftAlone)
         c.make(defaults);
         c.make(identifier);
         lines.clear();
+        ios::ResetDamagedHomeFiles();
         ASSERT_NE(StartHost(), nullptr) << m_Error;
         ios::UserDefaults* standard = ios::UserDefaults::Standard();
         EXPECT_EQ(standard->DictionaryRepresentation().Count(), 0u);
@@ -744,6 +831,13 @@ TEST_F(HostTest, DefaultsAndIdentifierFilesThatAreNoFilesAreNamedAndLeftAlone)
             if (line.find(defaults) != std::string::npos || line.find(identifier) != std::string::npos)
                 said.push_back(line);
         EXPECT_EQ(said, expected);
+        // The identifier of this run is not where the next launch looks:
+        // the file is damaged data, noted once.
+        const std::vector<ios::DamagedHomeFile> damaged = ios::GetDamagedHomeFiles();
+        ASSERT_EQ(damaged.size(), 1u);
+        EXPECT_EQ(damaged[0].path, identifier);
+        EXPECT_EQ(damaged[0].what,
+                  std::string("cannot be read (") + c.reason + "): a new identifier is used for this run only");
         for (const std::string& path : {defaults, identifier})
             EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type) << path << " is left as it was";
         EXPECT_FALSE(std::filesystem::exists(defaults + ".unreadable"));

@@ -777,8 +777,10 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
         {"the defaults a FIFO", defaults, fifo,
          " cannot be read (a FIFO, not a file); the defaults start empty and are not saved", fs::file_type::fifo, 1,
          "the session's progress was not saved in "},
+        // The run's saves are named after an identifier the next launch does
+        // not find: the file is damaged data, named last.
         {"the identifier a FIFO", identifier, fifo,
-         " cannot be read (a FIFO, not a file); a new identifier is used for this run only", fs::file_type::fifo, 0, ""},
+         " cannot be read (a FIFO, not a file); a new identifier is used for this run only", fs::file_type::fifo, 3, ""},
         // Defaults whose bytes cannot be read as such are damaged data: set
         // aside, and named last.
         {"the defaults a sparse file of 2 GB", defaults, sparse,
@@ -821,9 +823,11 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
         }
         if (c.status == 3)
         {
-            EXPECT_EQ(lastLine.rfind("quarn-player: the run's data is damaged: the file '" + path.string() +
-                                         "' could not be read as user defaults (",
-                                     0),
+            const std::string damage = c.file == identifier
+                                           ? "' cannot be read (a FIFO, not a file): a new identifier is used for "
+                                             "this run only\n"
+                                           : "' could not be read as user defaults (";
+            EXPECT_EQ(lastLine.rfind("quarn-player: the run's data is damaged: the file '" + path.string() + damage, 0),
                       0u)
                 << run.output;
         }
