@@ -451,7 +451,7 @@ void GLESApi::ResetState()
     m_CacheValid = false;
     m_EnabledCaps = 0;
     // A context reset or made anew while no pixel is filled fills none.
-    if (m_DiscardsPixels)
+    if (m_DiscardsPixels && level != kGfxLevelES2)
         gl.glEnable(GLESEnums::Capability(kGLESCapRasterizerDiscard));
 
     // 2.

@@ -198,10 +198,14 @@ public:
     bool IsEnabled(int capability) const { return (m_EnabledCaps >> capability) & 1u; }
     // While on, no draw or clear fills a pixel: the context discards every
     // primitive before rasterisation, whatever the device's own use of that
-    // capability (the skinning pass), which IsEnabled still reports. Only
-    // contexts of level 3 and later can; on others it does nothing.
+    // capability (the skinning pass), which IsEnabled still reports. A
+    // context of level 2, which has no such discard, is sent no draw and no
+    // clear meanwhile.
     void SetDiscardsPixels(bool on);
     bool DiscardsPixels() const { return m_DiscardsPixels; }
+    // Whether draws are left out while pixels are discarded (a context
+    // without a rasteriser discard).
+    bool DrawsAreSkipped() const;
     void UseProgram(uint32_t program, bool hasTessellation);
     uint32_t GetCurrentProgram() const { return m_CurrentProgram; }
     bool CurrentProgramHasTessellation() const { return m_ProgramHasTessellation; }

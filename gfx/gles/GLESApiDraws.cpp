@@ -8,8 +8,14 @@
 // ---------------------------------------------------------------------------
 // Draws
 
+// While no pixel is filled, an OpenGL ES 2 context (which has no rasteriser
+// discard) is sent no draw and no clear: none of their pixels would be kept.
+bool GLESApi::DrawsAreSkipped() const { return m_DiscardsPixels && GetLevel() == kGfxLevelES2; }
+
 void GLESApi::DrawArrays(int topology, int first, int count, int instances)
 {
+    if (DrawsAreSkipped())
+        return;
     const GLenum mode = m_ProgramHasTessellation ? GL_PATCHES : GLESEnums::Topology(topology);
     if (GetGraphicsCaps().hasInstancing && instances > 1 && gl.glDrawArraysInstanced != nullptr)
         gl.glDrawArraysInstanced(mode, first, count, instances);
@@ -19,6 +25,8 @@ void GLESApi::DrawArrays(int topology, int first, int count, int instances)
 
 void GLESApi::DrawElements(int topology, size_t byteOffset, int count, int baseVertex, int instances)
 {
+    if (DrawsAreSkipped())
+        return;
     const GLenum mode = m_ProgramHasTessellation ? GL_PATCHES : GLESEnums::Topology(topology);
     const void* indices = reinterpret_cast<const void*>(uintptr_t(byteOffset));
     if (GetGraphicsCaps().hasInstancing)
@@ -55,6 +63,8 @@ void GLESApi::DrawArraysIndirect(int topology, size_t byteOffset)
 
 void GLESApi::Clear(uint32_t mask, const float color[4], int stencil, float depth)
 {
+    if (DrawsAreSkipped())
+        return;
     if ((mask & GL_COLOR_BUFFER_BIT) != 0)
         gl.glClearColor(color[0], color[1], color[2], color[3]);
     if ((mask & GL_DEPTH_BUFFER_BIT) != 0)

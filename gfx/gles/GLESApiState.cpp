@@ -35,9 +35,13 @@ void GLESApi::Disable(int capability)
 
 void GLESApi::SetDiscardsPixels(bool on)
 {
-    if (on == m_DiscardsPixels || GetLevel() == kGfxLevelES2)
+    if (on == m_DiscardsPixels)
         return;
     m_DiscardsPixels = on;
+    // OpenGL ES 2 has no rasteriser discard: its draws are not sent at all
+    // while no pixel is filled (DrawsAreSkipped).
+    if (GetLevel() == kGfxLevelES2)
+        return;
     // The device's own discard, while it wants one, stays on.
     if (IsEnabled(kGLESCapRasterizerDiscard))
         return;

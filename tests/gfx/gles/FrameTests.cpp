@@ -122,6 +122,34 @@ TEST_F(GLESDeviceTest, WhileTheDeviceDiscardsPixelsNoneIsFilledAndItsOwnDiscardS
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// OpenGL ES 2 has no rasteriser discard: while pixels are discarded its
+// draws and clears are not sent, and it fills pixels again after.
+TEST_F(GLESDeviceTest, AnES2DeviceDiscardsPixelsBySendingNoDrawOrClear)
+{
+    GfxDeviceGLES& device = CreateDevice(1);
+    NotifyGraphicsInited();
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    QuarnStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);
+    device.BeginFrame();
+    const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+    auto shows = [&](const uint8_t (&expected)[4]) {
+        uint8_t pixel[4] = {};
+        return device.CaptureScreenshot(3, 3, 1, 1, pixel) && NearColor(pixel, expected);
+    };
+    device.Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.SetDiscardsPixels(true);
+    EXPECT_TRUE(device.GetApi().DrawsAreSkipped());
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    EXPECT_TRUE(shows(red)) << "a clear filled pixels while they were discarded";
+    device.SetDiscardsPixels(false);
+    EXPECT_FALSE(device.GetApi().DrawsAreSkipped());
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    EXPECT_TRUE(shows(blue)) << "pixels are not filled again";
+    device.EndFrame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GLESDeviceTest, FramebufferFailuresAreReported)
 {
     GfxDeviceGLES& device = CreateDevice(2);
