@@ -2,6 +2,7 @@
 #include "scene/Component.h"
 #include "core/log/LogOutput.h"
 #include "scene/GameObject.h"
+#include "serialize/StoredValueChecks.h"
 
 namespace Quarn
 {
@@ -13,6 +14,13 @@ void Component::CheckConsistency()
     const std::string message =
         std::string("CheckConsistency: GameObject does not reference component ") + GetClassName() + ". Fixing.";
     LogOutput(message.c_str(), 0, "", 0, 1, m_GameObject->GetInstanceID(), 0);
+    // A game object read from a file whose list misses its component is
+    // damage of that file.
+    std::string path;
+    int64_t object = 0;
+    if (FindStoredPlace(m_GameObject->GetInstanceID(), &path, &object))
+        ReportDamagedObjectValue(m_GameObject->GetInstanceID(), "m_Component",
+                                 "links its object cannot hold (" + message + ")");
     m_GameObject->AttachComponent(*this);
 }
 

@@ -38,6 +38,20 @@ void ReportForObject(const std::string& message, int instanceID)
 {
     LogOutput(message.c_str(), 0, "", 0, 1, instanceID, 0);
 }
+
+// A repair of links that an object's stored data holds (its component list,
+// a component's owner, a transform's children): logged as before and, for
+// an object read from a file, damage of that file named once with the object
+// and the field, so that a headless run ends saying so. Objects made at run
+// time are repaired with the log line alone.
+void ReportRepairOfStored(const std::string& message, int instanceID, const char* field)
+{
+    ReportForObject(message, instanceID);
+    std::string path;
+    int64_t object = 0;
+    if (FindStoredPlace(instanceID, &path, &object))
+        ReportDamagedObjectValue(instanceID, field, "links its object cannot hold (" + message + ")");
+}
 } // namespace
 
 void GameObjectListNode::RemoveFromList()
@@ -155,7 +169,7 @@ void GameObject::SetComponentsFromRead(const std::vector<std::pair<int, PPtr<Com
             // Not producible, not in the file, or not a component: an entry
             // without component would reach every walk over the list.
             std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!", ClassNameOfID(entry.first));
-            ReportForObject(buffer, GetInstanceID());
+            ReportRepairOfStored(buffer, GetInstanceID(), "m_Component");
             continue;
         }
         Component* component = static_cast<Component*>(object);
@@ -164,7 +178,7 @@ void GameObject::SetComponentsFromRead(const std::vector<std::pair<int, PPtr<Com
             std::snprintf(buffer, sizeof(buffer),
                           "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
                           GetClassName(), GetName(), ClassNameOfID(entry.first));
-            ReportForObject(buffer, GetInstanceID());
+            ReportRepairOfStored(buffer, GetInstanceID(), "m_Component");
             continue;
         }
         GameObject* owner = component->GetGameObjectPtr();
@@ -175,7 +189,7 @@ void GameObject::SetComponentsFromRead(const std::vector<std::pair<int, PPtr<Com
             std::snprintf(buffer, sizeof(buffer),
                           "Object %s (named '%s') lists the %s component of game object '%s', which owns it. Removing it!",
                           GetClassName(), GetName(), component->GetClassName(), owner->GetName());
-            ReportForObject(buffer, GetInstanceID());
+            ReportRepairOfStored(buffer, GetInstanceID(), "m_Component");
             continue;
         }
         // The list's class IDs decide casts (the transform lookup): they
@@ -656,7 +670,7 @@ void GameObject::CheckConsistency()
             std::snprintf(buffer, sizeof(buffer),
                           "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
                           GetClassName(), GetName(), ClassNameOfID(m_Component[i].classID));
-            ReportForObject(buffer, id);
+            ReportRepairOfStored(buffer, id, "m_Component");
             m_Component.erase(m_Component.begin() + j);
         }
     }
@@ -681,7 +695,7 @@ void GameObject::CheckConsistency()
         char buffer[1024];
         std::snprintf(buffer, sizeof(buffer), "Component %s could not be loaded when loading game object. Cleaning up!",
                       ClassNameOfID(classID));
-        ReportForObject(buffer, id);
+        ReportRepairOfStored(buffer, id, "m_Component");
     }
 
     // 3. The entry's class ID is the component's.
@@ -698,7 +712,7 @@ void GameObject::CheckConsistency()
         {
             std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!",
                           ClassNameOfID(m_Component[i].classID));
-            ReportForObject(buffer, id);
+            ReportRepairOfStored(buffer, id, "m_Component");
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
@@ -708,7 +722,7 @@ void GameObject::CheckConsistency()
             component->SetHideFlags(61);
             std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!",
                           component->GetClassName());
-            ReportForObject(buffer, id);
+            ReportRepairOfStored(buffer, id, "m_Component");
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
@@ -717,7 +731,7 @@ void GameObject::CheckConsistency()
             component->SetGameObjectInternal(this);
             std::snprintf(buffer, sizeof(buffer), "Component (%s) has a broken GameObject reference. Fixing!",
                           component->GetClassName());
-            ReportForObject(buffer, id);
+            ReportRepairOfStored(buffer, id, "m_Component");
         }
         ++i;
     }
@@ -731,9 +745,10 @@ void GameObject::CheckConsistency()
     if (transforms >= 2)
     {
         if (IsPersistent())
-            ReportForObject("Prefab has multiple Transform components! Removing them automatically would not be safe.", id);
+            ReportRepairOfStored("Prefab has multiple Transform components! Removing them automatically would not be safe.",
+                                 id, "m_Component");
         else
-            ReportForObject("GameObject has multiple Transform components! Merged into single one.", id);
+            ReportRepairOfStored("GameObject has multiple Transform components! Merged into single one.", id, "m_Component");
     }
 }
 
@@ -821,7 +836,8 @@ bool GameObject::MergeTransforms(bool preferTransform, bool allowPrefab)
 
     if (survivor == nullptr)
     {
-        ReportForObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
+        ReportRepairOfStored("Transform component could not be found on game object. Adding one!", GetInstanceID(),
+                             "m_Component");
         Object* object = ProduceObject(ClassID::Transform, 0, GetMemoryLabel(), kCreateObjectDefault);
         if (object == nullptr)
             return false;
@@ -970,7 +986,8 @@ void RepairTransformLinks(Transform& transform)
         Transform* child = children[i];
         if (child->GetParent() != &transform)
         {
-            ReportForObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            ReportRepairOfStored("CheckConsistency: Transform child has another parent", transform.GetInstanceID(),
+                                 "m_Children");
             children.erase(children.begin() + i);
             continue;
         }
@@ -978,9 +995,9 @@ void RepairTransformLinks(Transform& transform)
                                      : std::find(children.begin(), children.begin() + i, child) != children.begin() + i;
         if (repeated)
         {
-            ReportForObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous "
-                            "links from parent",
-                            child->GetInstanceID());
+            ReportRepairOfStored("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous "
+                                 "links from parent",
+                                 transform.GetInstanceID(), "m_Children");
             children.erase(children.begin() + i);
             continue;
         }
@@ -1084,13 +1101,13 @@ void RepairLinksOfLoadedObject(Object& object)
                 component.SetGameObjectInternal(&gameObject);
                 std::snprintf(buffer, sizeof(buffer), "Component (%s) has a broken GameObject reference. Fixing!",
                               component.GetClassName());
-                ReportForObject(buffer, gameObject.GetInstanceID());
+                ReportRepairOfStored(buffer, gameObject.GetInstanceID(), "m_Component");
             }
             else if (owner != &gameObject)
             {
                 component.SetHideFlags(61);
                 std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!", component.GetClassName());
-                ReportForObject(buffer, gameObject.GetInstanceID());
+                ReportRepairOfStored(buffer, gameObject.GetInstanceID(), "m_Component");
                 entries.erase(entries.begin() + i);
                 continue;
             }
@@ -1106,7 +1123,7 @@ void RepairLinksOfLoadedObject(Object& object)
     {
         std::snprintf(buffer, sizeof(buffer), "CheckConsistency: GameObject does not reference component %s. Fixing.",
                       component.GetClassName());
-        ReportForObject(buffer, owner->GetInstanceID());
+        ReportRepairOfStored(buffer, owner->GetInstanceID(), "m_Component");
         component.SetGameObjectInternal(nullptr);
     }
     if (object.IsDerivedFromClassID(ClassID::Transform))

@@ -2,6 +2,7 @@
 // them on the main thread or on a loading thread (a file whole into a
 // preallocated ID range), and integrating what was loaded on the main thread.
 #include "serialize/PersistentManager.h"
+#include "serialize/StoredValueChecks.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/utility/StringUtility.h"
@@ -205,8 +206,13 @@ void PersistentManager::ReportDamagedReference(int fileIndex, const char* field,
     const std::string path = GetPathName(fileIndex);
     const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
     const long long object = reader != nullptr ? static_cast<long long>(reader->GetObjectBeingRead()) : 0;
-    const std::string fault = "has a reference in object " + std::to_string(object) + ", field " +
-                              (field != nullptr && field[0] != '\0' ? field : "(unnamed)") + ", to " + what + ": it reads as null";
+    const char* name = field != nullptr && field[0] != '\0' ? field : "(unnamed)";
+    // A field is named once, whatever else its damage breaks later (a list
+    // of components repaired once loaded).
+    if (!FirstReportOfStoredObject(path, object, name))
+        return;
+    const std::string fault = "has a reference in object " + std::to_string(object) + ", field " + name + ", to " + what +
+                              ": it reads as null";
     // Each is noted; the first few are listed (a damaged table may hold many).
     const int kListed = 10;
     const int reported = m_DamagedReferenceReports.fetch_add(1);

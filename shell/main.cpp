@@ -111,9 +111,7 @@ bool WriteKeptFrame(const std::string& path, const std::string& what, bool kept)
 const int kStatusDone = 0;
 const int kStatusFailed = 1;        // did not start, an output or the session's progress was not written
 const int kStatusBadCommandLine = 2;
-const int kStatusDataDamaged = 3;   // headless: the data reported a damaged or missing file, or the scripts broke
-// The fewest frames a run plays before its scripts' exceptions tell of it.
-const long kMinFramesForScriptCheck = 60;
+const int kStatusDataDamaged = 3;   // headless: the data reported a damaged or missing file, or a script threw
 
 // What the run writes besides its log, and what became of it; the run's end
 // (the frame limit, the script's end or a quit from a script) finishes them.
@@ -150,8 +148,8 @@ void SayAtEnd(const std::string& line)
 // closed its file) and answers the exit status: 1 when an output could not
 // be written or the session's progress (a save copy, the user defaults) was
 // not saved where the next launch reads it, 3 when a headless run's data
-// reported a damaged or missing file or its scripts threw on most of its
-// frames, 0 otherwise. The last lines name the damaged file (or the first
+// reported a damaged or missing file or its scripts threw an exception that
+// nothing handled, 0 otherwise. The last lines name the damaged file (or the first
 // exception) and the copies not saved.
 int FinishRun()
 {
@@ -191,13 +189,13 @@ int FinishRun()
             line += " (" + std::to_string(faults) + " reports in all)";
         SayAtEnd(line);
     }
-    // A run whose scripts threw on most of its frames did not play what its
-    // data holds, whatever the data said of itself: its data is damaged as
-    // far as the run can tell, and the last line names the first exception
-    // and the object it came from.
+    // A run whose scripts threw an exception that nothing handled did not
+    // play what its data holds (the game's scripts throw on no data that is
+    // whole), whatever the data said of itself: its data is damaged as far as
+    // the run can tell, and the last line names the first exception and the
+    // object it came from.
     const ScriptExceptionFrames thrown = GetScriptExceptionFrames();
-    const bool scriptsBroken =
-        g_Outputs.framesRun >= kMinFramesForScriptCheck && long(thrown.frames) * 2 > g_Outputs.framesRun;
+    const bool scriptsBroken = thrown.frames > 0;
     if (g_Outputs.headless && faults == 0 && scriptsBroken)
         SayAtEnd("the run's data is damaged: its scripts threw on " + std::to_string(thrown.frames) + " of " +
                  std::to_string(g_Outputs.framesRun) + " frames, first" +

@@ -245,8 +245,8 @@ const char* PlayerLaunchArgumentsUsage()
            "written, or the session's progress was not saved (the last lines name the copies);\n"
            "2 the command line was refused; 3 a headless run whose data reported a damaged or\n"
            "missing file, a save copy refused as damaged too (it plays on; the last line names\n"
-           "the file), or whose scripts threw on most of its frames (60 or more; the last line\n"
-           "names the first exception).\n";
+           "the file), or whose scripts threw an exception that nothing handled (the last line\n"
+           "names the first).\n";
 }
 
 bool ParseWholeNumber(const std::string& text, int base, long long minimum, long long maximum, long long* out)

@@ -205,10 +205,15 @@ TEST_F(SerializedFileTest, WrittenFilesReadBackInEveryVersionAndByteOrder)
                 }
                 // Read one by one outside the persistent manager, the
                 // hierarchy links resolve to nothing and are dropped with
-                // their reports; nothing else is reported.
+                // their reports (a file's list of components it cannot
+                // hold is named as the file's damage too); nothing else is
+                // reported.
                 for (const scenetest::LogEntry& entry : scenetest::TakeLog())
                     EXPECT_TRUE(entry.message == "Failed to load component (Transform)! Removing it!" ||
-                                entry.message == "CheckConsistency: Transform child can't be loaded")
+                                entry.message == "CheckConsistency: Transform child can't be loaded" ||
+                                entry.message == "Further damaged values are not listed" ||
+                                entry.message.find(", field m_Component, links its object cannot hold (Failed to load "
+                                                   "component (Transform)! Removing it!)") != std::string::npos)
                         << entry.message;
                 EXPECT_STREQ(read[5]->GetName(), "Root");
                 EXPECT_EQ(static_cast<Quarn::GameObject*>(read[5])->GetLayer(), 5u);

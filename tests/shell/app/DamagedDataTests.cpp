@@ -1428,4 +1428,31 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
     EXPECT_NE(last.find("Exception: "), std::string::npos) << last;
 }
 
+// A game object whose stored list of components names none in its first
+// entry is repaired (its transform attached again) and named as damage of
+// its file; a script whose needed reference reads as none throws only now
+// and then (a coin spawner without its coin, once a run starts), and the run
+// still ends with status 3 naming the first exception.
+TEST_F(DamagedFields, RepairedLinksAndAScriptThatThrowsNowAndThenEndTheRunWithStatusThree)
+{
+    const std::vector<FieldDamage> cases = {
+        {"mainData", "GameObject", "m_Component.Array[0].second.m_PathID", 36, I64(0),
+         "the file 'mainData' has in object 36, field m_Component, links its object cannot hold (Failed to load component "
+         "(Transform)! Removing it!)"},
+        {"level0", "MonoBehaviour", "CoinPrefab.m_PathID", 130, I64(0), "its scripts threw on "},
+    };
+    const std::vector<ProgramRun> runs = PlayDamaged(cases, 1200);
+    ExpectEachNamedOnce(cases, runs);
+    ASSERT_EQ(runs.size(), 2u);
+    const std::string last = LastLine(runs[1].output);
+    int frames = 0, of = 0;
+    const size_t at = last.find("its scripts threw on ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(last.c_str() + at, "its scripts threw on %d of %d frames", &frames, &of), 2) << last;
+    EXPECT_EQ(of, 1200);
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames * 2, of) << "now and then, not on most frames";
+    EXPECT_NE(last.find("first in object 130 of the file 'level0': "), std::string::npos) << last;
+}
+
 } // namespace damageddata
