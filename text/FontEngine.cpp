@@ -176,7 +176,7 @@ void Font::ReportUnreadableFontData(const std::string& detail)
     if (m_ReportedUnreadableData)
         return;
     m_ReportedUnreadableData = true;
-    ReportObjectDataFault(*this, "the font '" + ios::ShownText(GetName()) + "' whose font file (" +
+    ReportObjectDataFault(*this, "the font '" + ios::ShownText(GetName()) + "' whose font file (m_FontData, " +
                                      std::to_string(m_FontData.size()) + " bytes) cannot be read: " + detail +
                                      "; its characters are drawn from other fonts or not at all");
 }

@@ -305,9 +305,12 @@ private:
     friend struct MeshTestAccess;
     friend class CompressedMesh;
     // After a read: reports and takes out what would make later code read
-    // past the data (vertex data, sub-meshes, blend shapes).
-    // Each answers false when it dropped something.
-    bool CheckLoadedData(int vertexDataResult);
+    // past the data (vertex data, sub-meshes, blend shapes). The sub-mesh
+    // and blend shape checks answer false when they dropped something.
+    // The field whose loaded data does not agree with the rest (the vertex
+    // data, the sub-meshes, the blend shapes), each such part dropped; null
+    // when all agree.
+    const char* CheckLoadedData(int vertexDataResult);
     bool CheckLoadedSubMeshes();
     bool CheckLoadedBlendShapes();
     // The vertex arrays of versions up to 5.

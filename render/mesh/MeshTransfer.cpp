@@ -101,9 +101,12 @@ void Mesh::Transfer(TransferFunction& transfer)
         return;
     const bool decompressed = raw || compressed.Decompress(*this);
     // What the checks drop was said as it was dropped; from a data file it
-    // is damaged data.
-    if (!CheckLoadedData(raw ? vertexData.result : int(kStoredVertexDataOk)) || !decompressed)
-        ReportDamagedStoredValue(transfer, "m_VertexData",
+    // is damaged data, named by the field that does not agree with the rest.
+    const char* field = CheckLoadedData(raw ? vertexData.result : int(kStoredVertexDataOk));
+    if (field == nullptr && !decompressed)
+        field = "m_CompressedMesh";
+    if (field != nullptr)
+        ReportDamagedStoredValue(transfer, field,
                                  "mesh data that does not agree with itself: the mesh '" + std::string(GetName()) +
                                      "' is drawn without it",
                                  false);
@@ -179,7 +182,7 @@ void Mesh::SetVertexArrays(const dynamic_array<Vector3f>& vertices, const dynami
     copy(kShaderChannelColor, colors.data(), colors.size(), sizeof(ColorRGBA32), kChannelFormatColor, 4);
 }
 
-bool Mesh::CheckLoadedData(int vertexDataResult)
+const char* Mesh::CheckLoadedData(int vertexDataResult)
 {
     if (vertexDataResult == kStoredVertexDataBadChannel)
         ReportMeshError(FormatString("Mesh '%s': the stored vertex data has a channel record that names no stream, "
@@ -191,7 +194,11 @@ bool Mesh::CheckLoadedData(int vertexDataResult)
                             .c_str());
     const bool subMeshesWhole = CheckLoadedSubMeshes();
     const bool shapesWhole = CheckLoadedBlendShapes();
-    return vertexDataResult == kStoredVertexDataOk && subMeshesWhole && shapesWhole;
+    if (vertexDataResult != kStoredVertexDataOk)
+        return "m_VertexData";
+    if (!subMeshesWhole)
+        return "m_SubMeshes";
+    return shapesWhole ? nullptr : "m_Shapes";
 }
 
 bool Mesh::CheckLoadedSubMeshes()

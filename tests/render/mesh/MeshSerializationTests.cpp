@@ -347,7 +347,7 @@ TEST_F(MeshSerializationTest, ADataFileMeshWithATopologyPastItsValuesOrIndicesPa
         {"topology -2", [](Mesh& m) { MeshTestAccess::SubMeshes(m)[0].topology = -2; },
          "field topology, the value -2, which is none of its values -1 to 5: it reads as 0", kPrimitiveTriangles, 6},
         {"indices past the vertices", [](Mesh& m) { MeshTestAccess::SubMeshes(m)[0].indexCount = 4000; },
-         "field m_VertexData, mesh data that does not agree with itself: the mesh 'Quad' is drawn without it",
+         "field m_SubMeshes, mesh data that does not agree with itself: the mesh 'Quad' is drawn without it",
          kPrimitiveTriangles, 0},
     };
     for (const Case& c : cases)
