@@ -263,10 +263,21 @@ bool Texture2D::CreateLoadedData(int width, int height, int format, int imageSiz
                           "stored); it stays empty",
                           GetName(), width, height, format, imageCount, imageSize, byteCount);
             LogOutput(message, 0, "", __LINE__, LogModeError, GetInstanceID(), 0);
-            // Said above; a data file's texture drawn empty is damaged data.
-            ReportDamagedStoredValue(source, "image data",
-                                     "sizes that do not agree with its format: the texture '" + std::string(GetName()) +
-                                         "' stays empty",
+            // Said above; a data file's texture drawn empty is damaged data,
+            // named by the stored fields that do not agree.
+            std::string fields;
+            if (!IsValidTextureFormat(format))
+                fields = "m_TextureFormat " + std::to_string(format) + ", which is no format";
+            else if (imageCount != 1 && imageCount != 6)
+                fields = "m_ImageCount " + std::to_string(imageCount) + ", which is neither 1 nor 6";
+            else if (width < 0 || width > kMaxTextureSize || height < 0 || height > kMaxTextureSize)
+                fields = "m_Width " + std::to_string(width) + " or m_Height " + std::to_string(height) + ", past 0 to " +
+                         std::to_string(kMaxTextureSize);
+            else
+                fields = "m_Width " + std::to_string(width) + ", m_Height " + std::to_string(height) +
+                         " and m_TextureFormat " + std::to_string(format) + ", which do not agree with m_CompleteImageSize " +
+                         std::to_string(imageSize) + " and the " + std::to_string(byteCount) + " bytes of image data";
+            ReportDamagedStoredValue(source, "image data", fields + ": the texture '" + std::string(GetName()) + "' stays empty",
                                      false);
         }
         SetSizesFromData(0, 0, false);

@@ -256,24 +256,25 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         const char* what;
         int width, height, imageSize, format, imageCount;
         int32_t byteCount;
+        const char* named; // the stored fields the fault names
     };
     const Case cases[] = {
-        {"invalid format", 2, 1, 2, 23, 1, 2},
-        {"format 0", 2, 1, 2, 0, 1, 2},
-        {"width above 16384", 16385, 1, 16385, kTexFormatAlpha8, 1, 2},
-        {"negative width", -2, 1, 2, kTexFormatAlpha8, 1, 2},
-        {"negative height", 2, -1, 2, kTexFormatAlpha8, 1, 2},
-        {"image count 2", 2, 1, 2, kTexFormatAlpha8, 2, 4},
-        {"image count 0", 2, 1, 2, kTexFormatAlpha8, 0, 0},
-        {"image size too small for the format", 2, 2, 2, kTexFormatRGBA32, 1, 16},
-        {"image size too large", 2, 1, 64, kTexFormatAlpha8, 1, 64},
-        {"data shorter than the images", 2, 2, 16, kTexFormatRGBA32, 1, 12},
-        {"format 9999", 4, 4, 64, 9999, 1, 64},
-        {"format 12", 4, 4, 64, 12, 1, 64},
-        {"format 20", 4, 4, 64, 20, 1, 64},
-        {"width 0", 0, 4, 64, kTexFormatRGBA32, 1, 64},
-        {"width 0x7fffffff", 0x7fffffff, 4, 64, kTexFormatRGBA32, 1, 64},
-        {"image count 0 with data", 4, 4, 64, kTexFormatRGBA32, 0, 64},
+        {"invalid format", 2, 1, 2, 23, 1, 2, "m_TextureFormat 23,"},
+        {"format 0", 2, 1, 2, 0, 1, 2, "m_TextureFormat 0,"},
+        {"width above 16384", 16385, 1, 16385, kTexFormatAlpha8, 1, 2, "m_Width 16385 "},
+        {"negative width", -2, 1, 2, kTexFormatAlpha8, 1, 2, "m_Width -2 "},
+        {"negative height", 2, -1, 2, kTexFormatAlpha8, 1, 2, "m_Height -1,"},
+        {"image count 2", 2, 1, 2, kTexFormatAlpha8, 2, 4, "m_ImageCount 2,"},
+        {"image count 0", 2, 1, 2, kTexFormatAlpha8, 0, 0, "m_ImageCount 0,"},
+        {"image size too small for the format", 2, 2, 2, kTexFormatRGBA32, 1, 16, "m_CompleteImageSize 2 "},
+        {"image size too large", 2, 1, 64, kTexFormatAlpha8, 1, 64, "m_CompleteImageSize 64 "},
+        {"data shorter than the images", 2, 2, 16, kTexFormatRGBA32, 1, 12, "the 12 bytes of image data"},
+        {"format 9999", 4, 4, 64, 9999, 1, 64, "m_TextureFormat 9999,"},
+        {"format 12", 4, 4, 64, 12, 1, 64, "m_TextureFormat 12,"},
+        {"format 20", 4, 4, 64, 20, 1, 64, "m_TextureFormat 20,"},
+        {"width 0", 0, 4, 64, kTexFormatRGBA32, 1, 64, "m_Width 0,"},
+        {"width 0x7fffffff", 0x7fffffff, 4, 64, kTexFormatRGBA32, 1, 64, "m_Width 2147483647 "},
+        {"image count 0 with data", 4, 4, 64, kTexFormatRGBA32, 0, 64, "m_ImageCount 0,"},
     };
     for (const Case& c : cases)
     {
@@ -300,11 +301,10 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         EXPECT_EQ(fromFile->GetTexData(), nullptr);
         EXPECT_EQ(scenetest::TakeLog().size(), 1u);
         EXPECT_EQ(GetDataFaultCount(), 1u);
-        EXPECT_EQ(GetFirstDataFault().rfind("the file 'sharedassets1.assets' has in object 0, field image data, sizes "
-                                            "that do not agree with its format: the texture '",
-                                            0),
-                  0u)
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'sharedassets1.assets' has in object 0, field image data, ", 0), 0u)
             << GetFirstDataFault();
+        EXPECT_NE(GetFirstDataFault().find(c.named), std::string::npos) << GetFirstDataFault();
+        EXPECT_NE(GetFirstDataFault().find(": the texture 't' stays empty"), std::string::npos) << GetFirstDataFault();
         ResetDataFaults();
     }
 

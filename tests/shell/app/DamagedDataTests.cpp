@@ -307,7 +307,7 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
          ", field m_LoadType, the value 99, which is none of its values 0 to 2: it reads as 0"},
         // Width, height and image size come first.
         {"sharedassets1.assets", 28, "snow surface", false, 12, u32(9999),
-         ", field image data, sizes that do not agree with its format: the texture 'snow surface' stays empty"},
+         ", field image data, m_TextureFormat 9999, which is no format: the texture 'snow surface' stays empty"},
         // The sub-mesh count, then the first one's first byte and index count.
         {"quarn default resources", 43, "Quad.fbx", false, 12, u32(99),
          ", field topology, the value 99, which is none of its values -1 to 5: it reads as 0"},
