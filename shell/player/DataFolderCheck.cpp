@@ -87,7 +87,8 @@ std::string CheckNamedExternalFiles(SerializedFileReader& reader, const std::str
 // engine) nothing is read.
 std::string CheckNamedResourceFiles(SerializedFileReader& reader, const std::string& dataFolder, const std::string& file)
 {
-    std::map<std::string, uint64_t> ends;  // source -> the end of its last range
+    // source -> the end of its last range, and the clip whose range it is
+    std::map<std::string, std::pair<uint64_t, int64_t>> ends;
     for (const SerializedObjectEntry& entry : reader.GetObjects())
     {
         if (!IsDerivedFromClassID(entry.classID, ClassID::SampleClip))
@@ -105,11 +106,13 @@ std::string CheckNamedResourceFiles(SerializedFileReader& reader, const std::str
             continue;
         const uint64_t end = resource.m_Offset + resource.m_Size < resource.m_Offset ? UINT64_MAX
                                                                                       : resource.m_Offset + resource.m_Size;
-        uint64_t& last = ends[resource.m_Source];
-        last = std::max(last, end);
+        std::pair<uint64_t, int64_t>& last = ends[resource.m_Source];
+        if (end > last.first || last.second == 0)
+            last = {std::max(last.first, end), int64_t(entry.pathID)};
     }
-    for (const auto& [source, end] : ends)
+    for (const auto& [source, last] : ends)
     {
+        const uint64_t end = last.first;
         uint64_t size = 0;
         if (const std::string reason = ios::NotARegularFileReason(AppendPathName(dataFolder, source), &size);
             !reason.empty())
@@ -117,7 +120,9 @@ std::string CheckNamedResourceFiles(SerializedFileReader& reader, const std::str
         if (size < end)
             return Damaged(dataFolder, source,
                            "too short for the sounds of " + file + ": " + std::to_string(size) +
-                               " bytes, a sound ends at byte " + std::to_string(end));
+                               " bytes, a sound ends at byte " + std::to_string(end) + " (object " +
+                               std::to_string(static_cast<long long>(last.second)) +
+                               ", field m_Resource: its m_Offset and m_Size)");
     }
     return std::string();
 }

@@ -694,6 +694,10 @@ TEST_F(DamagedData, ASoundResourceFileThatHoldsNoSoundIsRefusedAtStart)
         {"empty", [](const fs::path& p) { WriteBytes(p, ""); }, "too short for the sounds of "},
         {"cut", [&](const fs::path& p) { WriteBytes(p, whole.substr(0, whole.size() - 1)); },
          "too short for the sounds of "},
+        // The sound whose range reaches past the file is named, with the
+        // fields that give its range.
+        {"cut, its last sound named", [&](const fs::path& p) { WriteBytes(p, whole.substr(0, whole.size() - 1)); },
+         ", field m_Resource: its m_Offset and m_Size)"},
     };
     for (const Case& c : cases)
     {
@@ -704,9 +708,10 @@ TEST_F(DamagedData, ASoundResourceFileThatHoldsNoSoundIsRefusedAtStart)
         const ProgramRun run =
             RunProgram("timeout 60 " + PlayerCommand(m_Root / "home", "--virtual-time --frames 600"));
         EXPECT_EQ(run.status, 1) << run.output;
-        EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: sharedassets1.resource: " + c.reason),
-                  std::string::npos)
-            << run.output;
+        const std::string line = "The Data folder " + m_Data.string() + " is damaged: sharedassets1.resource: ";
+        EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+        const std::string shown = run.output.substr(run.output.find(line) + line.size());
+        EXPECT_NE(shown.substr(0, shown.find('\n')).find(c.reason), std::string::npos) << run.output;
     }
     fs::remove_all(resource);
     WriteBytes(resource, whole);
