@@ -546,6 +546,48 @@ TEST_F(AudioSerializationTest, ASourceOfADataFileWithSettingsPastTheirRangesIsNa
     }
 }
 
+// A data file's sound settings whose rolloff scale or Doppler factor lies
+// past what the sound system plays with are damage: each is named with the
+// file and the field and reads clamped into its range (as the settings'
+// other values do), not a number as 1; values at the bounds are kept.
+TEST_F(AudioSerializationTest, SoundSettingsOfADataFileWithAFactorPastItsRangeAreNamed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float rolloff, doppler;
+        const char* named;  // null: kept
+        float rolloffOut, dopplerOut;
+    };
+    const Case cases[] = {
+        {1e8f, 1.0f, "field Rolloff Scale, the value 1e+08, which is none of its values 0 to 10: it reads as 10", 10.0f, 1.0f},
+        {nan, 1.0f, "field Rolloff Scale, the value nan, which is none of its values 0 to 10: it reads as 1", 1.0f, 1.0f},
+        {1.0f, -1e8f, "field Doppler Factor, the value -1e+08, which is none of its values 0 to 10: it reads as 0", 1.0f, 0.0f},
+        {kMaxAudioRolloffScale, kMaxAudioDopplerFactor, nullptr, kMaxAudioRolloffScale, kMaxAudioDopplerFactor},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.named != nullptr ? c.named : "kept");
+        AudioManager* stored = Make<AudioManager>();
+        stored->m_RolloffScale = c.rolloff;
+        stored->m_DopplerFactor = c.doppler;
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*stored, image, 0);
+        ResetDataFaults();
+        AudioManager* read = Make<AudioManager>();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "mainData");
+        EXPECT_EQ(std::make_tuple(read->m_RolloffScale, read->m_DopplerFactor), std::make_tuple(c.rolloffOut, c.dopplerOut));
+        if (c.named == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault(), "the file 'mainData' has in object 0, " + std::string(c.named));
+    }
+    ResetDataFaults();
+}
+
 // A data file's clip whose load type is none of the three (decode on load,
 // compressed in memory, streamed) would have no sound: it is named, noted as
 // damaged data and reads as decode on load.
