@@ -1069,3 +1069,60 @@ TEST_F(SceneLightingTest, StoredLightingSettingsPastTheirBoundsAreNamedAndReadAs
     }
     ResetDataFaults();
 }
+
+// A data file's lightmap settings past their values (a lightmap mode, a
+// share of a core, an environment mode) or bounds (the global illumination
+// scales and threshold) are named with the field and read as the defaults;
+// values at the bounds are kept.
+TEST_F(SceneLightingTest, StoredLightmapSettingsPastTheirBoundsAreNamed)
+{
+    struct Case
+    {
+        const char* field;  // null: kept
+        void (*damage)(LightmapSettings&);
+        bool (*read)(const LightmapSettings&);
+    };
+    const Case cases[] = {
+        {"m_LightmapsMode", [](LightmapSettings& l) { l.m_LightmapsMode = 16777216; },
+         [](const LightmapSettings& l) { return l.GetLightmapsMode() == 1; }},
+        {"m_RuntimeCPUUsage", [](LightmapSettings& l) { l.m_RuntimeCPUUsage = -1; },
+         [](const LightmapSettings& l) { return l.m_RuntimeCPUUsage == 25; }},
+        {"m_BounceScale", [](LightmapSettings& l) { l.m_GISettings.m_BounceScale = 1e8f; },
+         [](const LightmapSettings& l) { return l.m_GISettings.m_BounceScale == 1.0f; }},
+        {"m_AlbedoBoost", [](LightmapSettings& l) { l.m_GISettings.m_AlbedoBoost = std::nanf(""); },
+         [](const LightmapSettings& l) { return l.m_GISettings.m_AlbedoBoost == 1.0f; }},
+        {"m_EnvironmentLightingMode", [](LightmapSettings& l) { l.m_GISettings.m_EnvironmentLightingMode = 7; },
+         [](const LightmapSettings& l) { return l.m_GISettings.m_EnvironmentLightingMode == 0u; }},
+        {nullptr,
+         [](LightmapSettings& l) {
+             l.m_LightmapsMode = 2;
+             l.m_RuntimeCPUUsage = kMaxStoredRuntimeCPUUsage;
+             l.m_GISettings.m_IndirectOutputScale = kMaxStoredGIFactor;
+         },
+         [](const LightmapSettings& l) {
+             return l.GetLightmapsMode() == 2 && l.m_RuntimeCPUUsage == kMaxStoredRuntimeCPUUsage &&
+                    l.m_GISettings.m_IndirectOutputScale == kMaxStoredGIFactor;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field != nullptr ? c.field : "kept");
+        LightmapSettings& stored = *Produce<LightmapSettings>();
+        c.damage(stored);
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(stored, image, 0);
+        ResetDataFaults();
+        LightmapSettings& read = *Produce<LightmapSettings>();
+        testsupport::ReadObjectAsFileData(read, image, 0, "level0");
+        EXPECT_TRUE(c.read(read));
+        if (c.field == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind(std::string("the file 'level0' has in object 0, field ") + c.field + ", ", 0), 0u)
+            << GetFirstDataFault();
+    }
+    ResetDataFaults();
+}
