@@ -218,6 +218,11 @@ private:
     int m_ConfigurationChangedDepth = 0;
 };
 
+// The strongest distance rolloff and Doppler shift the sound system plays
+// with: past them a stored setting is damage and reads clamped.
+constexpr float kMaxAudioRolloffScale = 10.0f;
+constexpr float kMaxAudioDopplerFactor = 10.0f;
+
 template<class TransferFunction>
 void AudioManager::Transfer(TransferFunction& transfer)
 {
@@ -234,6 +239,8 @@ void AudioManager::Transfer(TransferFunction& transfer)
     // whole run) or that are past any device are damage: each reads clamped
     // into its range, as CheckConsistency keeps a setting made at run time.
     CheckStoredFloatRange(transfer, m_Volume, "m_Volume", 0.0f, 1.0f, 1.0f);
+    CheckStoredFloatRange(transfer, m_RolloffScale, "Rolloff Scale", 0.0f, kMaxAudioRolloffScale, 1.0f);
+    CheckStoredFloatRange(transfer, m_DopplerFactor, "Doppler Factor", 0.0f, kMaxAudioDopplerFactor, 1.0f);
     CheckStoredEnumeration(transfer, m_DefaultSpeakerMode, "Default Speaker Mode", 1, 7,
                            std::clamp(m_DefaultSpeakerMode, 1, 7));
     CheckStoredEnumeration(transfer, m_SampleRate, "m_SampleRate", 0, 96000, std::clamp(m_SampleRate, 0, 96000));

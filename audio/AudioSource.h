@@ -251,6 +251,14 @@ private:
     bool m_NeedsUpgrade = false;
 };
 
+// Bounds of the source's stored values past which they are damage.
+// Priorities run from 0 (the most important) to 256.
+constexpr int kMaxAudioPriority = 256;
+// The strongest Doppler shift a source plays with.
+constexpr float kMaxAudioDopplerLevel = 5.0f;
+// A source's hearing distances: no scene is wider than a million units.
+constexpr float kMaxAudioDistance = 1e6f;
+
 template<class TransferFunction>
 void AudioSource::TransferVersion1(TransferFunction& transfer)
 {
@@ -299,6 +307,15 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MinDistance, "MinDistance");
     transfer.Transfer(m_MaxDistance, "MaxDistance");
     transfer.Transfer(m_Pan2D, "Pan2D");
+    // Past the ranges the source plays within, these are damage and read as
+    // the defaults.
+    CheckStoredEnumeration(transfer, m_Priority, "Priority", 0, kMaxAudioPriority, 128);
+    CheckStoredFloatRange(transfer, m_DopplerLevel, "DopplerLevel", 0.0f, kMaxAudioDopplerLevel, 1.0f,
+                          StoredRangeRead::Fallback);
+    CheckStoredFloatRange(transfer, m_Pan2D, "Pan2D", -1.0f, 1.0f, 0.0f, StoredRangeRead::Fallback);
+    CheckStoredFloatRange(transfer, m_MinDistance, "MinDistance", 0.0f, kMaxAudioDistance, 1.0f, StoredRangeRead::Fallback);
+    const bool maxDistanceKept = CheckStoredFloatRange(transfer, m_MaxDistance, "MaxDistance", 0.0f, kMaxAudioDistance,
+                                                       500.0f, StoredRangeRead::Fallback);
     transfer.Transfer(m_RolloffMode, "rolloffMode");
     // Logarithmic, linear, custom; another reads as logarithmic.
     CheckStoredEnumeration(transfer, m_RolloffMode, "rolloffMode", 0, 2, 0);
@@ -312,8 +329,10 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(reverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
     // Version 2 kept its curves over world distance: the keys go onto
     // distance / maximum distance. A maximum of 0 or one that is not finite
-    // would give infinite key times; such curves stay as stored.
-    if (transfer.IsReading() && transfer.IsOldVersion(2) && m_MaxDistance > 0.0f && std::isfinite(m_MaxDistance))
+    // would give infinite key times; such curves stay as stored, as they do
+    // when the stored maximum was damage (it reads as the default).
+    if (transfer.IsReading() && transfer.IsOldVersion(2) && maxDistanceKept && m_MaxDistance > 0.0f &&
+        std::isfinite(m_MaxDistance))
     {
         const float factor = 1.0f / m_MaxDistance;
         rolloffCustomCurve.ScaleTime(factor);

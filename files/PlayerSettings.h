@@ -4,6 +4,7 @@
 #include "scene/GlobalGameManager.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
+#include "serialize/StoredValueChecks.h"
 #include <string>
 #include <vector>
 
@@ -150,6 +151,9 @@ inline int ConvertOldTargetResolution(int value)
     return value == 2 ? 0 : value == 1 ? 6 : value;
 }
 
+// The fastest the accelerometer samples (a second).
+constexpr int kMaxAccelerometerFrequency = 100;
+
 template<class TransferFunction>
 void PlayerSettings::Transfer(TransferFunction& transfer)
 {
@@ -181,6 +185,18 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(iosShowActivityIndicatorOnLoading, "iosShowActivityIndicatorOnLoading");
     transfer.Transfer(androidShowActivityIndicatorOnLoading, "androidShowActivityIndicatorOnLoading");
     transfer.Transfer(iosAppInBackgroundBehavior, "iosAppInBackgroundBehavior");
+    // Settings past their values are damage and read as the defaults: the
+    // orientations (portrait, upside down, landscape right and left,
+    // automatic), the rendering paths (vertex lit, forward, deferred
+    // lighting, deferred shading), gamma or linear colour, the accelerometer
+    // rates the device samples at, and what resigning does (exit, suspend,
+    // run on).
+    CheckStoredEnumeration(transfer, defaultScreenOrientation, "defaultScreenOrientation", 0, 4, 4);
+    CheckStoredEnumeration(transfer, m_RenderingPath, "m_RenderingPath", 0, 3, 1);
+    CheckStoredEnumeration(transfer, m_MobileRenderingPath, "m_MobileRenderingPath", 0, 3, 1);
+    CheckStoredEnumeration(transfer, m_ActiveColorSpace, "m_ActiveColorSpace", 0, 1, 0);
+    CheckStoredEnumeration(transfer, accelerometerFrequency, "accelerometerFrequency", 0, kMaxAccelerometerFrequency, 60);
+    CheckStoredEnumeration(transfer, iosAppInBackgroundBehavior, "iosAppInBackgroundBehavior", -1, 1, 0);
     transfer.Transfer(displayResolutionDialog, "displayResolutionDialog");
     transfer.Transfer(allowedAutorotateToPortrait, "allowedAutorotateToPortrait");
     transfer.Transfer(allowedAutorotateToPortraitUpsideDown, "allowedAutorotateToPortraitUpsideDown");

@@ -36,4 +36,6 @@ void EllipsoidParticleEmitter::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_Ellipsoid, "m_Ellipsoid");
     transfer.Transfer(m_MinEmitterRange, "m_MinEmitterRange");
+    CheckStoredVector(transfer, m_Ellipsoid, "m_Ellipsoid", kMaxStoredParticleMotion, Vector3f(1.0f, 1.0f, 1.0f));
+    CheckStoredFloat(transfer, m_MinEmitterRange, "m_MinEmitterRange", kMaxStoredParticleMotion, 0.0f);
 }

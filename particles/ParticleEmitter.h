@@ -50,6 +50,10 @@ enum { kMaxLegacyParticles = 16250 };
 // largest stored emission rate (particles a second) an emitter takes.
 constexpr float kMaxStoredParticleEnergy = 1e6f;
 constexpr float kMaxStoredParticleEmission = 1e6f;
+// The largest stored velocity (units a second), angular velocity (degrees a
+// second), velocity scale or emitter extent: a particle a million units
+// from where it was a second before has left any scene.
+constexpr float kMaxStoredParticleMotion = 1e6f;
 
 class ParticleEmitter;
 typedef List<ParticleEmitter> LegacyEmitterList;
@@ -195,4 +199,13 @@ void ParticleEmitter::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_RndRotation, "rndRotation");
     transfer.Transfer(m_UseWorldSpace, "Simulate in Worldspace?");
     transfer.Transfer(m_OneShot, "m_OneShot");
+    // Motions past any scene are damage and read as none.
+    const Vector3f still(0.0f, 0.0f, 0.0f);
+    CheckStoredVector(transfer, m_WorldVelocity, "worldVelocity", kMaxStoredParticleMotion, still);
+    CheckStoredVector(transfer, m_LocalVelocity, "localVelocity", kMaxStoredParticleMotion, still);
+    CheckStoredVector(transfer, m_RndVelocity, "rndVelocity", kMaxStoredParticleMotion, still);
+    CheckStoredVector(transfer, m_TangentVelocity, "tangentVelocity", kMaxStoredParticleMotion, still);
+    CheckStoredFloat(transfer, m_EmitterVelocityScale, "emitterVelocityScale", kMaxStoredParticleMotion, 0.05f);
+    CheckStoredFloat(transfer, m_AngularVelocity, "angularVelocity", kMaxStoredParticleMotion, 0.0f);
+    CheckStoredFloat(transfer, m_RndAngularVelocity, "rndAngularVelocity", kMaxStoredParticleMotion, 0.0f);
 }

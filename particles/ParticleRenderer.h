@@ -5,6 +5,7 @@
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
 #include "render/mesh/Renderer.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdint>
 
 class ParticleEmitter;
@@ -104,6 +105,13 @@ private:
     bool m_ReportedBadMode = false;
 };
 
+// Bounds of a legacy particle renderer's stored values past which they are
+// damage. Stretch lengths and velocity scales: a particle drawn a million
+// times its size or speed long covers any scene.
+constexpr float kMaxStoredParticleStretch = 1e6f;
+// Tiles across or down a texture sheet: the frame table holds 65536.
+constexpr int32_t kMaxStoredParticleTiles = 1 << 16;
+
 template<class TransferFunction>
 void ParticleRenderer::Transfer(TransferFunction& transfer)
 {
@@ -118,4 +126,13 @@ void ParticleRenderer::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_UVAnimation.xTile, "m_AnimatedTextureCount");
     else
         transfer.Transfer(m_UVAnimation, "UV Animation");
+    CheckStoredEnumeration(transfer, m_StretchParticles, "m_StretchParticles", kBillboard, kVertical,
+                           int32_t(kBillboard));
+    CheckStoredFloat(transfer, m_CameraVelocityScale, "m_CameraVelocityScale", kMaxStoredParticleStretch, 0.0f);
+    CheckStoredFloat(transfer, m_LengthScale, "m_LengthScale", kMaxStoredParticleStretch, 2.0f);
+    CheckStoredFloat(transfer, m_VelocityScale, "m_VelocityScale", kMaxStoredParticleStretch, 0.0f);
+    CheckStoredFloat(transfer, m_MaxParticleSize, "m_MaxParticleSize", kMaxStoredParticleStretch, 0.25f);
+    CheckStoredEnumeration(transfer, m_UVAnimation.xTile, "UV Animation", 1, kMaxStoredParticleTiles, int32_t(1));
+    CheckStoredEnumeration(transfer, m_UVAnimation.yTile, "UV Animation", 1, kMaxStoredParticleTiles, int32_t(1));
+    CheckStoredFloat(transfer, m_UVAnimation.cycles, "UV Animation", kMaxStoredParticleStretch, 1.0f);
 }

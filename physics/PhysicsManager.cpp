@@ -437,7 +437,7 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
         scene->setGravity(PxVec3(gravity.x, gravity.y, gravity.z));
 }
 
-void PhysicsManager::SetSolverIterationCount(int count) { m_SolverIterationCount = std::clamp(count, 1, 100); }
+void PhysicsManager::SetSolverIterationCount(int count) { m_SolverIterationCount = std::clamp(count, 1, kMaxSolverIterations); }
 
 void PhysicsManager::CompleteLayerMatrix()
 {

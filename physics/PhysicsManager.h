@@ -20,6 +20,8 @@
 #include "scene/GlobalGameManager.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
+#include "serialize/StoredValueChecks.h"
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -234,6 +236,15 @@ physx::PxScene* GetClothScene();
 physx::PxScene* GetOrCreateClothScene();
 void ReleaseClothScene();
 
+// Bounds of the physics settings past which stored ones are damage.
+// A gravity past a thousand times the earth's moves every body out of any
+// scene within a frame.
+constexpr float kMaxStoredGravity = 1e4f;
+// A contact offset nearer than a micron makes no contact before bodies meet.
+constexpr float kMinStoredContactOffset = 1e-6f;
+// The solver's iterations: at least 1, at most 100.
+constexpr int kMaxSolverIterations = 100;
+
 template<class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer)
 {
@@ -253,6 +264,18 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
     if (transfer.IsReading())
     {
+        // Past their bounds the settings are damage: gravity, thresholds and
+        // the contact offset read as the defaults, the iterations clamped
+        // into the solver's range as the setter makes them.
+        CheckStoredVector(transfer, m_Gravity, "m_Gravity", kMaxStoredGravity, Vector3f(0.0f, -9.81f, 0.0f));
+        CheckStoredFloatRange(transfer, m_BounceThreshold, "m_BounceThreshold", 0.0f, kMaxStoredCoordinate, 2.0f,
+                              StoredRangeRead::Fallback);
+        CheckStoredFloatRange(transfer, sleepThreshold, "m_SleepThreshold", 0.0f, kMaxStoredCoordinate, 0.005f,
+                              StoredRangeRead::Fallback);
+        CheckStoredFloatRange(transfer, contactOffset, "m_DefaultContactOffset", kMinStoredContactOffset,
+                              kMaxStoredCoordinate, 0.01f, StoredRangeRead::Fallback);
+        CheckStoredEnumeration(transfer, solverIterations, "m_SolverIterationCount", 1, kMaxSolverIterations,
+                               std::clamp(solverIterations, 1, kMaxSolverIterations));
         m_SleepThreshold = sleepThreshold;
         SetSolverIterationCount(solverIterations);
         if (contactOffset != m_DefaultContactOffset)

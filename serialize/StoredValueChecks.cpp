@@ -232,6 +232,17 @@ std::string DescribeDamagedVector(const Vector3f& value, const Vector3f& kept)
     return text;
 }
 
+std::string DescribeDamagedColor(const ColorRGBAf& value, const ColorRGBAf& kept)
+{
+    char text[240];
+    std::snprintf(text, sizeof(text),
+                  "the colour (%g, %g, %g, %g), whose components are not finite numbers of at most %g: it reads as "
+                  "(%g, %g, %g, %g)",
+                  double(value.r), double(value.g), double(value.b), double(value.a), double(kMaxStoredColorComponent),
+                  double(kept.r), double(kept.g), double(kept.b), double(kept.a));
+    return text;
+}
+
 std::string DescribeDamagedRotation(const Quaternionf& value, const Quaternionf& kept)
 {
     char text[220];

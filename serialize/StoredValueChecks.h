@@ -1,4 +1,5 @@
 #pragma once
+#include "core/math/Color.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
 #include "serialize/CachedStreamReader.h"
@@ -232,3 +233,27 @@ bool CheckStoredRotation(TransferFunction& transfer, Quaternionf& value, const c
     return false;
 }
 
+// A stored colour component past this in either sign is no colour: the
+// brightest HDR colour a half-float target holds is 65504.
+constexpr float kMaxStoredColorComponent = 65504.0f;
+
+// A stored colour: each component finite and at most kMaxStoredColorComponent
+// in size, else the colour is damage and reads as the fallback (a colour
+// whose one component stands out is no colour meant). Answers whether the
+// colour was kept.
+std::string DescribeDamagedColor(const ColorRGBAf& value, const ColorRGBAf& kept);
+template<class TransferFunction>
+bool CheckStoredColor(TransferFunction& transfer, ColorRGBAf& value, const char* field, const ColorRGBAf& fallback)
+{
+    if (!transfer.IsReading())
+        return true;
+    const float components[4] = {value.r, value.g, value.b, value.a};
+    bool damaged = false;
+    for (float component : components)
+        damaged = damaged || !std::isfinite(component) || std::fabs(component) > kMaxStoredColorComponent;
+    if (!damaged)
+        return true;
+    ReportDamagedStoredValue(transfer, field, DescribeDamagedColor(value, fallback));
+    value = fallback;
+    return false;
+}

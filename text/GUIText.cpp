@@ -77,11 +77,13 @@ void GUIText::AfterLoad(int loadMode)
     LoadedFieldChecks checks;
     checks.Within("m_Anchor", m_Anchor, 0, 8, "0 to 8", int16_t(0));
     checks.Within("m_Alignment", m_Alignment, 0, 2, "0 to 2", int16_t(0));
-    checks.Finite("m_PixelOffset.x", m_PixelOffset.x, 0.0f);
-    checks.Finite("m_PixelOffset.y", m_PixelOffset.y, 0.0f);
+    // A pixel offset of a million pixels lies past any screen.
+    checks.Bounded("m_PixelOffset.x", m_PixelOffset.x, kMaxTextOffset, "a finite number of at most 1e+06", 0.0f);
+    checks.Bounded("m_PixelOffset.y", m_PixelOffset.y, kMaxTextOffset, "a finite number of at most 1e+06", 0.0f);
     checks.Bounded("m_LineSpacing", m_LineSpacing, kMaxTextSpacing, "a finite number of at most 1e+06", 1.0f);
     checks.Bounded("m_TabSize", m_TabSize, kMaxTextSpacing, "a finite number of at most 1e+06", 4.0f);
-    checks.Within("m_FontSize", m_FontSize, INT_MIN, Font::kMaxTextureSize, "at most 4096", 0);
+    // Size 0 is the font's own; below 0 no size, above any glyph texture.
+    checks.Within("m_FontSize", m_FontSize, 0, Font::kMaxTextureSize, "0 to 4096", 0);
     checks.Within("m_FontStyle", m_FontStyle, 0, 3, "0 to 3: bold 1, italic 2", 0);
     const Quarn::GameObject* gameObject = GetGameObjectPtr();
     checks.Report(*this, "the GUI text of '" + ios::ShownText(gameObject != nullptr ? gameObject->GetName() : "") + "'");

@@ -11,6 +11,9 @@
 // A text's stored character size, line spacing or tab size beyond this
 // (in either sign) lays its glyphs out beyond any scene.
 constexpr float kMaxTextSpacing = 1e6f;
+// A text's stored offset beyond this (in either sign: a text mesh's depth,
+// a GUI text's pixels) places its glyphs outside any scene or screen.
+constexpr float kMaxTextOffset = 1e6f;
 
 class LoadedFieldChecks
 {

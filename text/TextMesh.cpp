@@ -58,15 +58,15 @@ void TextMesh::ReleaseBeforeDelete()
 void TextMesh::CheckLoadedFields()
 {
     LoadedFieldChecks checks;
-    checks.Finite("m_OffsetZ", m_OffsetZ, 0.0f);
+    checks.Bounded("m_OffsetZ", m_OffsetZ, kMaxTextOffset, "a finite number of at most 1e+06", 0.0f);
     checks.Bounded("m_CharacterSize", m_CharacterSize, kMaxTextSpacing, "a finite number of at most 1e+06", 1.0f);
     checks.Bounded("m_LineSpacing", m_LineSpacing, kMaxTextSpacing, "a finite number of at most 1e+06", 1.0f);
     checks.Bounded("m_TabSize", m_TabSize, kMaxTextSpacing, "a finite number of at most 1e+06", 4.0f);
     checks.Within("m_Anchor", m_Anchor, 0, 8, "0 to 8", int16_t(0));
     checks.Within("m_Alignment", m_Alignment, 0, 2, "0 to 2", int16_t(0));
-    // Sizes of 0 or less are the font's own; a larger one than any glyph
-    // texture holds draws nothing.
-    checks.Within("m_FontSize", m_FontSize, INT_MIN, Font::kMaxTextureSize, "at most 4096", 0);
+    // Size 0 is the font's own; a size below 0 has no glyphs, and a larger
+    // one than any glyph texture holds draws nothing.
+    checks.Within("m_FontSize", m_FontSize, 0, Font::kMaxTextureSize, "0 to 4096", 0);
     checks.Within("m_FontStyle", m_FontStyle, 0, 3, "0 to 3: bold 1, italic 2", 0);
     const Quarn::GameObject* gameObject = GetGameObjectPtr();
     checks.Report(*this, "the text mesh of '" + ios::ShownText(gameObject != nullptr ? gameObject->GetName() : "") + "'");

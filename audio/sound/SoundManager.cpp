@@ -6,12 +6,15 @@
 #include "core/memory/MemoryMacros.h"
 #include "core/threads/Thread.h"
 #include "core/threads/ThreadID.h"
+#include "files/File.h"
 #include "core/utility/GlobalCallbacks.h"
 #include "platform/ios/FileManager.h"
 #include "serialize/DataFaults.h"
 #include "serialize/PersistentManager.h"
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -492,6 +495,87 @@ std::string UnreadableResourceReason(const StreamedResource& resource, FMOD::RES
 }
 } // namespace
 
+namespace
+{
+// Bounds of a WAVE header's fields past which the header is damage (the
+// decoder would refuse it with its own words, or play it changed).
+// A format chunk holds at least the 16 bytes of PCM; the longest the decoder
+// reads is MS ADPCM's 50 with its seven coefficients.
+constexpr uint32_t kMinWaveFormatBytes = 16;
+constexpr uint32_t kMaxWaveFormatBytes = 64;
+// The channels of the widest speaker mode, 7.1.
+constexpr uint32_t kMaxWaveChannels = 8;
+// No sound is recorded or played below telephone quality or above studio
+// rates.
+constexpr uint32_t kMinWaveSampleRate = 8000;
+constexpr uint32_t kMaxWaveSampleRate = 192000;
+
+// The field of a WAVE header (the bytes from "RIFF" on) that no sound has,
+// with its value and range; empty for other bytes or a sane header.
+std::string DamagedWaveHeaderField(const uint8_t* bytes, size_t size)
+{
+    auto read16 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8; };
+    auto read32 = [&](size_t at) { return read16(at) | read16(at + 2) << 16; };
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        return "";
+    // The chunks up to the format chunk; a header whose format chunk lies
+    // past the bytes looked at is left to the decoder.
+    size_t at = 12;
+    while (at + 8 <= size && std::memcmp(bytes + at, "fmt ", 4) != 0)
+    {
+        const uint64_t next = uint64_t(at) + 8 + read32(at + 4) + (read32(at + 4) & 1u);
+        if (next > size)
+            return "";
+        at = size_t(next);
+    }
+    if (at + 8 > size)
+        return "";
+    const uint32_t formatBytes = read32(at + 4);
+    if (formatBytes < kMinWaveFormatBytes || formatBytes > kMaxWaveFormatBytes || (formatBytes & 1u) != 0)
+        return "fmt size " + std::to_string(formatBytes) + " (an even number of bytes from " +
+               std::to_string(kMinWaveFormatBytes) + " to " + std::to_string(kMaxWaveFormatBytes) + ")";
+    if (at + 8 + kMinWaveFormatBytes > size)
+        return "";
+    const uint32_t channels = read16(at + 10);
+    if (channels < 1 || channels > kMaxWaveChannels)
+        return "channels " + std::to_string(channels) + " (1 to " + std::to_string(kMaxWaveChannels) + ")";
+    const uint32_t sampleRate = read32(at + 12);
+    if (sampleRate < kMinWaveSampleRate || sampleRate > kMaxWaveSampleRate)
+        return "sample rate " + std::to_string(sampleRate) + " (" + std::to_string(kMinWaveSampleRate) + " to " +
+               std::to_string(kMaxWaveSampleRate) + " Hz)";
+    // The sample sizes of the codings the decoder reads: ADPCM's 4 bits,
+    // PCM's 8 to 32, floats of 32 and 64.
+    const uint32_t bits = read16(at + 22);
+    if (bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32 && bits != 64)
+        return "bits per sample " + std::to_string(bits) + " (4, 8, 16, 24, 32 or 64)";
+    return "";
+}
+
+// The field of the WAVE header of the resource's sound that is damaged, said
+// with its value and range; empty for a sound of another kind, a header
+// whose fields its sound can have, or a file that cannot be read here (the
+// kit says why).
+std::string DamagedWaveHeaderOfResource(const StreamedResource& resource)
+{
+    std::string path;
+    uint64_t size = 0;
+    if (!resource.ResolveSourcePath(&path) || !ios::NotARegularFileReason(path, &size).empty() ||
+        resource.m_Offset >= size)
+        return "";
+    // The format chunk follows the RIFF header at once in what is written,
+    // a few other chunks at most in what else is read.
+    constexpr size_t kHeaderBytes = 512;
+    uint8_t header[kHeaderBytes];
+    File file;
+    if (!file.Open(path.c_str(), kFileRead, 0))
+        return "";
+    const uint64_t wanted = resource.m_Size > 0 ? std::min<uint64_t>(kHeaderBytes, resource.m_Size) : kHeaderBytes;
+    const uint64_t got = file.ReadAt(resource.m_Offset, header, wanted);
+    file.Close();
+    return DamagedWaveHeaderField(header, size_t(got));
+}
+} // namespace
+
 SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSoundIndex, FMOD::MODE mode,
                                     uint32_t flags, PPtr<SampleClip> clip, bool forceNew)
 {
@@ -509,6 +593,21 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
     FMOD::System* system = KitSystem();
     if (system == nullptr)
         return SoundHandle();
+    // A WAVE header whose fields no sound has is damaged data, named with
+    // the field (the kit would refuse it in its own words, or play it
+    // changed): said once per file and noted, as an unreadable file is.
+    if (const std::string damaged = DamagedWaveHeaderOfResource(resource); !damaged.empty())
+    {
+        if (m_UnreadableResourceFiles.insert(resource.m_Source).second)
+        {
+            const std::string what = "has a damaged WAVE header in the sound at byte " +
+                                     std::to_string(resource.m_Offset) + ": " + damaged;
+            ReportError(LogModeError, __LINE__, "Error: Cannot create FMOD::Sound instance for resource %s, (the file %s)",
+                        resource.m_Source.c_str(), what.c_str());
+            NoteDataFault(resource.m_Source.c_str(), what.c_str());
+        }
+        return SoundHandle();
+    }
     SoundHandleInstance* record = QuarnNew<SoundHandleInstance>(kMemAudio);
     record->m_SubSoundIndex = subSoundIndex;
     record->m_LoadState = SoundHandle::kLoadStateLoadingContainer;

@@ -258,7 +258,7 @@ void Camera::ResetToDefaults()
 {
     Behaviour::ResetToDefaults();
     m_NormalizedViewPortRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
-    m_BackGroundColor = ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
+    m_BackGroundColor = kDefaultCameraBackgroundColor;
     m_Depth = 0.0f;
     m_NearClip = 0.3f;
     m_FarClip = 1000.0f;

@@ -514,6 +514,17 @@ private:
 // cube renders and the GI environment capture).
 extern const Vector3f kCubeFaceAxes[6][3];
 
+// Bounds of the camera's stored values past which they are damage.
+// The displays a camera can target: a device drives at most eight.
+constexpr uint32_t kMaxCameraTargetDisplay = 7;
+// Depths order a scene's cameras: no scene has near a million of them.
+constexpr float kMaxCameraDepth = 1e6f;
+// A perspective near plane nearer than this (at or behind the camera) has
+// no projection.
+constexpr float kMinPerspectiveNearClip = 1e-6f;
+// The background colour a camera reads as when its stored one is damaged.
+constexpr ColorRGBAf kDefaultCameraBackgroundColor(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
+
 template<class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer)
 {
@@ -557,6 +568,11 @@ void Camera::CheckStoredFields(TransferFunction& transfer)
                            kRenderPathDeferred, std::clamp(m_RenderingPath, int(kRenderPathUsePlayerSettings),
                                                            int(kRenderPathDeferred)));
     CheckStoredEnumeration(transfer, m_TargetEye, "m_TargetEye", 0, 3, 3);
+    // A display past those a device can have is damage and reads as the
+    // main display; one the device lacks is kept (the camera disables
+    // itself when it joins).
+    CheckStoredEnumeration(transfer, m_TargetDisplay, "m_TargetDisplay", 0, kMaxCameraTargetDisplay, 0u);
+    CheckStoredColor(transfer, m_BackGroundColor, "m_BackGroundColor", kDefaultCameraBackgroundColor);
     // Floats the projection and viewport are built from: finite and inside
     // any scene; a perspective view needs an angle it can take the tangent
     // of, an orthographic one a size, and the far plane lies past the near.
@@ -566,6 +582,13 @@ void Camera::CheckStoredFields(TransferFunction& transfer)
     CheckStoredFloat(transfer, m_NormalizedViewPortRect.width, "m_NormalizedViewPortRect", kLimit, 1.0f);
     CheckStoredFloat(transfer, m_NormalizedViewPortRect.height, "m_NormalizedViewPortRect", kLimit, 1.0f);
     const bool nearKept = CheckStoredFloat(transfer, m_NearClip, "near clip plane", kLimit, 0.3f);
+    // A perspective view's near plane lies in front of the camera.
+    if (nearKept && !m_Orthographic && !(m_NearClip >= kMinPerspectiveNearClip))
+    {
+        ReportDamagedStoredValue(transfer, "near clip plane",
+                                 DescribeDamagedRange(m_NearClip, kMinPerspectiveNearClip, kLimit, 0.3f));
+        m_NearClip = 0.3f;
+    }
     const bool farKept = CheckStoredFloat(transfer, m_FarClip, "far clip plane", kLimit, 1000.0f);
     if (nearKept && farKept && !(m_FarClip >= m_NearClip + 0.01f))
     {
@@ -587,7 +610,7 @@ void Camera::CheckStoredFields(TransferFunction& transfer)
         ReportDamagedStoredValue(transfer, "orthographic size", DescribeDamagedFloat(m_OrthographicSize, 5.0f));
         m_OrthographicSize = 5.0f;
     }
-    CheckStoredFloat(transfer, m_Depth, "m_Depth", kLimit, 0.0f);
+    CheckStoredFloat(transfer, m_Depth, "m_Depth", kMaxCameraDepth, 0.0f);
     CheckStoredFloat(transfer, m_StereoConvergence, "m_StereoConvergence", kLimit, 10.0f);
     CheckStoredFloat(transfer, m_StereoSeparation, "m_StereoSeparation", kLimit, 0.022f);
 }

@@ -41,6 +41,9 @@ struct QualitySetting
     void Clamp();
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // After a read: names and replaces settings no frame can be drawn with.
+    template<class TransferFunction>
+    void CheckStoredValues(TransferFunction& transfer);
 };
 
 // The quality levels and the index of the one in use (a global manager).
@@ -139,6 +142,20 @@ bool StoredVersionAtMost(TransferFunction& transfer, int version)
 }
 } // namespace detail
 
+// Bounds of a quality level's stored settings past which they are damage.
+// No forward pass lights an object with more than 64 lights of its own.
+constexpr int kMaxStoredPixelLights = 64;
+// Top mip levels skipped: full, half, quarter, eighth resolution.
+constexpr int kMaxStoredTextureQuality = 3;
+// Vertical blanks a frame waits for: the platforms take at most 4.
+constexpr int kMaxStoredVSyncCount = 4;
+// A level-of-detail bias past this keeps the finest level at any distance.
+constexpr float kMaxStoredLODBias = 1e6f;
+// A level-of-detail group holds at most 8 levels.
+constexpr int kMaxStoredLODLevel = 7;
+// Particle collision raycasts a frame: the settings offer at most 4096.
+constexpr int kMaxStoredRaycastBudget = 4096;
+
 template<class TransferFunction>
 void QualitySetting::Transfer(TransferFunction& transfer)
 {
@@ -175,6 +192,34 @@ void QualitySetting::Transfer(TransferFunction& transfer)
         if (transfer.DidReadLastField())
             vSyncCount = syncToVBL ? 1 : 0;
     }
+    if (transfer.IsReading())
+        CheckStoredValues(transfer);
+}
+
+template<class TransferFunction>
+void QualitySetting::CheckStoredValues(TransferFunction& transfer)
+{
+    // Past their values or bounds, a level's settings are damage and read as
+    // a new level's.
+    CheckStoredEnumeration(transfer, pixelLightCount, "pixelLightCount", 0, kMaxStoredPixelLights, 0);
+    CheckStoredEnumeration(transfer, shadows, "shadows", 0, 2, 0);
+    CheckStoredEnumeration(transfer, shadowResolution, "shadowResolution", 0, 3, 0);
+    CheckStoredEnumeration(transfer, shadowProjection, "shadowProjection", 0, 1, 1);
+    CheckStoredEnumeration(transfer, shadowCascades, "shadowCascades", {1, 2, 4}, 1);
+    CheckStoredFloatRange(transfer, shadowDistance, "shadowDistance", 0.0f, kMaxStoredCoordinate, 15.0f,
+                          StoredRangeRead::Fallback);
+    // Cascade splits are shares of the shadow distance.
+    CheckStoredFloatRange(transfer, shadowCascade2Split, "shadowCascade2Split", 0.0f, 1.0f, 1.0f / 3.0f,
+                          StoredRangeRead::Fallback);
+    CheckStoredVector(transfer, shadowCascade4Split, "shadowCascade4Split", 1.0f,
+                      Vector3f(1.0f / 15.0f, 0.2f, 7.0f / 15.0f));
+    CheckStoredEnumeration(transfer, blendWeights, "blendWeights", {1, 2, 4}, 1);
+    CheckStoredEnumeration(transfer, textureQuality, "textureQuality", 0, kMaxStoredTextureQuality, 1);
+    CheckStoredEnumeration(transfer, antiAliasing, "antiAliasing", {0, 2, 4, 8}, 0);
+    CheckStoredEnumeration(transfer, vSyncCount, "vSyncCount", 0, kMaxStoredVSyncCount, 0);
+    CheckStoredFloatRange(transfer, lodBias, "lodBias", 0.0f, kMaxStoredLODBias, 0.3f, StoredRangeRead::Fallback);
+    CheckStoredEnumeration(transfer, maximumLODLevel, "maximumLODLevel", 0, kMaxStoredLODLevel, 0);
+    CheckStoredEnumeration(transfer, particleRaycastBudget, "particleRaycastBudget", 0, kMaxStoredRaycastBudget, 4);
 }
 
 template<class TransferFunction>

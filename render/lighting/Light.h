@@ -310,4 +310,5 @@ void Light::Transfer(TransferFunction& transfer)
                   {&m_ShadowNormalBias, "m_ShadowNormalBias"}, {&m_BounceIntensity, "m_BounceIntensity"}};
     for (const auto& stored : floats)
         CheckStoredFloat(transfer, *stored.value, stored.field, kMaxStoredCoordinate, 0.0f);
+    CheckStoredColor(transfer, m_Color, "m_Color", ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
 }

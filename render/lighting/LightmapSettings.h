@@ -7,6 +7,7 @@
 #include "scene/LevelGameManager.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
+#include "serialize/StoredValueChecks.h"
 #include <vector>
 
 class Texture2D;
@@ -26,6 +27,12 @@ struct LightmapData
         transfer.Transfer(m_IndirectLightmap, "m_IndirectLightmap");
     }
 };
+
+// A global illumination scale (bounce, output, albedo) or coherence threshold
+// past this brightens past any HDR colour.
+constexpr float kMaxStoredGIFactor = 100.0f;
+// The share of a core the real-time global illumination takes, in percent.
+constexpr int kMaxStoredRuntimeCPUUsage = 100;
 
 // Settings of the real-time global illumination.
 struct GISettings
@@ -51,6 +58,7 @@ struct GISettings
         transfer.Transfer(m_AlbedoBoost, "m_AlbedoBoost");
         transfer.Transfer(m_TemporalCoherenceThreshold, "m_TemporalCoherenceThreshold");
         transfer.Transfer(m_EnvironmentLightingMode, "m_EnvironmentLightingMode");
+        const bool environmentRead = transfer.IsReading() && transfer.DidReadLastField();
         transfer.Transfer(m_EnableBakedLightmaps, "m_EnableBakedLightmaps");
         transfer.Transfer(m_EnableRealtimeLightmaps, "m_EnableRealtimeLightmaps");
         transfer.Align();
@@ -61,6 +69,21 @@ struct GISettings
             transfer.Transfer(dynamicEnvironment, "m_DynamicEnv");
             m_EnvironmentLightingMode = transfer.DidReadLastField() && !dynamicEnvironment ? 1u : 0u;
         }
+        // Past their bounds the settings are damage and read as the defaults;
+        // the environment is lit in real time or baked.
+        const struct
+        {
+            float* value;
+            const char* field;
+        } factors[] = {{&m_BounceScale, "m_BounceScale"},
+                       {&m_IndirectOutputScale, "m_IndirectOutputScale"},
+                       {&m_AlbedoBoost, "m_AlbedoBoost"},
+                       {&m_TemporalCoherenceThreshold, "m_TemporalCoherenceThreshold"}};
+        for (const auto& factor : factors)
+            CheckStoredFloatRange(transfer, *factor.value, factor.field, 0.0f, kMaxStoredGIFactor, 1.0f,
+                                  StoredRangeRead::Fallback);
+        if (environmentRead)
+            CheckStoredEnumeration(transfer, m_EnvironmentLightingMode, "m_EnvironmentLightingMode", 0, 1, 0u);
     }
 };
 
@@ -168,6 +191,9 @@ void LightmapSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_GISettings, "m_GISettings");
     transfer.Transfer(m_RuntimeCPUUsage, "m_RuntimeCPUUsage");
+    // Non-directional, combined directional, separate directional.
+    CheckStoredEnumeration(transfer, m_LightmapsMode, "m_LightmapsMode", 0, 2, 1);
+    CheckStoredEnumeration(transfer, m_RuntimeCPUUsage, "m_RuntimeCPUUsage", 0, kMaxStoredRuntimeCPUUsage, 25);
     if (transfer.IsReading())
     {
         if (atMost3)

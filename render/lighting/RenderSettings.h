@@ -100,6 +100,11 @@ public:
     void SetSkyboxMaterial(Quarn::Material* material);
 
     // The lights' halos and flares read these.
+    // Intensities and strengths past this brighten past any HDR colour: the
+    // lighting offers 0 to 8.
+    static constexpr float kMaxStoredLightingFactor = 8.0f;
+    // The largest reflection cubemap face a device makes.
+    static constexpr int kMaxStoredReflectionResolution = 2048;
     static constexpr float kDefaultHaloStrength = 0.5f;
     static constexpr float kDefaultFlareStrength = 1.0f;
     static constexpr float kDefaultFlareFadeSpeed = 3.0f;
@@ -202,6 +207,26 @@ void RenderSettings::Transfer(TransferFunction& transfer)
     CheckStoredFloat(transfer, m_FogDensity, "m_FogDensity", kMaxStoredCoordinate, 0.01f);
     CheckStoredFloat(transfer, m_LinearFogStart, "m_LinearFogStart", kMaxStoredCoordinate, 0.0f);
     CheckStoredFloat(transfer, m_LinearFogEnd, "m_LinearFogEnd", kMaxStoredCoordinate, 300.0f);
+    // Colours past any HDR colour; brightness factors past those the
+    // lighting offers; a reflection cubemap larger than any device makes.
+    CheckStoredColor(transfer, m_FogColor, "m_FogColor", ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    CheckStoredColor(transfer, m_AmbientSkyColor, "m_AmbientSkyColor", ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f));
+    CheckStoredColor(transfer, m_AmbientEquatorColor, "m_AmbientEquatorColor", ColorRGBAf(0.114f, 0.125f, 0.133f, 1.0f));
+    CheckStoredColor(transfer, m_AmbientGroundColor, "m_AmbientGroundColor", ColorRGBAf(0.047f, 0.043f, 0.035f, 1.0f));
+    CheckStoredFloatRange(transfer, m_AmbientIntensity, "m_AmbientIntensity", 0.0f, kMaxStoredLightingFactor, 1.0f,
+                          StoredRangeRead::Fallback);
+    CheckStoredFloatRange(transfer, m_ReflectionIntensity, "m_ReflectionIntensity", 0.0f, kMaxStoredLightingFactor, 1.0f,
+                          StoredRangeRead::Fallback);
+    CheckStoredFloatRange(transfer, m_HaloStrength, "m_HaloStrength", 0.0f, 1.0f, kDefaultHaloStrength,
+                          StoredRangeRead::Fallback);
+    CheckStoredFloatRange(transfer, m_FlareStrength, "m_FlareStrength", 0.0f, kMaxStoredLightingFactor,
+                          kDefaultFlareStrength, StoredRangeRead::Fallback);
+    CheckStoredFloatRange(transfer, m_FlareFadeSpeed, "m_FlareFadeSpeed", 0.0f, kMaxStoredCoordinate,
+                          kDefaultFlareFadeSpeed, StoredRangeRead::Fallback);
+    CheckStoredEnumeration(transfer, m_DefaultReflectionMode, "m_DefaultReflectionMode", 0, 1, 0);
+    CheckStoredEnumeration(transfer, m_DefaultReflectionResolution, "m_DefaultReflectionResolution", 1,
+                           kMaxStoredReflectionResolution, 128);
+    CheckStoredEnumeration(transfer, m_ReflectionBounces, "m_ReflectionBounces", 1, 5, 1);
 
     if (transfer.IsReading() && (v1 || v2 || v4 || v5))
     {

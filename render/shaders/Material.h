@@ -8,8 +8,11 @@
 #include "scene/NamedObject.h"
 #include "scene/PPtr.h"
 #include "serialize/SerializeTraits.h"
+#include "serialize/StoredValueChecks.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -316,6 +319,10 @@ public:
     QUARN_DECLARE_OBJECT_TRANSFERS
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // After a read: names and replaces stored values no renderer can draw
+    // with.
+    template<class TransferFunction>
+    void CheckStoredValues(TransferFunction& transfer);
 
 private:
     typedef std::map<std::string, std::string> StringTagMap;
@@ -394,6 +401,9 @@ void QuarnPropertySheet::Transfer(TransferFunction& transfer)
     TransferSavedMap(transfer, m_Colors, "m_Colors");
 }
 
+// The last render queue (past the overlay's 4000) a renderer sorts into.
+constexpr int32_t kMaxStoredRenderQueue = 5000;
+
 template<class TransferFunction>
 void Material::Transfer(TransferFunction& transfer)
 {
@@ -418,5 +428,54 @@ void Material::Transfer(TransferFunction& transfer)
     if (transfer.IsReading())
         SetTagsFromStringTagMap(tags);
     transfer.Transfer(m_SavedProperties, "m_SavedProperties");
+    if (transfer.IsReading())
+        CheckStoredValues(transfer);
+}
+
+template<class TransferFunction>
+void Material::CheckStoredValues(TransferFunction& transfer)
+{
+    // A queue past the overlay's last is none a renderer sorts into: it reads
+    // as the shader's own (-1).
+    CheckStoredEnumeration(transfer, m_CustomRenderQueue, "m_CustomRenderQueue", -1, kMaxStoredRenderQueue, int32_t(-1));
+    // A saved colour past any HDR colour, or a float that is not a number or
+    // lies past any scene, is damage: the property is dropped, so that it
+    // reads as its shader's default.
+    QuarnPropertySheet::ColorMap& colors = m_SavedProperties.m_Colors;
+    for (auto it = colors.begin(); it != colors.end();)
+    {
+        const QuarnSavedColor& c = it->second;
+        bool damaged = false;
+        for (float component : {c.r, c.g, c.b, c.a})
+            damaged = damaged || !std::isfinite(component) || std::fabs(component) > kMaxStoredColorComponent;
+        if (!damaged)
+        {
+            ++it;
+            continue;
+        }
+        char what[200];
+        std::snprintf(what, sizeof(what),
+                      "the colour (%g, %g, %g, %g), whose components are not finite numbers of at most %g: it reads as "
+                      "its shader's default",
+                      double(c.r), double(c.g), double(c.b), double(c.a), double(kMaxStoredColorComponent));
+        const std::string field = std::string("m_SavedProperties.m_Colors ") + it->first.GetName();
+        ReportDamagedStoredValue(transfer, field.c_str(), what);
+        it = colors.erase(it);
+    }
+    QuarnPropertySheet::FloatMap& floats = m_SavedProperties.m_Floats;
+    for (auto it = floats.begin(); it != floats.end();)
+    {
+        if (std::isfinite(it->second) && std::fabs(it->second) <= kMaxStoredCoordinate)
+        {
+            ++it;
+            continue;
+        }
+        char what[160];
+        std::snprintf(what, sizeof(what), "the value %g, which the maths it feeds cannot use: it reads as its shader's default",
+                      double(it->second));
+        const std::string field = std::string("m_SavedProperties.m_Floats ") + it->first.GetName();
+        ReportDamagedStoredValue(transfer, field.c_str(), what);
+        it = floats.erase(it);
+    }
 }
 } // namespace Quarn

@@ -419,7 +419,7 @@ TEST_F(AudioSerializationTest, LoadChecksClampAndFillTheSettings)
     EXPECT_EQ(Keys(source->GetCustomRolloffCurve()), (std::vector<std::pair<float, float>>{{0.0f, 1.0f}, {1.0f, 0.0f}}));
     EXPECT_EQ(Keys(source->GetSpreadCurve()), (std::vector<std::pair<float, float>>{{0.0f, 0.0f}}));
 
-    // Stored priority 300 is clamped on load.
+    // Stored priority 300 is past the priorities: it reads as the default.
     AudioSource* loud = Make<AudioSource>();
     AudioSource* writer = Make<AudioSource>();
     dynamic_array<uint8_t> image(kMemTempAlloc);
@@ -428,9 +428,7 @@ TEST_F(AudioSerializationTest, LoadChecksClampAndFillTheSettings)
     const int32_t priority = 300;
     std::memcpy(image.data() + priorityOffset, &priority, 4);
     ReadObjectFromMemory(*loud, image, 0);
-    EXPECT_EQ(loud->GetPriority(), 300);
-    loud->CheckConsistency();
-    EXPECT_EQ(loud->GetPriority(), 256);
+    EXPECT_EQ(loud->GetPriority(), 128);
 
     // Upgraded data of a clip that is not marked 3-D plays 2-D; a 3-D clip
     // keeps its curves.
@@ -484,6 +482,111 @@ TEST_F(AudioSerializationTest, ClipLengthQueries)
     }
 }
 } // namespace
+
+// A data file's source whose priority, Doppler level, pan or distances lie
+// past the ranges a source plays within is damage: each is named with the
+// file and the field, and reads as the default; values at the bounds are
+// kept.
+TEST_F(AudioSerializationTest, ASourceOfADataFileWithSettingsPastTheirRangesIsNamed)
+{
+    // The offsets of the fields in the stored source: after the component,
+    // the output group, the clip, the flags, volume and pitch, loop and mute.
+    const size_t kPriority = 16 + 12 + 12 + 4 + 4 + 4 + 4;
+    struct Case
+    {
+        size_t offset;
+        int32_t intValue;  // for the priority
+        float floatValue;
+        const char* named;  // null: kept
+    };
+    const Case cases[] = {
+        {kPriority, 300, 0.0f, "field Priority, the value 300, which is none of its values 0 to 256: it reads as 128"},
+        {kPriority, -1, 0.0f, "field Priority, the value -1, which is none of its values 0 to 256: it reads as 128"},
+        {kPriority, kMaxAudioPriority, 0.0f, nullptr},
+        {kPriority + 4, 0, -1e8f, "field DopplerLevel, the value -1e+08, which is none of its values 0 to 5: it reads as 1"},
+        {kPriority + 4, 0, 5.5f, "field DopplerLevel, the value 5.5, which is none of its values 0 to 5: it reads as 1"},
+        {kPriority + 4, 0, kMaxAudioDopplerLevel, nullptr},
+        {kPriority + 8, 0, -1.0f, "field MinDistance, the value -1, which is none of its values 0 to 1e+06: it reads as 1"},
+        {kPriority + 12, 0, 1e8f,
+         "field MaxDistance, the value 1e+08, which is none of its values 0 to 1e+06: it reads as 500"},
+        {kPriority + 12, 0, kMaxAudioDistance, nullptr},
+        {kPriority + 16, 0, 1e8f, "field Pan2D, the value 1e+08, which is none of its values -1 to 1: it reads as 0"},
+        {kPriority + 16, 0, std::numeric_limits<float>::quiet_NaN(),
+         "field Pan2D, the value nan, which is none of its values -1 to 1: it reads as 0"},
+        {kPriority + 16, 0, -1.0f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.named != nullptr ? c.named : "kept");
+        AudioSource* writer = Make<AudioSource>();
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*writer, image, 0);
+        if (c.offset == kPriority)
+            std::memcpy(image.data() + c.offset, &c.intValue, 4);
+        else
+            std::memcpy(image.data() + c.offset, &c.floatValue, 4);
+        ResetDataFaults();
+        scenetest::ClearLog();
+        AudioSource* read = Make<AudioSource>();
+        testsupport::ReadObjectAsFileData(*read, image, 0x20, "level0");
+        const std::vector<float> values = {float(read->GetPriority()), read->GetDopplerLevel(), read->GetMinDistance(),
+                                           read->GetMaxDistance(), read->GetPan()};
+        const size_t index = (c.offset - kPriority) / 4;
+        if (c.named == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            EXPECT_EQ(values[index], c.offset == kPriority ? float(c.intValue) : c.floatValue);
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault(), "the file 'level0' has in object 0, " + std::string(c.named));
+        const std::vector<float> defaults = {128.0f, 1.0f, 1.0f, 500.0f, 0.0f};
+        EXPECT_EQ(values[index], defaults[index]);
+        ResetDataFaults();
+    }
+}
+
+// A data file's sound settings whose rolloff scale or Doppler factor lies
+// past what the sound system plays with are damage: each is named with the
+// file and the field and reads clamped into its range (as the settings'
+// other values do), not a number as 1; values at the bounds are kept.
+TEST_F(AudioSerializationTest, SoundSettingsOfADataFileWithAFactorPastItsRangeAreNamed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float rolloff, doppler;
+        const char* named;  // null: kept
+        float rolloffOut, dopplerOut;
+    };
+    const Case cases[] = {
+        {1e8f, 1.0f, "field Rolloff Scale, the value 1e+08, which is none of its values 0 to 10: it reads as 10", 10.0f, 1.0f},
+        {nan, 1.0f, "field Rolloff Scale, the value nan, which is none of its values 0 to 10: it reads as 1", 1.0f, 1.0f},
+        {1.0f, -1e8f, "field Doppler Factor, the value -1e+08, which is none of its values 0 to 10: it reads as 0", 1.0f, 0.0f},
+        {kMaxAudioRolloffScale, kMaxAudioDopplerFactor, nullptr, kMaxAudioRolloffScale, kMaxAudioDopplerFactor},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.named != nullptr ? c.named : "kept");
+        AudioManager* stored = Make<AudioManager>();
+        stored->m_RolloffScale = c.rolloff;
+        stored->m_DopplerFactor = c.doppler;
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*stored, image, 0);
+        ResetDataFaults();
+        AudioManager* read = Make<AudioManager>();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "mainData");
+        EXPECT_EQ(std::make_tuple(read->m_RolloffScale, read->m_DopplerFactor), std::make_tuple(c.rolloffOut, c.dopplerOut));
+        if (c.named == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault(), "the file 'mainData' has in object 0, " + std::string(c.named));
+    }
+    ResetDataFaults();
+}
 
 // A data file's clip whose load type is none of the three (decode on load,
 // compressed in memory, streamed) would have no sound: it is named, noted as

@@ -139,6 +139,63 @@ TEST_F(SoundManagerTest, AResourceFileThatGivesNoSoundIsNamedOnceAndNotedAsDamag
     std::filesystem::remove(fifoPath);
 }
 
+// A WAVE header whose format size, channels, sample rate or bits per sample
+// no sound has is damaged data: the resource file is named once with the
+// header's field, its value and range, and noted as damage; the sound is
+// not opened. Values at the bounds open.
+TEST_F(SoundManagerTest, AWaveHeaderWithAFieldNoSoundHasIsNamedWithTheField)
+{
+    struct Case
+    {
+        size_t offset;  // in the WAVE file
+        size_t size;
+        uint32_t value;
+        const char* fault;  // null: opens
+    };
+    const size_t kFormatSize = 16, kChannels = 22, kSampleRate = 24, kBits = 34;
+    const Case cases[] = {
+        {kFormatSize, 4, 0, "fmt size 0 (an even number of bytes from 16 to 64)"},
+        {kFormatSize, 4, 0xFFFFFFFFu, "fmt size 4294967295 (an even number of bytes from 16 to 64)"},
+        {kFormatSize, 4, 17, "fmt size 17 (an even number of bytes from 16 to 64)"},
+        {kChannels, 2, 0, "channels 0 (1 to 8)"},
+        {kChannels, 2, 9, "channels 9 (1 to 8)"},
+        {kSampleRate, 4, 1, "sample rate 1 (8000 to 192000 Hz)"},
+        {kSampleRate, 4, 7999, "sample rate 7999 (8000 to 192000 Hz)"},
+        {kSampleRate, 4, 192001, "sample rate 192001 (8000 to 192000 Hz)"},
+        {kBits, 2, 0, "bits per sample 0 (4, 8, 16, 24, 32 or 64)"},
+        {kBits, 2, 12, "bits per sample 12 (4, 8, 16, 24, 32 or 64)"},
+        {kSampleRate, 4, 8000, nullptr},
+        {kSampleRate, 4, 192000, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fault != nullptr ? c.fault : "opens");
+        std::vector<uint8_t> wav = MakeToneWav(44100, 441);
+        for (size_t i = 0; i < c.size; ++i)
+            wav[c.offset + i] = uint8_t(c.value >> (8 * i));
+        const std::string name = "header" + std::to_string(&c - cases) + ".wav";
+        const StreamedResource resource = WriteDataFile(name, {wav}, 100)[0];
+        ResetDataFaults();
+        scenetest::ClearLog();
+        if (c.fault == nullptr)
+        {
+            EXPECT_FALSE(Sounds().GetHandle(resource, 0, kSample, 0, PPtr<SampleClip>(), false).IsNull());
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            continue;
+        }
+        for (int attempt = 0; attempt < 2; ++attempt)
+            EXPECT_TRUE(Sounds().GetHandle(resource, 0, kSample, 0, PPtr<SampleClip>(), false).IsNull());
+        const std::string what = "has a damaged WAVE header in the sound at byte 100: " + std::string(c.fault);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].message,
+                  "Error: Cannot create FMOD::Sound instance for resource " + resource.m_Source + ", (the file " + what + ")");
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault(), "the file '" + resource.m_Source + "' " + what);
+    }
+    ResetDataFaults();
+}
+
 // An equal request finds a shareable record again; without the flag, with
 // another mode or with forceNew a new record is opened.
 TEST_F(SoundManagerTest, OnlyShareableRecordsAreHandedOutAgain)

@@ -5,6 +5,10 @@
 #include "scene/ManagerContext.h"
 #include "tests/scene/ManagerTestSupport.h"
 #include "tests/serialize/SerializeTestSupport.h"
+#include "serialize/DataFaults.h"
+#include "serialize/ObjectImage.h"
+#include "tests/support/FileDataRead.h"
+#include <string>
 
 using namespace serializetest;
 
@@ -128,6 +132,66 @@ TEST_F(PlayerSettingsTest, ConsistencyClampsRenderingPathAndColorSpace)
         EXPECT_EQ(settings->m_RenderingPath, c.expectedPath);
         EXPECT_EQ(settings->m_ActiveColorSpace, c.expectedSpace);
     }
+}
+
+// A data file's settings past their values (an orientation, a rendering
+// path, a colour space, an accelerometer rate, what resigning does) are named
+// with the field and read as the defaults; values at the bounds are kept.
+TEST_F(PlayerSettingsTest, StoredSettingsPastTheirValuesAreNamed)
+{
+    struct Case
+    {
+        const char* field;  // null: kept
+        void (*damage)(PlayerSettings&);
+        bool (*read)(const PlayerSettings&);
+    };
+    const Case cases[] = {
+        {"defaultScreenOrientation", [](PlayerSettings& p) { p.defaultScreenOrientation = 5; },
+         [](const PlayerSettings& p) { return p.defaultScreenOrientation == 4; }},
+        {"m_RenderingPath", [](PlayerSettings& p) { p.m_RenderingPath = 7; },
+         [](const PlayerSettings& p) { return p.m_RenderingPath == 1; }},
+        {"m_MobileRenderingPath", [](PlayerSettings& p) { p.m_MobileRenderingPath = -1; },
+         [](const PlayerSettings& p) { return p.m_MobileRenderingPath == 1; }},
+        {"m_ActiveColorSpace", [](PlayerSettings& p) { p.m_ActiveColorSpace = 2; },
+         [](const PlayerSettings& p) { return p.m_ActiveColorSpace == 0; }},
+        {"accelerometerFrequency", [](PlayerSettings& p) { p.accelerometerFrequency = 1000000; },
+         [](const PlayerSettings& p) { return p.accelerometerFrequency == 60; }},
+        {"iosAppInBackgroundBehavior", [](PlayerSettings& p) { p.iosAppInBackgroundBehavior = 16777216; },
+         [](const PlayerSettings& p) { return p.iosAppInBackgroundBehavior == 0; }},
+        {nullptr,
+         [](PlayerSettings& p) {
+             p.defaultScreenOrientation = 0;
+             p.m_RenderingPath = 3;
+             p.accelerometerFrequency = kMaxAccelerometerFrequency;
+             p.iosAppInBackgroundBehavior = -1;
+         },
+         [](const PlayerSettings& p) {
+             return p.defaultScreenOrientation == 0 && p.m_RenderingPath == 3 &&
+                    p.accelerometerFrequency == kMaxAccelerometerFrequency && p.iosAppInBackgroundBehavior == -1;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field != nullptr ? c.field : "kept");
+        PlayerSettings* stored = Produce<PlayerSettings>();
+        c.damage(*stored);
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*stored, image, 0);
+        ResetDataFaults();
+        PlayerSettings* read = Produce<PlayerSettings>();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "mainData");
+        EXPECT_TRUE(c.read(*read));
+        if (c.field == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'mainData' has in object 0, field " + std::string(c.field) + ", ", 0),
+                  0u)
+            << GetFirstDataFault();
+    }
+    ResetDataFaults();
 }
 
 TEST_F(PlayerSettingsTest, AutorotationIsAskedByOrientation)

@@ -8,6 +8,11 @@
 #include "particles/ParticleRenderer.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/TypeTree.h"
+#include "serialize/DataFaults.h"
+#include <string>
+#include <limits>
+#include <cstring>
+#include "tests/support/FileDataRead.h"
 #include "tests/serialize/SerializeTestSupport.h"
 
 using namespace particletest;
@@ -340,5 +345,73 @@ TEST_F(LegacyRendererTest, StoredFormAndTheFirstVersion)
     EXPECT_EQ(fresh.m_UVAnimation.yTile, 1);
     fresh.AfterLoad(0);
     EXPECT_EQ(fresh.GetFrameCount(), 4);
+}
+// A data file's renderer whose stretch mode is none of the six, whose
+// stretch lengths or scales lie past any scene, or whose sheet has tiles the
+// frame table cannot hold is damage: the field is named with the file and
+// reads as its default; values at the bounds are kept.
+TEST_F(LegacyRendererTest, AStoredRendererValuePastItsBoundIsNamedAndReadsAsItsDefault)
+{
+    // The renderer's own fields end the stored form: the camera velocity
+    // scale, the mode, the length scale, the velocity scale, the largest
+    // size, the sheet's tiles across and down and its cycles.
+    ParticleRenderer& written = Get<ParticleRenderer>(MakeEffect());
+    dynamic_array<uint8_t> pristine(kMemTempAlloc);
+    WriteObjectToMemory(written, pristine, 0);
+    const size_t end = pristine.size();
+    const size_t kCamera = end - 32, kMode = end - 28, kLength = end - 24, kMaxSize = end - 16, kTilesX = end - 12,
+                 kTilesY = end - 8, kCycles = end - 4;
+    auto bits = [](float value) {
+        uint32_t out;
+        std::memcpy(&out, &value, 4);
+        return out;
+    };
+    struct Case
+    {
+        size_t offset;
+        uint32_t bits;
+        const char* field;  // null: kept
+    };
+    const Case cases[] = {
+        {kMode, 6, "m_StretchParticles"},
+        {kMode, uint32_t(-1), "m_StretchParticles"},
+        {kCamera, bits(1e8f), "m_CameraVelocityScale"},
+        {kLength, bits(-1e8f), "m_LengthScale"},
+        {kMaxSize, bits(std::numeric_limits<float>::infinity()), "m_MaxParticleSize"},
+        {kTilesX, 0, "UV Animation"},
+        {kTilesY, uint32_t(kMaxStoredParticleTiles + 1), "UV Animation"},
+        {kCycles, bits(1e8f), "UV Animation"},
+        {kMode, uint32_t(ParticleRenderer::kVertical), nullptr},
+        {kLength, bits(-kMaxStoredParticleStretch), nullptr},
+        {kTilesY, uint32_t(kMaxStoredParticleTiles), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(end - c.offset) + " " + std::to_string(c.bits));
+        dynamic_array<uint8_t> image(pristine);
+        std::memcpy(image.data() + c.offset, &c.bits, 4);
+        ResetDataFaults();
+        ParticleRenderer& read = Get<ParticleRenderer>(MakeEffect());
+        testsupport::ReadObjectAsFileData(read, image, 0, "sharedassets1.assets");
+        dynamic_array<uint8_t> again(kMemTempAlloc);
+        WriteObjectToMemory(read, again, 0);
+        uint32_t got = 0, fallback = 0;
+        std::memcpy(&got, again.data() + c.offset, 4);
+        std::memcpy(&fallback, pristine.data() + c.offset, 4);
+        if (c.field == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            EXPECT_EQ(got, c.bits);
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'sharedassets1.assets' has in object 0, field " + std::string(c.field) +
+                                                ", ",
+                                            0),
+                  0u)
+            << GetFirstDataFault();
+        EXPECT_EQ(got, fallback);
+    }
+    ResetDataFaults();
 }
 } // namespace

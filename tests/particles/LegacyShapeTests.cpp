@@ -8,7 +8,10 @@
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/TypeTree.h"
+#include "serialize/DataFaults.h"
+#include "tests/support/FileDataRead.h"
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -306,5 +309,68 @@ TEST_F(LegacyShapeTest, StoredFormsInOrderRoundTripAndVersionOneVelocityScale)
     EllipsoidParticleEmitter* plain = MakeEllipsoid();
     ReadObjectFromMemory(*plain, image, 0);
     EXPECT_EQ(plain->m_EmitterVelocityScale, 2.0f);
+}
+// A data file's emitter whose velocities, angular velocities, velocity scale
+// or ellipsoid lie past any scene is damage: the field is named with the
+// file, and reads as none (the ellipsoid and scale as their defaults); values
+// at the bound are kept.
+TEST_F(LegacyShapeTest, AStoredEmitterMotionPastAnySceneIsNamedAndReadsAsItsDefault)
+{
+    // After the game object, the two flags (aligned) and the six sizes,
+    // lifetimes and rates: the velocities, the scale, the tangent velocity,
+    // the angular velocities, three flags (aligned), the ellipsoid, the range.
+    const size_t kWorld = 12 + 4 + 24, kRnd = kWorld + 24, kScale = kWorld + 36, kTangent = kWorld + 40;
+    const size_t kAngular = kWorld + 52, kEllipsoid = kWorld + 64, kRange = kWorld + 76;
+    struct Case
+    {
+        size_t offset;
+        float value;
+        const char* field;  // null: kept
+    };
+    const Case cases[] = {
+        {kWorld + 4, 1e8f, "worldVelocity"},
+        {kRnd, -1e7f, "rndVelocity"},
+        {kTangent + 8, std::nanf(""), "tangentVelocity"},
+        {kScale, 1e8f, "emitterVelocityScale"},
+        {kAngular, -1e8f, "angularVelocity"},
+        {kEllipsoid, 1e8f, "m_Ellipsoid"},
+        {kRange, 1e8f, "m_MinEmitterRange"},
+        {kWorld + 4, kMaxStoredParticleMotion, nullptr},
+        {kAngular, -kMaxStoredParticleMotion, nullptr},
+        {kEllipsoid, kMaxStoredParticleMotion, nullptr},
+    };
+    EllipsoidParticleEmitter* written = MakeEllipsoid();
+    dynamic_array<uint8_t> pristine(kMemTempAlloc);
+    WriteObjectToMemory(*written, pristine, 0);
+    ASSERT_EQ(pristine.size(), kRange + 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.value));
+        dynamic_array<uint8_t> image(pristine);
+        std::memcpy(image.data() + c.offset, &c.value, 4);
+        ResetDataFaults();
+        EllipsoidParticleEmitter* read = MakeEllipsoid();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "sharedassets1.assets");
+        float got = 0.0f;
+        dynamic_array<uint8_t> again(kMemTempAlloc);
+        WriteObjectToMemory(*read, again, 0);
+        std::memcpy(&got, again.data() + c.offset, 4);
+        if (c.field == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            EXPECT_EQ(got, c.value);
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'sharedassets1.assets' has in object 0, field " + std::string(c.field) +
+                                                ", ",
+                                            0),
+                  0u)
+            << GetFirstDataFault();
+        float fallback = 0.0f;
+        std::memcpy(&fallback, pristine.data() + c.offset, 4);
+        EXPECT_EQ(got, fallback);
+    }
+    ResetDataFaults();
 }
 } // namespace

@@ -17,6 +17,8 @@
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/TypeTree.h"
+#include "serialize/DataFaults.h"
+#include "tests/support/FileDataRead.h"
 #include "playerservices/ModuleInterfaces.h"
 #include <cstring>
 #include <string>
@@ -191,15 +193,79 @@ TEST_F(PhysicsManagerTest, StoredFormDefaultsAndReadClamps)
         Destroy(copy);
     }
 
+    // A stored contact offset of 0 is damage: it reads as the default; the
+    // setter refuses one at run time.
     scenetest::ClearLog();
     Patch(image, kOffsetContactOffset, 0.0f);
     PhysicsManager* copy = Produce<PhysicsManager>();
     ReadObjectFromMemory(*copy, image, 0);
-    EXPECT_EQ(scenetest::CountLog("The default contact offset must be greater than zero"), 1);
+    EXPECT_EQ(scenetest::CountLog("The default contact offset must be greater than zero"), 0);
     EXPECT_EQ(copy->GetDefaultContactOffset(), 0.01f);
     copy->SetDefaultContactOffset(-1.0f);
     EXPECT_EQ(copy->GetDefaultContactOffset(), 0.01f);
-    EXPECT_EQ(scenetest::CountLog("The default contact offset must be greater than zero"), 2);
+    EXPECT_EQ(scenetest::CountLog("The default contact offset must be greater than zero"), 1);
+}
+
+// A data file's physics settings past their bounds (a gravity past any
+// scene's, thresholds not numbers or past any scene, a contact offset of
+// none, iterations past the solver's) are named with the field and read as
+// the defaults (the iterations clamped); values at the bounds are kept.
+TEST_F(PhysicsManagerTest, StoredSettingsPastTheirBoundsAreNamed)
+{
+    PhysicsManager* manager = InstallManager();
+    dynamic_array<uint8_t> pristine(kMemTempAlloc);
+    WriteObjectToMemory(*manager, pristine, 0);
+    struct Case
+    {
+        size_t offset;
+        uint32_t bits;
+        const char* field;  // null: kept
+        bool (*read)(const PhysicsManager&);
+    };
+    auto bits = [](float value) {
+        uint32_t out;
+        std::memcpy(&out, &value, 4);
+        return out;
+    };
+    // The gravity, the default material (12 bytes), the bounce and sleep
+    // thresholds, the contact offset, the iterations.
+    const size_t kGravityY = 4, kBounce = 24, kSleep = 28;
+    const Case cases[] = {
+        {kGravityY, bits(-1e8f), "m_Gravity", [](const PhysicsManager& m) { return m.GetGravity().y == -9.81f; }},
+        {kGravityY, bits(-kMaxStoredGravity), nullptr,
+         [](const PhysicsManager& m) { return m.GetGravity().y == -kMaxStoredGravity; }},
+        {kBounce, bits(-1.0f), "m_BounceThreshold", [](const PhysicsManager& m) { return m.GetBounceThreshold() == 2.0f; }},
+        {kSleep, bits(NAN), "m_SleepThreshold", [](const PhysicsManager& m) { return m.GetSleepThreshold() == 0.005f; }},
+        {kOffsetContactOffset, bits(1e30f), "m_DefaultContactOffset",
+         [](const PhysicsManager& m) { return m.GetDefaultContactOffset() == 0.01f; }},
+        {kOffsetContactOffset, bits(kMinStoredContactOffset), nullptr,
+         [](const PhysicsManager& m) { return m.GetDefaultContactOffset() == kMinStoredContactOffset; }},
+        {kOffsetSolverIterations, uint32_t(INT32_MAX), "m_SolverIterationCount",
+         [](const PhysicsManager& m) { return m.GetSolverIterationCount() == kMaxSolverIterations; }},
+        {kOffsetSolverIterations, uint32_t(kMaxSolverIterations), nullptr,
+         [](const PhysicsManager& m) { return m.GetSolverIterationCount() == kMaxSolverIterations; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.bits));
+        dynamic_array<uint8_t> image(pristine);
+        std::memcpy(image.data() + c.offset, &c.bits, 4);
+        ResetDataFaults();
+        PhysicsManager* copy = Produce<PhysicsManager>();
+        testsupport::ReadObjectAsFileData(*copy, image, 0, "mainData");
+        EXPECT_TRUE(c.read(*copy));
+        Destroy(copy);
+        if (c.field == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'mainData' has in object 0, field " + std::string(c.field) + ", ", 0),
+                  0u)
+            << GetFirstDataFault();
+    }
+    ResetDataFaults();
 }
 
 TEST_F(PhysicsManagerTest, StoredLayerMatrixIsCompletedToThirtyTwoWords)

@@ -8,6 +8,10 @@
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/TypeTree.h"
+#include "serialize/DataFaults.h"
+#include "tests/support/FileDataRead.h"
+#include <limits>
+#include <string>
 #include <tuple>
 
 using namespace rendertest;
@@ -394,3 +398,64 @@ TEST_F(MaterialTest, InstantiatedMaterialIsMadeOncePerRenderer)
     Material::CleanupClass();
 }
 } // namespace
+
+// A data file's material whose render queue is past the last one, whose
+// saved colour is no colour (a component not finite or past the brightest
+// HDR colour) or whose saved float is not a number or lies past any scene is
+// named with the field (and the property) and reads as the shader's own: the
+// queue as -1, the property dropped. Values at the bounds are kept.
+TEST_F(MaterialTest, StoredValuesPastTheirBoundsAreNamedAndReadAsTheShadersOwn)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        int32_t queue;
+        float green;
+        float cutoff;
+        const char* named;  // null: kept
+    };
+    const Case cases[] = {
+        {16777216, 1.0f, 0.5f, "field m_CustomRenderQueue, the value 16777216, which is none of its values -1 to 5000"},
+        {-2, 1.0f, 0.5f, "field m_CustomRenderQueue, the value -2, "},
+        {2000, inf, 0.5f, "field m_SavedProperties.m_Colors _Color, the colour (0.5, inf, 0.25, 1), "},
+        {2000, -1e8f, 0.5f, "field m_SavedProperties.m_Colors _Color, the colour (0.5, -1e+08, 0.25, 1), "},
+        {2000, 1.0f, std::numeric_limits<float>::quiet_NaN(), "field m_SavedProperties.m_Floats _Cutoff, the value nan, "},
+        {2000, 1.0f, -1e30f, "field m_SavedProperties.m_Floats _Cutoff, the value -1e+30, "},
+        {Quarn::kMaxStoredRenderQueue, kMaxStoredColorComponent, -kMaxStoredCoordinate, nullptr},
+    };
+    FastPropertyName color, cutoff;
+    color.Init("_Color");
+    cutoff.Init("_Cutoff");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.named != nullptr ? c.named : "kept");
+        Material* stored = Make<Material>();
+        stored->SetCustomRenderQueue(c.queue);
+        stored->GetSavedProperties().m_Colors[color] = Quarn::QuarnSavedColor{0.5f, c.green, 0.25f, 1.0f};
+        stored->GetSavedProperties().m_Floats[cutoff] = c.cutoff;
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*stored, image, 0);
+        ResetDataFaults();
+        Material* read = Make<Material>();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "quarn default resources");
+        const Quarn::QuarnPropertySheet& saved = read->GetSavedProperties();
+        if (c.named == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            EXPECT_EQ(read->GetCustomRenderQueue(), c.queue);
+            ASSERT_EQ(saved.m_Colors.count(color), 1u);
+            EXPECT_EQ(saved.m_Colors.at(color).g, c.green);
+            ASSERT_EQ(saved.m_Floats.count(cutoff), 1u);
+            EXPECT_EQ(saved.m_Floats.at(cutoff), c.cutoff);
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'quarn default resources' has in object 0, " + std::string(c.named), 0),
+                  0u)
+            << GetFirstDataFault();
+        EXPECT_EQ(read->GetCustomRenderQueue(), c.queue == 2000 ? 2000 : -1);
+        EXPECT_EQ(saved.m_Colors.count(color), c.green == 1.0f ? 1u : 0u);
+        EXPECT_EQ(saved.m_Floats.count(cutoff), c.cutoff == 0.5f ? 1u : 0u);
+    }
+    ResetDataFaults();
+}

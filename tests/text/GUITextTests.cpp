@@ -15,9 +15,13 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/text/StaticTestFont.h"
+#include "text/Font.h"
 #include "text/GUIText.h"
+#include "text/LoadedFieldChecks.h"
 #include "text/TextMesh.h"
 #include "text/TextRenderingModule.h"
+#include <climits>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <tuple>
@@ -183,8 +187,59 @@ TEST_F(GUITextTest, StoredValuesOutOfTheirRangeAreNamedOnceAndReadAsTheirDefault
     EXPECT_EQ(m_Log->reports[0].message,
               "The file '" + path +
                   "' has the GUI text of '' with values out of their range: m_Anchor -3 (0 to 8), m_Alignment 7 (0 "
-                  "to 2), m_PixelOffset.x nan (a finite number), m_TabSize inf (a finite number of at most 1e+06), m_FontSize 5000 (at "
-                  "most 4096), m_FontStyle -1 (0 to 3: bold 1, italic 2); they are read as their defaults");
+                  "to 2), m_PixelOffset.x nan (a finite number of at most 1e+06), m_TabSize inf (a finite number of at most "
+                  "1e+06), m_FontSize 5000 (0 to 4096), m_FontStyle -1 (0 to 3: bold 1, italic 2); they are read as their defaults");
+    ResetDataFaults();
+}
+
+// A pixel offset past any screen and a font size below 0 are damage, named
+// with the field and read as the defaults; values at the bounds are kept.
+TEST_F(GUITextTest, StoredOffsetsAndFontSizesPastTheirBoundsAreDamage)
+{
+    struct Case
+    {
+        const char* name;
+        Vector2f offset;
+        int fontSize;
+        const char* fault;  // null: kept
+    };
+    const Case cases[] = {
+        {"offset x 1e7", Vector2f(1e7f, 2.0f), 0, "m_PixelOffset.x 1e+07 (a finite number of at most 1e+06)"},
+        {"offset y -1e8", Vector2f(2.0f, -1e8f), 0, "m_PixelOffset.y -1e+08 (a finite number of at most 1e+06)"},
+        {"offsets at the bound", Vector2f(kMaxTextOffset, -kMaxTextOffset), 0, nullptr},
+        {"font size INT_MIN", Vector2f(2.0f, 2.0f), INT_MIN, "m_FontSize -2147483648 (0 to 4096)"},
+        {"font size -1", Vector2f(2.0f, 2.0f), -1, "m_FontSize -1 (0 to 4096)"},
+        {"font size at the bound", Vector2f(2.0f, 2.0f), Font::kMaxTextureSize, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GUIText* label = Make<GUIText>();
+        label->m_Text = "FPS";
+        label->m_PixelOffset = c.offset;
+        label->m_FontSize = c.fontSize;
+        SerializedFileWriter writer(rendertest::SerializedFileVariants().front().second);
+        writer.AddObject(*label, 1);
+        const std::string path = Path(std::string("bounds") + std::to_string(&c - cases) + ".assets");
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        ResetDataFaults();
+        m_Log->reports.clear();
+        GUIText* loaded = Load<GUIText>(path, 1);
+        ASSERT_NE(loaded, nullptr);
+        if (c.fault == nullptr)
+        {
+            EXPECT_EQ(std::make_tuple(loaded->m_PixelOffset.x, loaded->m_PixelOffset.y, loaded->m_FontSize),
+                      std::make_tuple(c.offset.x, c.offset.y, c.fontSize));
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(loaded->m_FontSize, 0);
+        EXPECT_TRUE(std::fabs(loaded->m_PixelOffset.x) <= kMaxTextOffset && std::fabs(loaded->m_PixelOffset.y) <= kMaxTextOffset);
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        ASSERT_EQ(m_Log->reports.size(), 1u);
+        EXPECT_EQ(m_Log->reports[0].message, "The file '" + path + "' has the GUI text of '' with values out of their range: " +
+                                                 c.fault + "; they are read as their defaults");
+    }
     ResetDataFaults();
 }
 

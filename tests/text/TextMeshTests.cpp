@@ -6,6 +6,7 @@
 #include "serialize/ObjectImage.h"
 #include "tests/render/RenderTestSupport.h"
 #include "text/Font.h"
+#include "text/LoadedFieldChecks.h"
 #include "text/TextMesh.h"
 #include "serialize/DataFaults.h"
 #include <climits>
@@ -123,11 +124,65 @@ TEST_F(TextMeshTest, StoredValuesOutOfTheirRangeAreNamedOnceAndReadAsTheirDefaul
     EXPECT_EQ(GetDataFaultCount(), 1u);
     EXPECT_EQ(scenetest::CountLog("The file '" + path +
                                   "' has the text mesh of '' with values out of their range: m_OffsetZ nan (a finite "
-                                  "number), m_CharacterSize inf (a finite number of at most 1e+06), m_LineSpacing "
+                                  "number of at most 1e+06), m_CharacterSize inf (a finite number of at most 1e+06), m_LineSpacing "
                                   "nan (a finite number of at most 1e+06), m_TabSize -inf (a finite number of at "
-                                  "most 1e+06), m_Anchor 9 (0 to 8), m_Alignment -1 (0 to 2), m_FontSize 2147483647 (at most 4096), m_FontStyle 4 (0 to 3: bold 1, italic "
+                                  "most 1e+06), m_Anchor 9 (0 to 8), m_Alignment -1 (0 to 2), m_FontSize 2147483647 (0 to 4096), m_FontStyle 4 (0 to 3: bold 1, italic "
                                   "2); they are read as their defaults"),
               1);
+    ResetDataFaults();
+}
+
+// A depth offset past any scene and a font size below 0 (no size: 0 is the
+// font's own) or past any glyph texture are damage, named with the field and
+// read as the defaults; values at the bounds are kept.
+TEST_F(TextMeshTest, StoredOffsetsAndFontSizesPastTheirBoundsAreDamage)
+{
+    struct Case
+    {
+        const char* name;
+        float offsetZ;
+        int fontSize;
+        const char* fault;  // null: kept
+    };
+    const Case cases[] = {
+        {"depth offset 1e7", 1e7f, 0, "m_OffsetZ 1e+07 (a finite number of at most 1e+06)"},
+        {"depth offset -1e7", -1e7f, 0, "m_OffsetZ -1e+07 (a finite number of at most 1e+06)"},
+        {"depth offset at the bound", -kMaxTextOffset, 0, nullptr},
+        {"font size INT_MIN", 0.0f, INT_MIN, "m_FontSize -2147483648 (0 to 4096)"},
+        {"font size -1", 0.0f, -1, "m_FontSize -1 (0 to 4096)"},
+        {"font size past the bound", 0.0f, Font::kMaxTextureSize + 1, "m_FontSize 4097 (0 to 4096)"},
+        {"font size at the bound", 0.0f, Font::kMaxTextureSize, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Font* font = Make<Font>();
+        TextMesh* label = Make<TextMesh>();
+        label->m_Text = "12";
+        label->m_OffsetZ = c.offsetZ;
+        label->m_FontSize = c.fontSize;
+        label->m_Font = PPtr<Font>(font);
+        SerializedFileWriter writer(rendertest::SerializedFileVariants().front().second);
+        writer.AddObject(*font, 1);
+        writer.AddObject(*label, 2);
+        const std::string path = Path(std::string("bounds") + std::to_string(&c - cases) + ".assets");
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        ResetDataFaults();
+        scenetest::ClearLog();
+        TextMesh* loaded = Load<TextMesh>(path, 2);
+        ASSERT_NE(loaded, nullptr);
+        if (c.fault == nullptr)
+        {
+            EXPECT_EQ(std::make_tuple(loaded->GetOffsetZ(), loaded->GetFontSize()), std::make_tuple(c.offsetZ, c.fontSize));
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(std::make_tuple(loaded->GetOffsetZ(), loaded->GetFontSize()), std::make_tuple(0.0f, 0));
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(scenetest::CountLog("The file '" + path + "' has the text mesh of '' with values out of their range: " +
+                                      c.fault + "; they are read as their defaults"),
+                  1);
+    }
     ResetDataFaults();
 }
 

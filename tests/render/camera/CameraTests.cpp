@@ -564,3 +564,87 @@ TEST_F(CameraTest, ACameraOfADataFileWithPlanesOrModesItCannotDrawWithIsNamed)
     }
     ResetDataFaults();
 }
+
+// A data file's camera whose background colour is no colour (a component not
+// finite or past the brightest HDR colour), whose depth orders no scene's
+// cameras, whose target display no device has, or whose perspective near
+// plane lies at or behind it is named with the field and reads as the
+// default; values at the bounds are kept.
+TEST_F(CameraTest, ACameraOfADataFileWithValuesPastTheirBoundsIsNamed)
+{
+    // After the Behaviour part (16 bytes): clear flags, the background colour
+    // (r, g, b, a), the viewport, near, far, field of view, orthographic
+    // (aligned), orthographic size, depth, culling mask, rendering path, the
+    // target texture (12 bytes), the target display.
+    const size_t kRed = 20, kBlue = 28, kNear = 16 + 4 + 16 + 16, kFieldOfView = kNear + 8;
+    const size_t kDepth = kFieldOfView + 12, kTargetDisplay = kFieldOfView + 36;
+    auto bits = [](float value) {
+        uint32_t out;
+        std::memcpy(&out, &value, 4);
+        return out;
+    };
+    const ColorRGBAf stored(0.2f, 0.4f, 0.6f, 1.0f);
+    auto readsAsDefault = [](const Camera& c) {
+        const ColorRGBAf& color = c.GetBackgroundColor();
+        const ColorRGBAf& fallback = kDefaultCameraBackgroundColor;
+        return color.r == fallback.r && color.g == fallback.g && color.b == fallback.b && color.a == fallback.a;
+    };
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        uint32_t bits;
+        const char* field;  // null: kept
+        std::function<bool(const Camera&)> read;
+    };
+    const std::vector<Case> cases = {
+        {"blue -1e8", kBlue, bits(-1e8f), "m_BackGroundColor", readsAsDefault},
+        {"red infinite", kRed, bits(std::numeric_limits<float>::infinity()), "m_BackGroundColor", readsAsDefault},
+        {"red at the bound", kRed, bits(kMaxStoredColorComponent), nullptr,
+         [](const Camera& c) { return c.GetBackgroundColor().r == kMaxStoredColorComponent; }},
+        {"depth -1e8", kDepth, bits(-1e8f), "m_Depth", [](const Camera& c) { return c.GetDepth() == 0.0f; }},
+        {"depth at the bound", kDepth, bits(-kMaxCameraDepth), nullptr,
+         [](const Camera& c) { return c.GetDepth() == -kMaxCameraDepth; }},
+        {"target display 2^31", kTargetDisplay, 2147483648u, "m_TargetDisplay",
+         [](const Camera& c) { return c.GetTargetDisplay() == 0; }},
+        {"target display at the bound", kTargetDisplay, kMaxCameraTargetDisplay, nullptr,
+         [](const Camera& c) { return c.GetTargetDisplay() == int(kMaxCameraTargetDisplay); }},
+        {"perspective near -1", kNear, bits(-1.0f), "near clip plane",
+         [](const Camera& c) { return c.GetNear() == 0.3f; }},
+        {"perspective near 0", kNear, bits(0.0f), "near clip plane",
+         [](const Camera& c) { return c.GetNear() == 0.3f; }},
+        {"perspective near at the bound", kNear, bits(kMinPerspectiveNearClip), nullptr,
+         [](const Camera& c) { return c.GetNear() == kMinPerspectiveNearClip; }},
+    };
+    Camera& camera = MakeCamera();
+    camera.SetNear(0.3f);
+    camera.SetFar(1000.0f);
+    camera.SetFov(60.0f);
+    camera.SetBackgroundColor(stored);
+    dynamic_array<uint8_t> pristine(kMemTempAlloc);
+    WriteObjectToMemory(camera, pristine, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dynamic_array<uint8_t> image(pristine);
+        ASSERT_GE(image.size(), c.offset + 4);
+        std::memcpy(image.data() + c.offset, &c.bits, 4);
+        ResetDataFaults();
+        scenetest::ClearLog();
+        Camera& read = MakeCamera("read");
+        testsupport::ReadObjectAsFileData(read, image, 0, "level0");
+        EXPECT_TRUE(c.read(read));
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        if (c.field == nullptr)
+        {
+            EXPECT_TRUE(log.empty()) << log[0].message;
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].message.rfind(std::string("The file 'level0' has in object 0, field ") + c.field + ", ", 0), 0u)
+            << log[0].message;
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+    }
+    ResetDataFaults();
+}

@@ -20,6 +20,7 @@
 #include "tests/support/FileDataRead.h"
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -601,6 +602,36 @@ TEST_F(LightTest, ALightOfADataFileWithKindsOrFloatsItCannotLightWithIsNamed)
         EXPECT_TRUE(c.read(read));
         EXPECT_EQ(GetDataFaultCount(), 1u);
         EXPECT_EQ(GetFirstDataFault().rfind(std::string("the file 'level0' has in object 0, field ") + c.field + ", ", 0), 0u)
+            << GetFirstDataFault();
+    }
+    ResetDataFaults();
+}
+
+// A data file's light whose colour is no colour (a component not finite or
+// past the brightest HDR colour) is named and reads as white; a colour at the
+// bound is kept.
+TEST_F(LightTest, ALightOfADataFileWithAColourPastAnyColourIsNamed)
+{
+    const float values[] = {-1e8f, std::numeric_limits<float>::infinity(), kMaxStoredColorComponent};
+    for (const float blue : values)
+    {
+        SCOPED_TRACE(blue);
+        Light& stored = MakeLight(kLightSpot, 1.0f, false);
+        stored.m_Color = ColorRGBAf(0.25f, 0.5f, blue, 1.0f);
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(stored, image, 0);
+        ResetDataFaults();
+        Light& read = MakeLight(kLightSpot, 1.0f, false);
+        testsupport::ReadObjectAsFileData(read, image, 0, "level0");
+        if (blue == kMaxStoredColorComponent)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            EXPECT_EQ(read.m_Color.b, blue);
+            continue;
+        }
+        EXPECT_EQ(std::make_tuple(read.m_Color.r, read.m_Color.g, read.m_Color.b), std::make_tuple(1.0f, 1.0f, 1.0f));
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'level0' has in object 0, field m_Color, the colour (", 0), 0u)
             << GetFirstDataFault();
     }
     ResetDataFaults();

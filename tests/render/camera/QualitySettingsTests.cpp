@@ -6,6 +6,10 @@
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/serialize/SerializeTestSupport.h"
 #include "tests/support/TestHost.h"
+#include "serialize/DataFaults.h"
+#include "serialize/ObjectImage.h"
+#include "tests/support/FileDataRead.h"
+#include <string>
 
 namespace
 {
@@ -273,5 +277,79 @@ TEST_F(QualitySettingsTest, StoredFormAndOlderVersions)
         serializetest::SafeReadValue(read, serializetest::GenerateTree(old), serializetest::WriteValue(old));
         EXPECT_EQ(read.vSyncCount, sync ? 1 : 0);
     }
+}
+// A data file's quality level whose settings are none of their values or
+// past their bounds (lights, shadow modes, cascades and splits, distances,
+// samples, blanks, level-of-detail levels, raycasts) is named with the field
+// and reads as a new level's value; values at the bounds are kept.
+TEST_F(QualitySettingsTest, AStoredLevelWithSettingsPastTheirBoundsIsNamed)
+{
+    struct Case
+    {
+        const char* field;  // null: kept
+        void (*damage)(QualitySetting&);
+        bool (*read)(const QualitySetting&);
+    };
+    const Case cases[] = {
+        {"pixelLightCount", [](QualitySetting& l) { l.pixelLightCount = INT32_MAX; },
+         [](const QualitySetting& l) { return l.pixelLightCount == 0; }},
+        {"shadows", [](QualitySetting& l) { l.shadows = 3; }, [](const QualitySetting& l) { return l.shadows == 0; }},
+        {"shadowCascades", [](QualitySetting& l) { l.shadowCascades = 3; },
+         [](const QualitySetting& l) { return l.shadowCascades == 1; }},
+        {"shadowDistance", [](QualitySetting& l) { l.shadowDistance = -1e8f; },
+         [](const QualitySetting& l) { return l.shadowDistance == 15.0f; }},
+        {"shadowCascade2Split", [](QualitySetting& l) { l.shadowCascade2Split = 1e8f; },
+         [](const QualitySetting& l) { return l.shadowCascade2Split == 1.0f / 3.0f; }},
+        {"shadowCascade4Split", [](QualitySetting& l) { l.shadowCascade4Split.y = NAN; },
+         [](const QualitySetting& l) { return l.shadowCascade4Split.y == 0.2f; }},
+        {"blendWeights", [](QualitySetting& l) { l.blendWeights = 3; },
+         [](const QualitySetting& l) { return l.blendWeights == 1; }},
+        {"antiAliasing", [](QualitySetting& l) { l.antiAliasing = 16777216; },
+         [](const QualitySetting& l) { return l.antiAliasing == 0; }},
+        {"vSyncCount", [](QualitySetting& l) { l.vSyncCount = -1; }, [](const QualitySetting& l) { return l.vSyncCount == 0; }},
+        {"lodBias", [](QualitySetting& l) { l.lodBias = 1e30f; }, [](const QualitySetting& l) { return l.lodBias == 0.3f; }},
+        {"maximumLODLevel", [](QualitySetting& l) { l.maximumLODLevel = 8; },
+         [](const QualitySetting& l) { return l.maximumLODLevel == 0; }},
+        {"particleRaycastBudget", [](QualitySetting& l) { l.particleRaycastBudget = INT32_MAX; },
+         [](const QualitySetting& l) { return l.particleRaycastBudget == 4; }},
+        {nullptr,
+         [](QualitySetting& l) {
+             l.pixelLightCount = kMaxStoredPixelLights;
+             l.vSyncCount = kMaxStoredVSyncCount;
+             l.maximumLODLevel = kMaxStoredLODLevel;
+             l.particleRaycastBudget = kMaxStoredRaycastBudget;
+             l.antiAliasing = 8;
+             l.shadowCascades = 4;
+         },
+         [](const QualitySetting& l) {
+             return l.pixelLightCount == kMaxStoredPixelLights && l.vSyncCount == kMaxStoredVSyncCount &&
+                    l.maximumLODLevel == kMaxStoredLODLevel && l.particleRaycastBudget == kMaxStoredRaycastBudget &&
+                    l.antiAliasing == 8 && l.shadowCascades == 4;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field != nullptr ? c.field : "kept");
+        QualitySettings::QualitySettingVector levels(1, Level("x"), Alloc());
+        c.damage(levels[0]);
+        m_Quality->SetLevels(levels, 0);
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*m_Quality, image, 0);
+        ResetDataFaults();
+        QualitySettings* read = Produce<QualitySettings>();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "mainData");
+        ASSERT_FALSE(read->GetLevels().empty());
+        EXPECT_TRUE(c.read(read->GetLevels()[0]));
+        if (c.field == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'mainData' has in object 0, field " + std::string(c.field) + ", ", 0),
+                  0u)
+            << GetFirstDataFault();
+    }
+    ResetDataFaults();
 }
 } // namespace

@@ -17,8 +17,11 @@
 #include "render/textures/Texture2D.h"
 #include "serialize/AfterLoadQueue.h"
 #include "serialize/PPtrRemapVisitor.h"
+#include "serialize/DataFaults.h"
+#include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "tests/serialize/SerializeTestSupport.h"
+#include "tests/support/FileDataRead.h"
 #include <cmath>
 
 namespace
@@ -1000,3 +1003,126 @@ TEST_F(SceneLightingTest, LightStoredFormInEveryBackEnd)
     EXPECT_EQ(broken.m_Range, 0.0f);
 }
 } // namespace
+
+// A data file's lighting settings whose colours are no colour (a component
+// not finite or past the brightest HDR colour), whose intensities or
+// strengths brighten past what the lighting offers, or whose reflection
+// cubemap size or bounces no device makes are named with the field and read
+// as the defaults; values at the bounds are kept.
+TEST_F(SceneLightingTest, StoredLightingSettingsPastTheirBoundsAreNamedAndReadAsTheirDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(RenderSettings&);
+        const char* field;  // null: kept
+        bool (*read)(const RenderSettings&);
+    };
+    const Case cases[] = {
+        {"fog green -1e8", [](RenderSettings& r) { r.m_FogColor.g = -1e8f; }, "m_FogColor",
+         [](const RenderSettings& r) { return r.m_FogColor.g == 0.5f && r.m_FogColor.a == 1.0f; }},
+        {"sky red NaN", [](RenderSettings& r) { r.m_AmbientSkyColor.r = std::nanf(""); }, "m_AmbientSkyColor",
+         [](const RenderSettings& r) { return r.m_AmbientSkyColor.r == 0.212f; }},
+        {"ground blue at the bound", [](RenderSettings& r) { r.m_AmbientGroundColor.b = kMaxStoredColorComponent; }, nullptr,
+         [](const RenderSettings& r) { return r.m_AmbientGroundColor.b == kMaxStoredColorComponent; }},
+        {"ambient intensity 1e8", [](RenderSettings& r) { r.m_AmbientIntensity = 1e8f; }, "m_AmbientIntensity",
+         [](const RenderSettings& r) { return r.m_AmbientIntensity == 1.0f; }},
+        {"ambient intensity at the bound",
+         [](RenderSettings& r) { r.m_AmbientIntensity = RenderSettings::kMaxStoredLightingFactor; }, nullptr,
+         [](const RenderSettings& r) { return r.m_AmbientIntensity == RenderSettings::kMaxStoredLightingFactor; }},
+        {"reflection intensity -1", [](RenderSettings& r) { r.m_ReflectionIntensity = -1.0f; }, "m_ReflectionIntensity",
+         [](const RenderSettings& r) { return r.m_ReflectionIntensity == 1.0f; }},
+        {"halo strength 2", [](RenderSettings& r) { r.m_HaloStrength = 2.0f; }, "m_HaloStrength",
+         [](const RenderSettings& r) { return r.m_HaloStrength == RenderSettings::kDefaultHaloStrength; }},
+        {"reflection size INT_MAX", [](RenderSettings& r) { r.m_DefaultReflectionResolution = 2147483647; },
+         "m_DefaultReflectionResolution", [](const RenderSettings& r) { return r.m_DefaultReflectionResolution == 128; }},
+        {"reflection size at the bound",
+         [](RenderSettings& r) { r.m_DefaultReflectionResolution = RenderSettings::kMaxStoredReflectionResolution; },
+         nullptr,
+         [](const RenderSettings& r) {
+             return r.m_DefaultReflectionResolution == RenderSettings::kMaxStoredReflectionResolution;
+         }},
+        {"no bounces", [](RenderSettings& r) { r.m_ReflectionBounces = 0; }, "m_ReflectionBounces",
+         [](const RenderSettings& r) { return r.m_ReflectionBounces == 1; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenderSettings& stored = *Produce<RenderSettings>();
+        stored.ResetToDefaults();
+        c.damage(stored);
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(stored, image, 0);
+        ResetDataFaults();
+        RenderSettings& read = *Produce<RenderSettings>();
+        read.ResetToDefaults();
+        testsupport::ReadObjectAsFileData(read, image, 0, "level0");
+        EXPECT_TRUE(c.read(read));
+        if (c.field == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind(std::string("the file 'level0' has in object 0, field ") + c.field + ", ", 0), 0u)
+            << GetFirstDataFault();
+    }
+    ResetDataFaults();
+}
+
+// A data file's lightmap settings past their values (a lightmap mode, a
+// share of a core, an environment mode) or bounds (the global illumination
+// scales and threshold) are named with the field and read as the defaults;
+// values at the bounds are kept.
+TEST_F(SceneLightingTest, StoredLightmapSettingsPastTheirBoundsAreNamed)
+{
+    struct Case
+    {
+        const char* field;  // null: kept
+        void (*damage)(LightmapSettings&);
+        bool (*read)(const LightmapSettings&);
+    };
+    const Case cases[] = {
+        {"m_LightmapsMode", [](LightmapSettings& l) { l.m_LightmapsMode = 16777216; },
+         [](const LightmapSettings& l) { return l.GetLightmapsMode() == 1; }},
+        {"m_RuntimeCPUUsage", [](LightmapSettings& l) { l.m_RuntimeCPUUsage = -1; },
+         [](const LightmapSettings& l) { return l.m_RuntimeCPUUsage == 25; }},
+        {"m_BounceScale", [](LightmapSettings& l) { l.m_GISettings.m_BounceScale = 1e8f; },
+         [](const LightmapSettings& l) { return l.m_GISettings.m_BounceScale == 1.0f; }},
+        {"m_AlbedoBoost", [](LightmapSettings& l) { l.m_GISettings.m_AlbedoBoost = std::nanf(""); },
+         [](const LightmapSettings& l) { return l.m_GISettings.m_AlbedoBoost == 1.0f; }},
+        {"m_EnvironmentLightingMode", [](LightmapSettings& l) { l.m_GISettings.m_EnvironmentLightingMode = 7; },
+         [](const LightmapSettings& l) { return l.m_GISettings.m_EnvironmentLightingMode == 0u; }},
+        {nullptr,
+         [](LightmapSettings& l) {
+             l.m_LightmapsMode = 2;
+             l.m_RuntimeCPUUsage = kMaxStoredRuntimeCPUUsage;
+             l.m_GISettings.m_IndirectOutputScale = kMaxStoredGIFactor;
+         },
+         [](const LightmapSettings& l) {
+             return l.GetLightmapsMode() == 2 && l.m_RuntimeCPUUsage == kMaxStoredRuntimeCPUUsage &&
+                    l.m_GISettings.m_IndirectOutputScale == kMaxStoredGIFactor;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field != nullptr ? c.field : "kept");
+        LightmapSettings& stored = *Produce<LightmapSettings>();
+        c.damage(stored);
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(stored, image, 0);
+        ResetDataFaults();
+        LightmapSettings& read = *Produce<LightmapSettings>();
+        testsupport::ReadObjectAsFileData(read, image, 0, "level0");
+        EXPECT_TRUE(c.read(read));
+        if (c.field == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind(std::string("the file 'level0' has in object 0, field ") + c.field + ", ", 0), 0u)
+            << GetFirstDataFault();
+    }
+    ResetDataFaults();
+}
