@@ -5,6 +5,9 @@
 #include "game/frontend/shop/ShopScreen.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ManagedText.h"
+#include "game/StoredFieldChecks.h"
+#include "platform/ios/ShownText.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/ActionButtons.h"
@@ -12,6 +15,7 @@
 #include "game/frontend/menus/RankScreen.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/frontend/shop/ShopScreenInternal.h"
+#include "game/services/SaveStream.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/AppManager.h"
@@ -39,6 +43,40 @@ void LogScreen()
 {
     AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), S(L::kScreenEvent), S(L::kScreenKey),
                                   S(L::kShopScreenName));
+}
+
+// The category's stored group names that name an item group: a name of
+// none is damage of the screen's file, named once with the field, and the
+// category lists the groups it does name.
+mrt::ArrayOf<mrt::String*>* KnownGroupNames(ShopScreen* screen, int64_t category, mrt::ArrayOf<mrt::String*>* names)
+{
+    ItemManager* manager = ItemManager::get_Instance();
+    if (names == nullptr || manager == nullptr)
+        return names;
+    std::vector<mrt::String*> known;
+    for (int64_t i = 0; i < int64_t(names->Length()); ++i)
+    {
+        mrt::String* name = names->Items()[i];
+        bool found = false;
+        for (int32_t g = 0; g < manager->GroupCount() && !found; ++g)
+            if (ItemGroup* group = manager->Groups->Items()[g]; group != nullptr && TextEquals(group->Name, name))
+                found = true;
+        if (found)
+        {
+            known.push_back(name);
+            continue;
+        }
+        const std::string field = "categories.Array[" + std::to_string(category) + "].groupNames";
+        ReportDamagedObjectValue(screen->GetInstanceID(), field.c_str(),
+                                 "the group name '" + ios::ShownText(name != nullptr ? ToUtf8(name) : std::string()) +
+                                     "', which names no item group: the category leaves it out");
+    }
+    if (known.size() == size_t(names->Length()))
+        return names;
+    auto* kept = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), int64_t(known.size()));
+    for (size_t i = 0; i < known.size(); ++i)
+        kept->Items()[i] = known[i];
+    return kept;
 }
 } // namespace
 
@@ -117,7 +155,7 @@ void ShopScreen::Start()
         ShopItemList* list = Checked(InstanceUtils::InstantiateUnder(category->listPrefab, root, true, false));
         list->get_transform()->set_position(root->get_position());
         list->get_transform()->set_rotation(root->get_rotation());
-        list->Init(category->tab, category->groupNames);
+        list->Init(category->tab, KnownGroupNames(this, i, category->groupNames));
         Checked(category->tab)->set_Index(next);
         lists->Items()[next++] = list;
     }

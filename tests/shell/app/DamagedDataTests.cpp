@@ -1411,6 +1411,10 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
          ", field followController, a bool stored as 255, which is neither 0 nor 1: it reads as false"},
         {"level0", "Camera", "orthographic", 94, std::string(1, '\xff'),
          ", field orthographic, a bool stored as 255, which is neither 0 nor 1: it reads as its default"},
+        // A shop category's group name cut by one letter names no group.
+        {"sharedassets1.assets", "MonoBehaviour", "categories.Array[1].groupNames.Array[0]", 0, I32(9),
+         ", field categories.Array[1].groupNames, the group name 'Character', which names no item group: the category "
+         "leaves it out"},
         {"level0", "MonoBehaviour", "MaxSteps", 55, I32(-1),
          ", field MaxSteps, the value -1, which is none of its values 10 to 1048576: it reads as 40"},
         // The effect template's reference (into the shared assets) names a
