@@ -120,7 +120,15 @@ void Animation::Cleanup()
 
 void Animation::ReleaseBeforeDelete()
 {
+    // Everything the component shares with the main thread goes here, on the
+    // destroying thread: the destructor may run on the batch-delete thread
+    // while the main thread goes on with the clips (a clip deleted next walks
+    // the states on its list), the renderers and the managed handles.
     LeaveUpdateManagers();
+    ClearCullingRenderers();
+    m_PlayQueue.clear();
+    DeleteStates();
+    DropBindings();
     Super::ReleaseBeforeDelete();
 }
 

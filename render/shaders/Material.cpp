@@ -615,6 +615,10 @@ void Material::ReleaseBeforeDelete()
 {
     if (m_Properties != nullptr)
         m_Properties->ReleaseTextureReferences();
+    // The built list is the main thread's (it links the materials it
+    // builds): the material leaves it here, not in the destructor, which may
+    // run on the batch-delete thread.
+    m_BuiltListNode.RemoveFromList();
     Super::ReleaseBeforeDelete();
 }
 

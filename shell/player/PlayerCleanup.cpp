@@ -170,6 +170,10 @@ void DestroyAllObjects()
         GISceneManager::ClearAllClients();
     DestroyGameObjects(false);
     DestroyGameObjects(true);
+    // The game objects' destructors may still run on the batch-delete
+    // thread: they finish before the assets they were made from (clips,
+    // meshes, materials) are deleted here.
+    WaitForBatchDeleteIdle();
 
     {
         ObjectCreationLock lock;

@@ -3,6 +3,7 @@
 #include "scene/GameObjectUtility.h"
 #include "scene/Transform.h"
 #include "tests/serialize/SerializeTestSupport.h"
+#include "tests/support/HeldBatchDelete.h"
 #include <algorithm>
 
 using animtest::AnimationTest;
@@ -237,6 +238,38 @@ TEST_F(AnimationComponentTest, TheManagerStepsListedComponentsAndCullingFollowsT
     // A destroyed renderer leaves the watch list.
     DestroyObjectWithChecks(renderer, true);
     EXPECT_EQ(m_Animation->GetCullingRendererCount(), 0);
+}
+
+// A destroyed game object's animation is handed to the deleting thread once
+// its states have left their clips' lists and its renderers their callbacks,
+// on the destroying (main) thread: the main thread goes on with those clips
+// and renderers (a clip deleted next walks its list) while the thread runs
+// the destructors. The thread is held until the main thread has looked.
+TEST_F(AnimationComponentTest, ADestroyedAnimationLeavesItsClipsAndRenderersBeforeTheDeletingThreadRuns)
+{
+    AnimationClip* wave = MakeClip("Wave", 0.0f, 10.0f);
+    AddClips({wave});
+    m_Animation->Play("Wave", kPlayStopSameLayer);
+    Quarn::GameObject& child = CreateGameObjectWithComponents("Board", "Transform", "MeshRenderer", nullptr);
+    ASSERT_TRUE(child.GetTransformPtr()->SetParent(m_Owner->GetTransformPtr()));
+    Object* renderer = child.QueryComponentByClass(ClassID::Renderer);
+    m_Animation->m_CullingType = Animation::kCullBasedOnRenderers;
+    m_Animation->SetupCulling();
+    ASSERT_EQ(m_Animation->GetCullingRendererCount(), 1);
+    ASSERT_FALSE(wave->GetAttachedStates().IsEmpty());
+    // The board leaves the hierarchy: it outlives the animation, which
+    // still watches its renderer.
+    child.GetTransformPtr()->SetParent(nullptr);
+    ASSERT_EQ(m_Animation->GetCullingRendererCount(), 1);
+    Animation* const animation = m_Animation;
+
+    testsupport::HeldBatchDelete thread;
+    DestroyObjectWithChecks(m_Owner, true);
+    m_Owner = nullptr;
+    m_Animation = nullptr;
+    EXPECT_TRUE(wave->GetAttachedStates().IsEmpty());
+    EXPECT_FALSE(renderer->HasEventCallback(&Animation::OnRendererEvent, animation));
+    thread.Release();
 }
 
 // --- Stored form ---

@@ -10,6 +10,7 @@
 #include "serialize/TypeTree.h"
 #include "serialize/DataFaults.h"
 #include "tests/support/FileDataRead.h"
+#include "tests/support/HeldBatchDelete.h"
 #include <limits>
 #include <string>
 #include <tuple>
@@ -229,6 +230,29 @@ TEST_F(MaterialTest, TagRegistry)
     CleanupShaderTags();
     EXPECT_EQ(ShaderTagIDToName(0), "<unknown tag>");
     EXPECT_EQ(ShaderTagNameToID("Opaque"), 12);
+}
+
+// A material deleted on the batch-delete thread leaves the built list (the
+// main thread's, which goes on linking the materials it builds) on the
+// destroying thread, before that thread (held here until the test has
+// looked) runs its destructor.
+TEST_F(MaterialTest, ADeletedMaterialLeavesTheBuiltListBeforeTheDeletingThreadRuns)
+{
+    RunClassInitializers();
+    Quarn::MaterialListNode* head = Material::GetBuiltMaterialList();
+    ASSERT_NE(head, nullptr);
+    Material* material = Make<Material>();
+    material->LinkToBuiltMaterialList();
+    ASSERT_EQ(head->next->owner, material);
+    const int id = material->GetInstanceID();
+
+    testsupport::HeldBatchDelete thread;
+    BatchDeleteObjects(&id, 1);
+    EXPECT_EQ(head->next, head);
+    EXPECT_EQ(head->prev, head);
+    thread.Release();
+    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    Material::CleanupClass();
 }
 
 // The class hooks: the built-material list lives from the initialise hook

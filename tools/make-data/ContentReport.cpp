@@ -509,6 +509,10 @@ void RunReport::ReportAfterRun()
 {
     using G = Game::GameController;
     G* controller = G::get_Instance();
+    // A report that follows the controller in a scene without one (the boot
+    // scene) has nothing after a run to tell.
+    if (controller == nullptr)
+        return;
     const float now = QE::Time::get_realtimeSinceStartup();
     // The rank screen's states with the rank, and the coins while it is
     // open (a rank-up bonus is credited there).

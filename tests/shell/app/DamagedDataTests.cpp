@@ -1471,4 +1471,24 @@ TEST_F(DamagedFields, RepairedLinksAndAScriptThatThrowsNowAndThenEndTheRunWithSt
     EXPECT_NE(last.find("first in object 130 of the file 'level0': "), std::string::npos) << last;
 }
 
+// The boot scene's report set to follow the game controller (a stored bool
+// of 1, or of 255, which is damage and reads as false), in a scene that has
+// no controller: the run plays on to its frames, its reports asking for the
+// controller find none.
+TEST_F(DamagedFields, TheBootScenesReportSetToFollowTheControllerPlaysOn)
+{
+    const std::vector<FieldDamage> cases = {
+        {"mainData", "MonoBehaviour", "followController", 54, std::string(1, '\x01'), ""},
+        {"mainData", "MonoBehaviour", "followController", 54, std::string(1, '\xff'), ""},
+    };
+    const std::vector<ProgramRun> runs = PlayDamaged(cases, 300);
+    ASSERT_EQ(runs.size(), cases.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].status, i == 0 ? 0 : 3) << runs[i].output;
+        EXPECT_NE(runs[i].output.find("Report: scene \"Slope\" started"), std::string::npos) << runs[i].output;
+    }
+}
+
 } // namespace damageddata
