@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/StoredFieldChecks.h"
 #include "game/services/AssetPackRegistry.h"
 #include "game/services/DebugConsole.h"
 #include "game/services/FileStore.h"
@@ -96,6 +97,41 @@ void SetClips(SoundAssetList* sounds, QE::AudioClip* clip)
     for (int32_t i = 0; sounds != nullptr && i < ListCount(sounds); ++i)
         if (SoundAsset* sound = ListAt(sounds, i); QE::Object::op_Implicit(sound))
             sound->Clip = clip;
+}
+
+// A variant as its pack definition stores it must be usable in its slot:
+// a kind of the slot (the low slot holds a built-in or a bundle variant, the
+// high one may also be the same as the low one), and a bundle variant names
+// a plain file (its cache file, its shipped file and its preference key).
+// Anything else is damage of the file holding the definition: named once,
+// and the variant reads as the built-in one in the low slot and as the low
+// one in the high slot, so that every request on the pack can end.
+void CheckStoredVariant(AssetPackDefinition* definition, AssetVariant* variant, const std::string& path, bool high)
+{
+    if (variant == nullptr)
+        return;
+    const AssetVariantKind fallback = high ? AssetVariantKind::SameAsLow : AssetVariantKind::BuiltIn;
+    const std::string kindField = path + ".Kind";
+    int32_t kind = int32_t(variant->Kind);
+    if (!CheckStoredInt(definition, kindField.c_str(), kind, 0, high ? 2 : 1, int32_t(fallback)))
+    {
+        variant->Kind = AssetVariantKind(kind);
+        return;
+    }
+    if (variant->Kind != AssetVariantKind::BundleFile || HasSafeFileName(variant))
+        return;
+    // A bundle variant without a name is a kind read wrong; one with a name
+    // that could leave its folder is a name read wrong.
+    const std::string name = FileNameOf(variant);
+    const std::string field = name.empty() ? kindField : path + ".FileName";
+    const std::string what = name.empty()
+                                 ? "the value 1 (a bundle file) of a variant that names no file: it reads as " +
+                                       std::to_string(int32_t(fallback))
+                                 : "the file name \"" + ShownName(variant->FileName) +
+                                       "\", which is no plain file name: the variant reads as of the kind " +
+                                       std::to_string(int32_t(fallback));
+    ReportDamagedObjectValue(definition->GetInstanceID(), field.c_str(), what);
+    variant->Kind = fallback;
 }
 
 // Disposes the request when the routine ends, also when its enumerator is
@@ -204,6 +240,9 @@ AssetPack* AssetPack::Create(AssetPackDefinition* definition)
         PlatformSources* sources = ListAt(definition->Sources, i);
         if (sources == nullptr || sources->Platform != DebugConsole::get_Platform())
             continue;
+        const std::string path = "Sources.Array[" + std::to_string(i) + "]";
+        CheckStoredVariant(definition, sources->Low, path + ".Low", false);
+        CheckStoredVariant(definition, sources->High, path + ".High", true);
         auto* pack = static_cast<AssetPack*>(mrt::ObjectNew(mrt::GetClass<AssetPack>()));
         pack->Definition = definition;
         pack->Sources = sources;

@@ -228,7 +228,11 @@ void ItemGroup::OnContentLoaded(bool success, mrt::String* error)
     LogError(std::string(L::kItemContentFailed) + ShownMessage(error));
     Item* failed = SelectedItem;
     ListAdd(FailedItems, failed);
-    SelectNext(Announce);
+    // With no other usable item and none in force, the failed item goes in
+    // without its content: what waits for the group's item (the world the
+    // title is built on) goes on instead of waiting for a load that ended.
+    if (!SelectNext(Announce) && Instance == nullptr)
+        CreateInstance();
     if (ItemManager* manager = ItemManager::get_Instance())
         manager->RaiseItemFailed(failed, error);
 }

@@ -650,5 +650,74 @@ TEST_F(AssetPackTest, AFinishedLoadMarksItsFileAndLeavesThePackLoaded)
     pack->Cancel();
     EXPECT_EQ(pack->State, AssetPackState::Idle);
 }
+// A stored variant that no request can use (a kind outside its slot's, a
+// bundle file of no plain file name) is damage of the definition's file:
+// named once with its field, the variant reads as the built-in one in the
+// low slot and as the low one in the high slot, and a load ends well.
+TEST_F(AssetPackTest, AStoredVariantNoRequestCanUseIsNamedAndReadsAsOneThatLoads)
+{
+    QE::PlayerPrefs::SetInt(S(GameLiterals::kHighQualityKey), 1);
+    const char* kPrefix = "A value read in field Sources.Array[0].";
+    struct Case
+    {
+        int32_t lowKind;
+        const char* lowFile;
+        int32_t highKind;
+        const char* highFile;
+        const char* line; // none when kept
+        AssetVariantKind lowRead;
+        AssetVariantKind highRead;
+    } cases[] = {
+        {0, nullptr, 1, nullptr,
+         "High.Kind is damaged: the value 1 (a bundle file) of a variant that names no file: it reads as 2",
+         AssetVariantKind::BuiltIn, AssetVariantKind::SameAsLow},
+        {0, nullptr, 1, "a/b.pack",
+         "High.FileName is damaged: the file name \"a/b.pack\", which is no plain file name: the variant reads as of "
+         "the kind 2",
+         AssetVariantKind::BuiltIn, AssetVariantKind::SameAsLow},
+        {1, "../x.pack", 2, nullptr,
+         "Low.FileName is damaged: the file name \"../x.pack\", which is no plain file name: the variant reads as of "
+         "the kind 0",
+         AssetVariantKind::BuiltIn, AssetVariantKind::SameAsLow},
+        {2, nullptr, 0, nullptr, "Low.Kind is damaged: the value 2, which is none of its values 0 to 1: it reads as 0",
+         AssetVariantKind::BuiltIn, AssetVariantKind::BuiltIn},
+        {0, nullptr, 7, nullptr, "High.Kind is damaged: the value 7, which is none of its values 0 to 2: it reads as 2",
+         AssetVariantKind::BuiltIn, AssetVariantKind::SameAsLow},
+        {0, nullptr, 1, "high.pack", nullptr, AssetVariantKind::BuiltIn, AssetVariantKind::BundleFile},
+        {1, "low.pack", 2, nullptr, nullptr, AssetVariantKind::BundleFile, AssetVariantKind::SameAsLow},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line != nullptr ? c.line : "kept");
+        auto* definition = QE::ScriptableObject::CreateInstance<AssetPackDefinition>();
+        definition->set_name(S("Stored"));
+        definition->Sources = NewList<PlatformSources>();
+        auto* sources = static_cast<PlatformSources*>(mrt::ObjectNew(mrt::GetClass<PlatformSources>()));
+        sources->Platform = 1;
+        sources->Low = Variant(AssetVariantKind(c.lowKind));
+        sources->Low->FileName = c.lowFile != nullptr ? S(c.lowFile) : nullptr;
+        sources->High = Variant(AssetVariantKind(c.highKind));
+        sources->High->FileName = c.highFile != nullptr ? S(c.highFile) : nullptr;
+        ListAdd(definition->Sources, sources);
+        scenetest::ClearLog();
+        AssetPack* pack = AssetPack::Create(definition);
+        ASSERT_NE(pack, nullptr);
+        std::vector<std::string> lines;
+        for (const std::string& message : Messages())
+            if (message.rfind("A value read", 0) == 0)
+                lines.push_back(message);
+        ASSERT_EQ(lines.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+        {
+            EXPECT_EQ(lines[0], kPrefix + std::string(c.line));
+            // What it reads as ends its request.
+            pack->Load(PackReply());
+            EXPECT_EQ(TakeHeard(), (Heard{"Stored:ok:"}));
+            EXPECT_EQ(pack->State, AssetPackState::Loaded);
+        }
+        EXPECT_EQ(sources->Low->Kind, c.lowRead);
+        EXPECT_EQ(sources->High->Kind, c.highRead);
+    }
+}
 } // namespace
 } // namespace servicetest

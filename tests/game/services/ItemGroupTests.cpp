@@ -178,6 +178,50 @@ TEST_F(ItemGroupTest, FailedContentMovesOnAndTriesEachItemOncePerLoad)
     EXPECT_EQ(group->get_SelectedItem(), broken2);
 }
 
+// A failed load with no other usable item and none in force: the failed
+// item goes in without its content, whether the load fails at once (a
+// refused file name, no cache folder) or later (a download or a bundle load
+// that fails), so that what waits for the group's item goes on.
+TEST_F(ItemGroupTest, AFailedLoadWithNothingInForcePutsTheItemInWithoutItsContent)
+{
+    GameController* controller = New<GameController>("Controller");
+    m_B->BasePrice = 100;
+    m_B->Refresh();
+    auto* broken = New<BrokenItem>("Broken");
+    auto* late = New<LateItem>("Late");
+    struct Case
+    {
+        const char* name;
+        Item* failing;
+    } cases[] = {{"at once", broken}, {"later", late}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The failing item is the default; the other one is locked.
+        ItemGroup* group = NewGroup(c.name, {c.failing, m_B});
+        m_Manager->Groups = mrt::ArrayNewOf<ItemGroup*>(mrt::GetClass<ItemGroup>(), 1);
+        m_Manager->Groups->Items()[0] = group;
+        g_Events.clear();
+        group->LoadSelection();
+        if (c.failing == late)
+        {
+            EXPECT_EQ(group->Instance, nullptr) << "nothing goes in while the load runs";
+            EXPECT_EQ(ListCount(controller->pendingLoads), 1);
+            ASSERT_NE(late->Pending, nullptr);
+            ContentCallback* pending = late->Pending;
+            late->Pending = nullptr;
+            pending->Invoke(false, S("no content"));
+        }
+        EXPECT_EQ(group->get_SelectedItem(), c.failing);
+        ASSERT_NE(group->Instance, nullptr);
+        EXPECT_EQ(U(group->Instance->get_name()), U(c.failing->get_name()));
+        const std::string name = U(c.failing->get_name());
+        EXPECT_EQ(g_Events, (std::vector<std::string>{"changed:" + name, "failed:" + name + ":no content"}));
+        EXPECT_EQ(ListCount(controller->pendingLoads), 0);
+        group->DestroyInstance();
+    }
+}
+
 TEST_F(ItemGroupTest, LookupsCountsAndRunRecords)
 {
     EXPECT_EQ(m_Manager->FindGroup(S("Boards")), m_Group);

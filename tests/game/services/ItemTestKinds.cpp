@@ -15,6 +15,13 @@ MRT_CLASS(BrokenItem, Item, "Game.dll", "", "BrokenItem")
     c.Method<&BrokenItem::DoLoadContent>("LoadContent", kOverride);
 }
 
+MRT_CLASS(LateItem, Item, "Game.dll", "", "LateItem")
+{
+    c.Field("Pending", &LateItem::Pending);
+    c.Method<&LateItem::Constructor>(".ctor", kCtor);
+    c.Method<&LateItem::DoLoadContent>("LoadContent", kOverride);
+}
+
 MRT_CLASS(CountingGoal, Goal, "Game.dll", "", "CountingGoal")
 {
     c.Method<&CountingGoal::Constructor>(".ctor", kCtor);

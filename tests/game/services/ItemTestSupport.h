@@ -32,6 +32,15 @@ struct BrokenItem : Item
     void DoLoadContent(ContentCallback* callback) { callback->Invoke(false, S("no content")); }
 };
 
+// An item whose content load answers later, when the test says so (as a
+// download or a bundle load does).
+struct LateItem : Item
+{
+    ContentCallback* Pending;
+    void Constructor() { Item::Constructor(); }
+    void DoLoadContent(ContentCallback* callback) { Pending = callback; }
+};
+
 // A goal whose progress is a stored integer that reaches 1 when filled.
 struct CountingGoal : Goal
 {

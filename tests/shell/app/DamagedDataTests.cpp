@@ -1377,7 +1377,8 @@ TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateve
 // slots or past a group's items, a step count below the least, a script
 // field's reference to an object of another class than the field's (a
 // script, a transform, a camera: each named as an engine field's reference
-// of the wrong class is), and a behaviour whose script reference
+// of the wrong class is), an asset pack's variant that no load can use
+// (whose run goes on to the title), and a behaviour whose script reference
 // names another script, whose fields then read what the first script's bytes
 // hold and whose scripts throw on most frames: that run ends with status 3
 // and a last line that names the first exception and the object it came from.
@@ -1426,11 +1427,21 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
         {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(51),
          ", field InitialTemplate, to object 51 (Transform), not a MonoBehaviour: it reads as null"},
         {"level0", "MonoBehaviour", "InitialTemplate.m_PathID", 52, I64(94), "to object 94 (Camera), not a MonoBehaviour"},
+        // The world's asset pack stores a variant no load can use (a bundle
+        // file naming no file, a kind outside the low slot's): before, its
+        // failed load held the run in its first state.
+        {"sharedassets1.assets", "MonoBehaviour", "Sources.Array[0].High.Kind", 1735, I32(1),
+         ", field Sources.Array[0].High.Kind, the value 1 (a bundle file) of a variant that names no file: it reads as 2"},
+        {"sharedassets1.assets", "MonoBehaviour", "Sources.Array[0].Low.Kind", 1735, I32(2),
+         ", field Sources.Array[0].Low.Kind, the value 2, which is none of its values 0 to 1: it reads as 0"},
         {"level0", "MonoBehaviour", "m_Script.m_PathID", 52, I64(2), "its scripts threw on "},
     };
     const std::vector<ProgramRun> runs = PlayDamaged(cases, 300);
     ExpectEachNamedOnce(cases, runs);
     ASSERT_EQ(runs.size(), cases.size());
+    // The runs of the damaged pack go on to the title.
+    for (size_t i = cases.size() - 3; i < cases.size() - 1; ++i)
+        EXPECT_NE(runs[i].output.find("Report: state Title at "), std::string::npos) << runs[i].output;
     // The last: most of the 300 frames threw, the first exception named.
     const std::string last = LastLine(runs.back().output);
     int frames = 0, of = 0;
