@@ -405,6 +405,9 @@ def values_unfiltered(kind, typ, value, past, room):
         bits = 16 if "16" in typ else 32
         signed = typ.startswith("SInt")
         top = (1 << (bits - 1)) - 1
+        # One more or one less than a value a table holds (a font's ascender)
+        # is a value a sane table may hold: it is no count or length.
+        near = [(v, kind in ("count", "length")) for v, _ in near]
         return [(0, False), (1, False), ((1 << bits) - 1 if not signed else -1, True), (top, True)] + near
     signed = typ in ("int", "SInt32", "SInt8", "SInt16", "SInt64")
     size = {"UInt8": 1, "SInt8": 1, "char": 1, "UInt16": 2, "SInt16": 2, "unsigned short": 2, "SInt64": 8,

@@ -477,5 +477,24 @@ void Material::CheckStoredValues(TransferFunction& transfer)
         ReportDamagedStoredValue(transfer, field.c_str(), what);
         it = floats.erase(it);
     }
+    // A texture's scale or offset that is not a number or lies past any
+    // scene places no texel: the two read as a whole texture's (1, 1) and
+    // (0, 0), and the texture stays.
+    for (auto& [name, env] : m_SavedProperties.m_TexEnvs)
+    {
+        bool damaged = false;
+        for (float v : {env.m_Scale.x, env.m_Scale.y, env.m_Offset.x, env.m_Offset.y})
+            damaged = damaged || !std::isfinite(v) || std::fabs(v) > kMaxStoredCoordinate;
+        if (!damaged)
+            continue;
+        char what[200];
+        std::snprintf(what, sizeof(what),
+                      "the scale (%g, %g) and offset (%g, %g), which place no texel: they read as (1, 1) and (0, 0)",
+                      double(env.m_Scale.x), double(env.m_Scale.y), double(env.m_Offset.x), double(env.m_Offset.y));
+        const std::string field = std::string("m_SavedProperties.m_TexEnvs ") + name.GetName() + " m_Scale m_Offset";
+        ReportDamagedStoredValue(transfer, field.c_str(), what);
+        env.m_Scale = Vector2f(1.0f, 1.0f);
+        env.m_Offset = Vector2f(0.0f, 0.0f);
+    }
 }
 } // namespace Quarn

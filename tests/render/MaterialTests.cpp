@@ -247,6 +247,7 @@ TEST_F(MaterialTest, ADeletedMaterialLeavesTheBuiltListBeforeTheDeletingThreadRu
     const int id = material->GetInstanceID();
 
     testsupport::HeldBatchDelete thread;
+    Forget(material); // the batch delete frees it
     BatchDeleteObjects(&id, 1);
     EXPECT_EQ(head->next, head);
     EXPECT_EQ(head->prev, head);
@@ -480,6 +481,57 @@ TEST_F(MaterialTest, StoredValuesPastTheirBoundsAreNamedAndReadAsTheShadersOwn)
         EXPECT_EQ(read->GetCustomRenderQueue(), c.queue == 2000 ? 2000 : -1);
         EXPECT_EQ(saved.m_Colors.count(color), c.green == 1.0f ? 1u : 0u);
         EXPECT_EQ(saved.m_Floats.count(cutoff), c.cutoff == 0.5f ? 1u : 0u);
+    }
+    ResetDataFaults();
+}
+
+// A saved texture's scale or offset that is not a number or lies past any
+// scene is named and reads as a whole texture's; one at the bound is kept.
+TEST_F(MaterialTest, AStoredTextureScaleOrOffsetPastAnySceneIsNamedAndReadsAsAWholeTexture)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector2f scale, offset;
+        const char* named; // null: kept
+    };
+    const Case cases[] = {
+        {Vector2f(-1e8f, 1.0f), Vector2f(0.0f, 0.0f), "the scale (-1e+08, 1) and offset (0, 0), which place no texel"},
+        {Vector2f(1.0f, 1.0f), Vector2f(0.0f, -inf), "the scale (1, 1) and offset (0, -inf), which place no texel"},
+        {Vector2f(2.0f, kMaxStoredCoordinate), Vector2f(-kMaxStoredCoordinate, 0.5f), nullptr},
+    };
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.named != nullptr ? c.named : "kept");
+        Material* stored = Make<Material>();
+        Quarn::QuarnTexEnv env;
+        env.m_Scale = c.scale;
+        env.m_Offset = c.offset;
+        stored->GetSavedProperties().m_TexEnvs[mainTex] = env;
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*stored, image, 0);
+        ResetDataFaults();
+        Material* read = Make<Material>();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "quarn default resources");
+        const Quarn::QuarnTexEnv& got = read->GetSavedProperties().m_TexEnvs.at(mainTex);
+        if (c.named == nullptr)
+        {
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            EXPECT_EQ(got.m_Scale, c.scale);
+            EXPECT_EQ(got.m_Offset, c.offset);
+            continue;
+        }
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'quarn default resources' has in object 0, field "
+                                            "m_SavedProperties.m_TexEnvs _MainTex m_Scale m_Offset, " +
+                                                std::string(c.named),
+                                            0),
+                  0u)
+            << GetFirstDataFault();
+        EXPECT_EQ(got.m_Scale, Vector2f(1.0f, 1.0f));
+        EXPECT_EQ(got.m_Offset, Vector2f(0.0f, 0.0f));
     }
     ResetDataFaults();
 }
