@@ -1,4 +1,5 @@
 #include "scene/CloneObject.h"
+#include "core/log/LogOutput.h"
 #include "serialize/AfterLoadQueue.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObject.h"
@@ -14,6 +15,7 @@
 #include "serialize/StoredValueChecks.h"
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using Quarn::Component;
 using Quarn::GameObject;
@@ -189,8 +191,52 @@ void FinishClonedObjects(TempRemapTable& remap)
     queue.RunAfterLoad(4, false);
 }
 
+namespace
+{
+// The objects (a game object for a hierarchy) whose copies are being made on
+// this thread, from the first copied byte to the last copy's Awake. A copy
+// asked for from within one of them (an Awake of the copy that instantiates
+// its own original) would copy itself again without end, over a hierarchy
+// whose copies are not yet whole: it is refused.
+thread_local std::vector<int> t_BeingCopied;
+
+class CopyInProgress
+{
+public:
+    explicit CopyInProgress(Object& object)
+    {
+        Object* root = &object;
+        if (object.IsDerivedFromClassID(ClassID::Component))
+            if (GameObject* owner = static_cast<Component&>(object).GetGameObjectPtr())
+                root = owner;
+        m_ID = root->GetInstanceID();
+        m_Refused = std::find(t_BeingCopied.begin(), t_BeingCopied.end(), m_ID) != t_BeingCopied.end();
+        if (m_Refused)
+            ReportError(LogModeError, 0,
+                        "Instantiate of '%s' while a copy of it is being made is refused: the copy would copy itself again "
+                        "without end",
+                        root->GetName());
+        else
+            t_BeingCopied.push_back(m_ID);
+    }
+    ~CopyInProgress()
+    {
+        if (!m_Refused)
+            t_BeingCopied.pop_back();
+    }
+    bool Refused() const { return m_Refused; }
+
+private:
+    int m_ID = 0;
+    bool m_Refused = false;
+};
+} // namespace
+
 Object* CloneObject(Object& object)
 {
+    const CopyInProgress copying(object);
+    if (copying.Refused())
+        return nullptr;
     TempRemapTable remap{LabelledAllocator<std::pair<int, int>>(kMemTempAlloc)};
     remap.reserve(64);
     Object* clone = CloneObjectImpl(object, remap);
@@ -220,6 +266,9 @@ Object* InstantiateObjectAt(Object& object, const Vector3f& position, const Quat
 
 Object* InstantiateObject(Object& object, const Vector3f& position, const Quaternionf& rotation)
 {
+    const CopyInProgress copying(object);
+    if (copying.Refused())
+        return nullptr;
     TempRemapTable remap{LabelledAllocator<std::pair<int, int>>(kMemTempAlloc)};
     remap.reserve(64);
     Object* clone = InstantiateObjectAt(object, position, rotation, remap);

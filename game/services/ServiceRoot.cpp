@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/services/GameLog.h"
 #include "game/services/GameResourceManager.h"
+#include "game/StoredFieldChecks.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/device/SystemInfo.h"
@@ -40,7 +41,17 @@ void ServiceRoot::InstantiateAll(GameObjectArray* prefabs)
             LogError(GameLiterals::kServicePrefabMissing);
             continue;
         }
+        // A prefab that is the root's own game object would copy the root
+        // again from the copy's Awake, without end: stored, it is damage.
+        if (prefab == get_gameObject())
+        {
+            ReportDamagedObjectValue(GetInstanceID(), "CommonPrefabs",
+                                     "the service root's own game object, which would copy itself without end: it is left out");
+            continue;
+        }
         QE::GameObject* child = QE::Object::Instantiate(prefab);
+        if (!QE::Object::op_Implicit(child))
+            continue;
         child->set_name(prefab->get_name());
         child->get_transform()->set_parent(get_transform());
     }

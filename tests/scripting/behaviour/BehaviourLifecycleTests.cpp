@@ -331,6 +331,33 @@ TEST_F(LifecycleTest, APooledPrefabWhoseScriptThrowsInAwakeLeavesTheFrameGoingOn
     DestroyNow(holder);
 }
 
+// A pool whose prefab is its own game object: each copy's Awake would copy
+// the original again, while its copy is still being made, without end. The
+// copy made from within a copy of the same object is refused with a line,
+// and each Awake goes on without it.
+TEST_F(LifecycleTest, ACopyAskedForWhileACopyOfTheSameObjectIsBeingMadeIsRefused)
+{
+    Quarn::GameObject& holder = NewGameObject("Pool");
+    holder.SetActive(false);
+    ASSERT_NE(AddScript(holder, mrt::GetClass<lifecycle::Pool>()), nullptr);
+    lifecycle::Pool::s_Prefab = &holder;
+    scenetest::ClearLog();
+    holder.SetActive(true);
+    // The holder's own Awake copies it twice; each copy's Awake is refused
+    // both of its copies of the holder, whose copy is being made.
+    EXPECT_EQ(TakeEvents(), (Events{"Pool.Awake", "Pool.Awake", "Pool.no copy", "Pool.no copy", "Pool.filled", "Pool.copy",
+                                    "Pool.Awake", "Pool.no copy", "Pool.no copy", "Pool.filled", "Pool.copy", "Pool.filled"}));
+    EXPECT_EQ(scenetest::CountLog("Instantiate of 'Pool' while a copy of it is being made is refused: the copy would copy "
+                                  "itself again without end"),
+              4);
+    lifecycle::Pool::s_Prefab = nullptr;
+    for (int id : lifecycle::Pool::s_Copies)
+        if (Object* copy = FindObjectInInstanceIDMap(id))
+            DestroyNow(*static_cast<Quarn::GameObject*>(copy));
+    lifecycle::Pool::s_Copies.clear();
+    DestroyNow(holder);
+}
+
 // A game object that a damaged file left without its transform: a script's
 // transform is null (never the script itself, or another component, taken
 // for a transform), using it raises a null reference exception that ends

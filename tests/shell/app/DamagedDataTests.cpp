@@ -1412,6 +1412,9 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
          ", field followController, a bool stored as 255, which is neither 0 nor 1: it reads as false"},
         {"level0", "Camera", "orthographic", 94, std::string(1, '\xff'),
          ", field orthographic, a bool stored as 255, which is neither 0 nor 1: it reads as its default"},
+        // The services' root told to copy its own game object.
+        {"sharedassets1.assets", "MonoBehaviour", "CommonPrefabs.Array[2].m_PathID", 138, I64(136),
+         ", field CommonPrefabs, the service root's own game object, which would copy itself without end: it is left out"},
         // A shop category's group name cut by one letter names no group.
         {"sharedassets1.assets", "MonoBehaviour", "categories.Array[1].groupNames.Array[0]", 0, I32(9),
          ", field categories.Array[1].groupNames, the group name 'Character', which names no item group: the category "
