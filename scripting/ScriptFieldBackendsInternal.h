@@ -203,9 +203,10 @@ void ReadCallback(const ScriptFieldCommandData& data, ScriptFieldTransferState& 
 // game's stated bound (GetMaxStoredScriptNumber: a float, a vector's or
 // colour's component, a double, a 32-bit int), or a bool stored as other than 0 or 1, means nothing to any script:
 // it is damage, named once a field with the file, the object and the field
-// (serialize/StoredValueChecks.h), and each damaged number reads as 0 (a
-// bool as false). The values are count values of the kind; answers whether
-// they were kept.
+// (serialize/StoredValueChecks.h). Each damaged number of a list reads as 0
+// (a bool as false); a field with a damaged number keeps the value its class
+// gave it (the readers do not store it). The values are count values of the
+// kind; answers whether they were kept.
 bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, int kind, void* value, uint32_t count);
 
 // The handler table of each back end.

@@ -158,8 +158,10 @@ void SafeReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferS
         std::memcpy(static_cast<void*>(&value), state.FieldAddress(data.offset), sizeof(T));
     SafeReadMatchByName match(visitor);
     visitor.Transfer(value, data.fieldName);
-    if (visitor.DidReadLastField())
-        CheckStoredScriptNumbers(visitor.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, &value, 1);
+    // A damaged value leaves the field as it was, its class's default.
+    if (visitor.DidReadLastField() &&
+        !CheckStoredScriptNumbers(visitor.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, &value, 1))
+        return;
     if (state.base != nullptr)
         std::memcpy(state.FieldAddress(data.offset), &value, sizeof(T));
 }

@@ -240,7 +240,7 @@ ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, Scrip
 
 // The largest size a stored script number may have: a game states it for its
 // scripts' numbers (distances, times, counts, colours), and a stored number
-// past it is damage of its file (it reads as 0). Unbounded
+// past it is damage of its file (it reads as its default). Unbounded
 // until a game states one; a bound that is not a positive number is none.
 void SetMaxStoredScriptNumber(double limit);
 double GetMaxStoredScriptNumber();

@@ -51,8 +51,10 @@ void ReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferState
     ReadKindValue(reader, data.scriptKind, value);
     if (AlignsAfterSingle(data.scriptKind))
         reader.Align();
-    CheckStoredScriptNumbers(reader.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, value, 1);
-    if (state.base != nullptr)
+    // A damaged value leaves the field as its class made it: the field's own
+    // checks (a size's bound, a count's default) then see their default.
+    const bool kept = CheckStoredScriptNumbers(reader.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, value, 1);
+    if (kept && state.base != nullptr)
         std::memcpy(state.FieldAddress(data.offset), value, size_t(GetKindLayout(data.scriptKind).size));
 }
 
@@ -211,7 +213,10 @@ bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, 
         return std::string(text);
     };
     auto pastBound = [&](const std::string& number) {
-        return "the value " + number + ", past any number a script is written for (" + shown(most) + "): it reads as 0";
+        return "the value " + number + ", past any number a script is written for (" + shown(most) + "): it reads as its default";
+    };
+    auto noNumber = [&](float number) {
+        return "the value " + shown(double(number)) + ", which the maths it feeds cannot use: it reads as its default";
     };
     switch (kind)
     {
@@ -221,7 +226,7 @@ bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, 
         for (uint32_t i = 0; i < count; ++i)
             if (bytes[i] > 1)
             {
-                damaged("a bool stored as " + std::to_string(bytes[i]) + ", which is neither 0 nor 1: it reads as false");
+                damaged("a bool stored as " + std::to_string(bytes[i]) + ", which is neither 0 nor 1: it reads as its default");
                 bytes[i] = 0;
             }
         return kept;
@@ -247,8 +252,7 @@ bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, 
         for (uint32_t i = 0; i < count; ++i)
             if (!std::isfinite(numbers[i]) || std::fabs(numbers[i]) > most)
             {
-                damaged(std::isfinite(numbers[i]) ? pastBound(shown(numbers[i]))
-                                                  : DescribeDamagedFloat(float(numbers[i]), 0.0f));
+                damaged(std::isfinite(numbers[i]) ? pastBound(shown(numbers[i])) : noNumber(float(numbers[i])));
                 numbers[i] = 0.0;
             }
         return kept;
@@ -260,7 +264,7 @@ bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, 
     for (uint32_t i = 0; i < floats; ++i)
         if (!std::isfinite(numbers[i]) || std::fabs(numbers[i]) > most)
         {
-            damaged(std::isfinite(numbers[i]) ? pastBound(shown(numbers[i])) : DescribeDamagedFloat(numbers[i], 0.0f));
+            damaged(std::isfinite(numbers[i]) ? pastBound(shown(numbers[i])) : noNumber(numbers[i]));
             numbers[i] = 0.0f;
         }
     return kept;

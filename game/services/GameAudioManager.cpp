@@ -1,4 +1,5 @@
 #include "game/services/GameAudioManager.h"
+#include "game/services/StoredPreferences.h"
 #include "game/GameLiterals.h"
 #include "game/services/GameLog.h"
 #include "platform/runtime/MrtAction.h"
@@ -284,19 +285,19 @@ void GameAudioManager::Start()
                 player->get_transform()->set_parent(listener);
         get_transform()->set_parent(listener);
     }
-    SoundOn = QE::PlayerPrefs::GetInt(ManagedText(GameLiterals::kSoundOffKey)) == 0;
-    MusicOn = QE::PlayerPrefs::GetInt(ManagedText(GameLiterals::kMusicOffKey)) == 0;
+    SoundOn = StoredPreferenceSwitch(GameLiterals::kSoundOffKey, 0) == 0;
+    MusicOn = StoredPreferenceSwitch(GameLiterals::kMusicOffKey, 0) == 0;
     SwitchesLoaded = true;
 }
 
 bool GameAudioManager::get_SoundOn()
 {
-    return SwitchesLoaded ? SoundOn : QE::PlayerPrefs::GetInt(ManagedText(GameLiterals::kSoundOffKey)) == 0;
+    return SwitchesLoaded ? SoundOn : StoredPreferenceSwitch(GameLiterals::kSoundOffKey, 0) == 0;
 }
 
 bool GameAudioManager::get_MusicOn()
 {
-    return SwitchesLoaded ? MusicOn : QE::PlayerPrefs::GetInt(ManagedText(GameLiterals::kMusicOffKey)) == 0;
+    return SwitchesLoaded ? MusicOn : StoredPreferenceSwitch(GameLiterals::kMusicOffKey, 0) == 0;
 }
 
 void GameAudioManager::set_SoundOn(bool value)

@@ -1,4 +1,5 @@
 #include "game/services/GameResourceManager.h"
+#include "game/services/StoredPreferences.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/services/AssetPackRegistry.h"
@@ -102,7 +103,12 @@ bool GameResourceManager::IsHighQualityGeneration(int32_t generation)
     }
 }
 
-bool GameResourceManager::get_HighQuality() { return QE::PlayerPrefs::GetInt(Statics().QualityKey) == 1; }
+bool GameResourceManager::get_HighQuality()
+{
+    // A damaged flag reads as the device's own quality.
+    const int32_t own = IsHighQualityGeneration(QE::iOS::Device::get_generation()) ? 1 : 0;
+    return StoredPreferenceSwitch(GameLiterals::kHighQualityKey, own) == 1;
+}
 
 void GameResourceManager::set_HighQuality(bool value)
 {

@@ -692,9 +692,10 @@ TEST_F(ScriptFieldTest, EveryKindRoundTripsThroughWriteAndRead)
 }
 
 // A stored number that is not one, or infinite, means nothing to any script:
-// each field holding one is named once and reads as 0 there, whatever kind
-// of value holds the floats (a vector, a matrix, a nested struct, an array's
-// elements); the finite numbers around it are kept.
+// each field holding one is named once, whatever kind of value holds the
+// floats (a vector, a matrix, a nested struct, an array's elements). Such a
+// field keeps the value its class gave it (here 0 throughout); in an array
+// the damaged number reads as 0 and the finite numbers around it are kept.
 TEST_F(ScriptFieldTest, NumbersThatAreNoNumbersReadAsZeroAndAreNamed)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -715,11 +716,11 @@ TEST_F(ScriptFieldTest, NumbersThatAreNoNumbersReadAsZeroAndAreNamed)
     EXPECT_EQ(Read(b, written), written.size());
     EXPECT_EQ(b->single, 0.0f);
     EXPECT_EQ(b->dbl, 0.0);
-    EXPECT_EQ(b->v3.x, 3.0f);
+    EXPECT_EQ(b->v3.x, 0.0f);
     EXPECT_EQ(b->v3.y, 0.0f);
-    EXPECT_EQ(b->v3.z, 5.0f);
+    EXPECT_EQ(b->v3.z, 0.0f);
     EXPECT_EQ(b->matrix.m12, 0.0f);
-    EXPECT_EQ(b->matrix.m00, 2.0f);
+    EXPECT_EQ(b->matrix.m00, 0.0f);
     EXPECT_EQ(b->color.a, 0.5f);
     EXPECT_EQ(b->point.x, 0.0f);
     EXPECT_EQ(b->point.y, 7.0f);
@@ -734,7 +735,7 @@ TEST_F(ScriptFieldTest, NumbersThatAreNoNumbersReadAsZeroAndAreNamed)
     for (const char* field : {"single", "dbl", "v3", "matrix", "x", "doubles", "vectors"})
         EXPECT_EQ(CountLog(std::string("A value read in field ") + field + " is damaged"), 1) << field;
     EXPECT_EQ(CountLog("A value read in field single is damaged: the value nan, which the maths it feeds cannot use: "
-                       "it reads as 0"),
+                       "it reads as its default"),
               1);
     // Finite numbers read as they are.
     g_Log.clear();
@@ -744,10 +745,11 @@ TEST_F(ScriptFieldTest, NumbersThatAreNoNumbersReadAsZeroAndAreNamed)
 }
 
 // Past the bound a game states for its scripts' numbers, a stored number is
-// damage as one that is no number is: named once a field, read as 0. A bool
-// stored as other than 0 or 1 is damage whatever the bound. Numbers at the
-// bound, and every number while none is stated, are kept.
-TEST_F(ScriptFieldTest, NumbersPastTheStatedBoundAndBoolsOtherThanZeroOrOneAreNamedAndReadAsZero)
+// damage as one that is no number is: named once a field, which keeps its
+// class's value (0 here; an array's element reads as 0). A bool stored as
+// other than 0 or 1 is damage whatever the bound. Numbers at the bound, and
+// every number while none is stated, are kept.
+TEST_F(ScriptFieldTest, NumbersPastTheStatedBoundAndBoolsOtherThanZeroOrOneAreNamedAndKeepTheirDefault)
 {
     struct Bound
     {
@@ -771,7 +773,7 @@ TEST_F(ScriptFieldTest, NumbersPastTheStatedBoundAndBoolsOtherThanZeroOrOneAreNa
     EXPECT_EQ(kept->i32, INT32_MAX);
     EXPECT_EQ(kept->single, 1e7f);
     EXPECT_EQ(CountLog("is damaged"), 1); // the bool alone
-    EXPECT_EQ(CountLog("A value read in field flag is damaged: a bool stored as 2, which is neither 0 nor 1: it reads as false"), 1);
+    EXPECT_EQ(CountLog("A value read in field flag is damaged: a bool stored as 2, which is neither 0 nor 1: it reads as its default"), 1);
 
     SetMaxStoredScriptNumber(1e6);
     g_Log.clear();
@@ -781,16 +783,16 @@ TEST_F(ScriptFieldTest, NumbersPastTheStatedBoundAndBoolsOtherThanZeroOrOneAreNa
     EXPECT_EQ(b->u32, 0u);
     EXPECT_EQ(b->single, 0.0f);
     EXPECT_EQ(b->dbl, 0.0);
-    EXPECT_EQ(b->v3.x, 1e6f);
+    EXPECT_EQ(b->v3.x, 0.0f); // one component past the bound: the field keeps its default
     EXPECT_EQ(b->v3.y, 0.0f);
-    EXPECT_EQ(b->v3.z, -1e6f);
+    EXPECT_EQ(b->v3.z, 0.0f);
     EXPECT_EQ(b->ints->Items()[0], 5);
     EXPECT_EQ(b->ints->Items()[1], 0);
     EXPECT_EQ(b->ints->Items()[2], -1000000);
     EXPECT_FALSE(b->flag);
     EXPECT_EQ(CountLog("is damaged"), 7);
     EXPECT_EQ(CountLog("A value read in field i32 is damaged: the value 2147483647, past any number a script is written "
-                       "for (1e+06): it reads as 0"),
+                       "for (1e+06): it reads as its default"),
               1);
     EXPECT_EQ(CountLog("A value read in field single is damaged: the value 1e+07, past any number"), 1);
     for (const char* field : {"u32", "dbl", "v3", "ints", "flag"})

@@ -1,4 +1,5 @@
 #include "game/frontend/menus/SettingToggles.h"
+#include "game/services/StoredPreferences.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ObjectChecks.h"
@@ -18,7 +19,7 @@ mrt::String* PreferenceKey() { return mrt::StringNew(GameLiterals::kPreferenceTo
 GameAudioManager* Audio() { return Checked(GameAudioManager::get_Instance()); }
 } // namespace
 
-bool PreferenceToggle::Value() { return QE::PlayerPrefs::GetInt(PreferenceKey()) == 0; }
+bool PreferenceToggle::Value() { return StoredPreferenceSwitch(GameLiterals::kPreferenceToggleKey, 0) == 0; }
 void PreferenceToggle::SetTo(bool value) { QE::PlayerPrefs::SetInt(PreferenceKey(), value ? 0 : 1); }
 
 bool QualityToggle::Value() { return GameResourceManager::get_HighQuality(); }

@@ -4,6 +4,7 @@
 // registration. The state machine, scoring, the world, the panels and the
 // touch input are in the GameController*.cpp files beside it.
 #include "game/gameplay/controller/GameController.h"
+#include "game/services/StoredPreferences.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
@@ -402,7 +403,7 @@ void GameController::TickRunStarting()
     SetState(kStatePlaying);
     MissionManager* missions = Checked(MissionManager::get_Instance());
     if (missions->get_ClaimedCount() >= 1 && !ViewSpawnerActive() &&
-        QE::PlayerPrefs::GetInt(Literal(L::kGoalsPanelOffKey)) == 0)
+        StoredPreferenceSwitch(L::kGoalsPanelOffKey, 0) == 0)
         missions->ShowPanel(true);
 }
 

@@ -2,6 +2,8 @@
 // starts over the four players, jingles, and the logarithmic fade.
 #include "AudioTestSupport.h"
 #include "game/GameLiterals.h"
+#include "game/services/StoredPreferences.h"
+#include "platform/ios/DamagedHomeFiles.h"
 #include <cmath>
 #include <string>
 #include <vector>
@@ -79,6 +81,46 @@ TEST_F(GameAudioTest, StoredSwitchesAreReadAtStart)
     Frame();
     EXPECT_TRUE(manager->get_SoundOn());
     EXPECT_FALSE(manager->get_MusicOn());
+}
+
+// A switch stored as neither 0 nor 1 (a damaged user defaults file) reads as
+// its fallback, and the file is noted once as damaged with the key and the
+// value; 0, 1 and an absent key are read as they are, with nothing noted.
+TEST_F(GameAudioTest, StoredSwitchesOtherThanZeroOrOneAreDamageAndReadAsTheirFallback)
+{
+    struct Case
+    {
+        int32_t stored; // INT32_MIN: no key
+        int32_t read;
+        bool noted;
+    };
+    const Case cases[] = {{INT32_MIN + 1, 0, true}, {0, 0, false}, {1, 1, false}, {2, 0, true}, {INT32_MAX, 0, true},
+                          {-1, 0, true}, {INT32_MIN, 0, false}};
+    const char* key = "test_switch_off";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        ios::ResetDamagedHomeFiles();
+        if (c.stored == INT32_MIN)
+            QE::PlayerPrefs::DeleteKey(S(key));
+        else
+            QE::PlayerPrefs::SetInt(S(key), c.stored);
+        EXPECT_EQ(StoredPreferenceSwitch(key, 0), c.read);
+        EXPECT_EQ(StoredPreferenceSwitch(key, 0), c.read);
+        const std::vector<ios::DamagedHomeFile> noted = ios::GetDamagedHomeFiles();
+        ASSERT_EQ(noted.size(), c.noted ? 1u : 0u);
+        if (c.noted)
+            EXPECT_EQ(noted[0].what, "holds the key 'test_switch_off' as " + std::to_string(c.stored) +
+                                         ", which is neither 0 nor 1: it reads as 0");
+    }
+    // The sound switch stored damaged reads on.
+    ios::ResetDamagedHomeFiles();
+    QE::PlayerPrefs::SetInt(S(GameLiterals::kSoundOffKey), 7);
+    GameAudioManager* manager = NewManager();
+    Frame();
+    EXPECT_TRUE(manager->get_SoundOn());
+    EXPECT_EQ(ios::GetDamagedHomeFiles().size(), 1u);
+    ios::ResetDamagedHomeFiles();
 }
 
 TEST_F(GameAudioTest, MusicFadesInThenCrossFadesAndTheSameTrackOnlySetsItsVolume)

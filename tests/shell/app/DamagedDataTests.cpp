@@ -387,12 +387,12 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
     };
     const FieldCase fieldCases[] = {
         {"Lead", f32(std::numeric_limits<float>::quiet_NaN()),
-         ", field Lead, the value nan, which the maths it feeds cannot use: it reads as 0"},
+         ", field Lead, the value nan, which the maths it feeds cannot use: it reads as its default"},
         {"HoverHeight", f32(3e38f),
-         ", field HoverHeight, the value 3e+38, past any number a script is written for (1e+06): it reads as 0"},
+         ", field HoverHeight, the value 3e+38, past any number a script is written for (1e+06): it reads as its default"},
         {"MaxContacts", u32(0), ", field MaxContacts, the value 0, which is none of its values 1 to 256: it reads as 4"},
         {"Rank", u32(16777216),
-         ", field Rank, the value 16777216, past any number a script is written for (1e+06): it reads as 0"},
+         ", field Rank, the value 16777216, past any number a script is written for (1e+06): it reads as its default"},
     };
     {
         const ProgramRun listing = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " --fields " +
@@ -1401,15 +1401,15 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
         // An item group's default item past its items; a slope template's
         // largest step count below its smallest.
         {"level0", "MonoBehaviour", "Groups.Array[1].DefaultIndex", 110, I32(INT32_MAX),
-         ", field DefaultIndex, the value 2147483647, past any number a script is written for (1e+06): it reads as 0"},
+         ", field DefaultIndex, the value 2147483647, past any number a script is written for (1e+06): it reads as its default"},
         {"level0", "MonoBehaviour", "Groups.Array[1].DefaultIndex", 110, I32(7),
          ", field Groups.Array[1].DefaultIndex, the value 7, which is none of its values -1 to "},
         // Past the bound the game states for its stored numbers, and bools
         // stored as neither 0 nor 1, of a script and of an engine class.
         {"level0", "MonoBehaviour", "ShownPoint.z", 175, F32(1e7f),
-         ", field ShownPoint, the value 1e+07, past any number a script is written for (1e+06): it reads as 0"},
+         ", field ShownPoint, the value 1e+07, past any number a script is written for (1e+06): it reads as its default"},
         {"level0", "MonoBehaviour", "followController", 268, std::string(1, '\xff'),
-         ", field followController, a bool stored as 255, which is neither 0 nor 1: it reads as false"},
+         ", field followController, a bool stored as 255, which is neither 0 nor 1: it reads as its default"},
         {"level0", "Camera", "orthographic", 94, std::string(1, '\xff'),
          ", field orthographic, a bool stored as 255, which is neither 0 nor 1: it reads as its default"},
         // The services' root told to copy its own game object.
@@ -1486,7 +1486,7 @@ TEST_F(DamagedFields, RepairedLinksAndAScriptThatThrowsNowAndThenEndTheRunWithSt
 }
 
 // The boot scene's report set to follow the game controller (a stored bool
-// of 1, or of 255, which is damage and reads as false), in a scene that has
+// of 1, or of 255, which is damage and reads as the default), in a scene that has
 // no controller: the run plays on to its frames, its reports asking for the
 // controller find none.
 TEST_F(DamagedFields, TheBootScenesReportSetToFollowTheControllerPlaysOn)
