@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <set>
 #include <string_view>
 
@@ -150,12 +152,19 @@ void WriteConsole(int level, const char* format, ...)
 // The log's written entries. An entry the same as the one before it (a
 // fault met on every frame) is written at most kWrittenCopies times in a row:
 // the further copies are counted and one line gives their count when another
-// entry, a console text or the process's end comes. Past kLogByteLimit bytes of entries no further entry is
+// entry, a console text or the process's end comes. An entry is written at
+// most kWrittenCopiesInAll times in all, whatever comes between its copies. Past kLogByteLimit bytes of entries no further entry is
 // written, so that a run of any length on any data writes a bounded log;
 // console texts (the program's own lines, its last line among them) are
 // still written. A new console hook or log callback starts afresh.
 const size_t kLogByteLimit = size_t(32) << 20;
 const unsigned kWrittenCopies = 3;
+// An entry written this many times in all (faults met on every frame that
+// alternate with others, which no run of copies catches) is then counted,
+// not written: one line at the process's end gives the count. The texts are
+// told apart by a hash, at most kCountedTexts of them.
+const unsigned kWrittenCopiesInAll = 20;
+const size_t kCountedTexts = 4096;
 
 struct LogRepeats
 {
@@ -168,6 +177,16 @@ struct LogRepeats
     unsigned copies = 0;             // copies of the last entry written in a row
     size_t written = 0;
     unsigned long long dropped = 0;
+    // Copies written of each entry, by its hash: an open-addressed table of
+    // fixed size (no allocation while logging); a full table counts no more.
+    struct Counted
+    {
+        size_t hash = 0;
+        unsigned copies = 0;
+    };
+    Counted copiesInAll[kCountedTexts];
+    size_t countedTexts = 0;
+    unsigned long long beyondCopiesInAll = 0;  // copies not written past kWrittenCopiesInAll
     bool atExit = false;
 };
 
@@ -192,9 +211,36 @@ void WritePendingRepeatsAtExit()
     LogRepeats& state = Repeats();
     Mutex::AutoLock lock(state.mutex);
     WritePendingRepeats(state);
+    if (state.beyondCopiesInAll != 0)
+        WriteConsole(0, "%llu further copies of log entries written %u times were not written\n", state.beyondCopiesInAll,
+                     kWrittenCopiesInAll);
+    state.beyondCopiesInAll = 0;
     if (state.dropped != 0)
         WriteConsole(0, "%llu further log entries were not written\n", state.dropped);
     state.dropped = 0;
+}
+
+// With the lock held: the copies of the entry written so far, this one
+// counted (0 when the table is full and the entry not in it).
+unsigned CopiesInAll(LogRepeats& state, const std::string& entry)
+{
+    size_t hash = std::hash<std::string_view>()(std::string_view(entry));
+    hash = hash == 0 ? 1 : hash;  // 0 marks a free slot
+    for (size_t probe = 0; probe < kCountedTexts; ++probe)
+    {
+        LogRepeats::Counted& slot = state.copiesInAll[(hash + probe) % kCountedTexts];
+        if (slot.hash == hash)
+            return ++slot.copies;
+        if (slot.hash == 0)
+        {
+            if (state.countedTexts * 4 >= kCountedTexts * 3)
+                return 0;  // nearly full: new texts are not counted
+            ++state.countedTexts;
+            slot.hash = hash;
+            return slot.copies = 1;
+        }
+    }
+    return 0;
 }
 
 // An entry is a copy of the last when its text, level, mode and object are.
@@ -226,6 +272,11 @@ void WriteLogEntry(int level, int mode, int instanceID, const std::string& entry
     state.lastLevel = level;
     state.lastMode = mode;
     state.lastInstanceID = instanceID;
+    if (CopiesInAll(state, entry) > kWrittenCopiesInAll)
+    {
+        ++state.beyondCopiesInAll;
+        return;
+    }
     if (state.written >= kLogByteLimit)
     {
         ++state.dropped;
@@ -257,6 +308,10 @@ void ForgetLogRepeats()
     state.copies = 0;
     state.written = 0;
     state.dropped = 0;
+    for (LogRepeats::Counted& slot : state.copiesInAll)
+        slot = LogRepeats::Counted();
+    state.countedTexts = 0;
+    state.beyondCopiesInAll = 0;
 }
 }
 

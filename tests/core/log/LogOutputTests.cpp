@@ -402,6 +402,25 @@ TEST_F(LogOutputTest, AnEntryRepeatedIsWrittenOnceWithItsCount)
          },
          {"same\n \n(Filename:  Line: 1)\n\n", "same\n \n(Filename:  Line: 2)\n\n", "same\n \n(Filename:  Line: 2)\n\n",
           "same\n \n(Filename:  Line: 2)\n\n", "same\n \n(Error: 5 Filename:  Line: 2)\n\n"}},
+        // Alternating entries met on every frame (an exception and its
+        // stack's line): each is written 20 times in all, then counted.
+        {"alternating entries fifty times",
+         [] {
+             for (int i = 0; i < 50; ++i)
+             {
+                 ReportError(LogModeError, 0, "a");
+                 ReportError(LogModeError, 0, "b");
+             }
+         },
+         [] {
+             std::vector<std::string> twenty;
+             for (int i = 0; i < 20; ++i)
+             {
+                 twenty.push_back("a\n \n(Filename:  Line: 0)\n\n");
+                 twenty.push_back("b\n \n(Filename:  Line: 0)\n\n");
+             }
+             return twenty;
+         }()},
         {"alternating entries",
          [] {
              for (int i = 0; i < 2; ++i)
