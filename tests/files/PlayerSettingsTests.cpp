@@ -181,15 +181,7 @@ TEST_F(PlayerSettingsTest, StoredSettingsPastTheirValuesAreNamed)
         PlayerSettings* read = Produce<PlayerSettings>();
         testsupport::ReadObjectAsFileData(*read, image, 0, "mainData");
         EXPECT_TRUE(c.read(*read));
-        if (c.field == nullptr)
-        {
-            EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
-            continue;
-        }
-        EXPECT_EQ(GetDataFaultCount(), 1u);
-        EXPECT_EQ(GetFirstDataFault().rfind("the file 'mainData' has in object 0, field " + std::string(c.field) + ", ", 0),
-                  0u)
-            << GetFirstDataFault();
+        testsupport::ExpectNothingOrTheFieldNamed("mainData", c.field);
     }
     ResetDataFaults();
 }

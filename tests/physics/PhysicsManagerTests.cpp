@@ -255,15 +255,7 @@ TEST_F(PhysicsManagerTest, StoredSettingsPastTheirBoundsAreNamed)
         testsupport::ReadObjectAsFileData(*copy, image, 0, "mainData");
         EXPECT_TRUE(c.read(*copy));
         Destroy(copy);
-        if (c.field == nullptr)
-        {
-            EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
-            continue;
-        }
-        EXPECT_EQ(GetDataFaultCount(), 1u);
-        EXPECT_EQ(GetFirstDataFault().rfind("the file 'mainData' has in object 0, field " + std::string(c.field) + ", ", 0),
-                  0u)
-            << GetFirstDataFault();
+        testsupport::ExpectNothingOrTheFieldNamed("mainData", c.field);
     }
     ResetDataFaults();
 }

@@ -5,8 +5,11 @@
 #include "core/memory/DynamicArray.h"
 #include "scene/Object.h"
 #include "serialize/CacheReaderBase.h"
+#include "serialize/DataFaults.h"
 #include "serialize/StreamReadVisitor.h"
+#include <gtest/gtest.h>
 #include <cstdint>
+#include <string>
 
 namespace testsupport
 {
@@ -18,5 +21,19 @@ inline void ReadObjectAsFileData(Object& object, const dynamic_array<uint8_t>& i
     transfer.GetCachedReader().Init(&source, 0, image.size());
     object.VirtualTransferRead(transfer);
     transfer.GetCachedReader().End();
+}
+
+// What a read of a file's object 0 noted: nothing when field is null, else
+// one fault, that names the file, the object and the field.
+inline void ExpectNothingOrTheFieldNamed(const char* path, const char* field)
+{
+    if (field == nullptr)
+    {
+        EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault();
+        return;
+    }
+    EXPECT_EQ(GetDataFaultCount(), 1u);
+    EXPECT_EQ(GetFirstDataFault().rfind("the file '" + std::string(path) + "' has in object 0, field " + field + ", ", 0), 0u)
+        << GetFirstDataFault();
 }
 } // namespace testsupport
