@@ -63,6 +63,15 @@ field_words() {
       words+=("offset ${BASH_REMATCH[1]}")
       continue
     fi
+    # A sound header's fields are named in words ("sample rate").
+    if [[ "$class" == WAVE* ]]; then
+      case "$part" in
+        sampleRate) words+=("sample rate") ;;
+        bitsPerSample) words+=("bits per sample") ;;
+        *) words+=("$part") ;;
+      esac
+      continue
+    fi
     if [ "$class" != SaveData ] && [ "$class" != plist ]; then
       words+=("$part")
       continue

@@ -1062,6 +1062,7 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         std::string changedOutput; // the one output of the run that differs, if any
         std::string outcome;       // its leading word
         std::string kind = "hostile"; // the value's: hostile or plain (one a sane file may hold)
+        std::string className = "Class";
     };
     const std::string played = title + "Report: run over: distance 712.4\n";
     const std::vector<Case> cases = {
@@ -1092,6 +1093,9 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
          "named"},
         {"a status 1 naming neither", "level0", "m_Script.m_PathID", 1, "Could not write the capture\n", "",
          "unnamed"},
+        {"a sound header's field named in words", "sharedassets1.resource", "fmt.sampleRate", 3,
+         played + "Cannot open sharedassets1.resource: the file has a damaged WAVE header: sample rate 1\n", "", "named",
+         "hostile", "WAVE"},
         {"a status 3 whose field is the undamaged run's line", "level0", "m_Father.m_PathID", 3,
          played + "level0: m_Father\n", "", "unnamed"},
         {"a save's older copy named as the store's file", "home/Documents/dev.sav.previous",
@@ -1118,7 +1122,7 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         }
         std::ofstream(root / "run.log", std::ios::trunc) << c.log;
         const ProgramRun result =
-            RunProgram(std::string(QUARN_DAMAGE_OUTCOME_SCRIPT) + " --field " + ShellQuote(c.file) + " Class " +
+            RunProgram(std::string(QUARN_DAMAGE_OUTCOME_SCRIPT) + " --field " + ShellQuote(c.file) + " " + c.className + " " +
                        ShellQuote(c.path) + " " + std::to_string(c.status) + " " + ShellQuote(root / "run.log") + " " +
                        ShellQuote(root / "reference.log") + " " + ShellQuote(run) + " " + ShellQuote(reference) + " 30 " +
                        c.kind);
