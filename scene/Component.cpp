@@ -16,11 +16,8 @@ void Component::CheckConsistency()
     LogOutput(message.c_str(), 0, "", 0, 1, m_GameObject->GetInstanceID(), 0);
     // A game object read from a file whose list misses its component is
     // damage of that file.
-    std::string path;
-    int64_t object = 0;
-    if (FindStoredPlace(m_GameObject->GetInstanceID(), &path, &object))
-        ReportDamagedObjectValue(m_GameObject->GetInstanceID(), "m_Component",
-                                 "links its object cannot hold (" + message + ")");
+    ReportDamagedValueOfStoredObject(m_GameObject->GetInstanceID(), "m_Component",
+                                     "links its object cannot hold (" + message + ")");
     m_GameObject->AttachComponent(*this);
 }
 

@@ -47,10 +47,7 @@ void ReportForObject(const std::string& message, int instanceID)
 void ReportRepairOfStored(const std::string& message, int instanceID, const char* field)
 {
     ReportForObject(message, instanceID);
-    std::string path;
-    int64_t object = 0;
-    if (FindStoredPlace(instanceID, &path, &object))
-        ReportDamagedObjectValue(instanceID, field, "links its object cannot hold (" + message + ")");
+    ReportDamagedValueOfStoredObject(instanceID, field, "links its object cannot hold (" + message + ")");
 }
 } // namespace
 

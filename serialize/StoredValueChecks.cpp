@@ -138,6 +138,16 @@ void ReportDamagedObjectValue(int instanceID, const char* field, const std::stri
         ReportError(LogModeError, 0, "A value read in field %s is damaged: %s", name, what.c_str());
 }
 
+bool ReportDamagedValueOfStoredObject(int instanceID, const char* field, const std::string& what)
+{
+    std::string path;
+    int64_t object = 0;
+    if (!FindStoredPlace(instanceID, &path, &object))
+        return false;
+    ReportDamagedObjectValue(instanceID, field, what);
+    return true;
+}
+
 namespace
 {
 // Keeps the object's place under the file's path, each path held once.

@@ -36,6 +36,10 @@ void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, 
 // as damaged, once for each field of the place (every copy of a prefab holds
 // the same value). An object of no file (made at run time) is only reported.
 void ReportDamagedObjectValue(int instanceID, const char* field, const std::string& what);
+// The same for an object read from a file only; one made at run time (no
+// stored place) is left to its caller's own line. Answers whether the object
+// came from a file.
+bool ReportDamagedValueOfStoredObject(int instanceID, const char* field, const std::string& what);
 // The file holding the loaded object and its path ID there: where it was read
 // from, else where it maps to now; false for an object of no file.
 bool FindStoredPlace(int instanceID, std::string* path, int64_t* object);

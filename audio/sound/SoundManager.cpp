@@ -595,8 +595,12 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
         return SoundHandle();
     // A WAVE header whose fields no sound has is damaged data, named with
     // the field (the kit would refuse it in its own words, or play it
-    // changed): said once per file and noted, as an unreadable file is.
-    if (const std::string damaged = DamagedWaveHeaderOfResource(resource); !damaged.empty())
+    // changed): said once per file and noted, as an unreadable file is. Each
+    // sound's header is read once, not at every handle made of it.
+    const auto checked = m_CheckedWaveHeaders.try_emplace({resource.m_Source, resource.m_Offset});
+    if (checked.second)
+        checked.first->second = DamagedWaveHeaderOfResource(resource);
+    if (const std::string& damaged = checked.first->second; !damaged.empty())
     {
         if (m_UnreadableResourceFiles.insert(resource.m_Source).second)
         {

@@ -6,6 +6,7 @@
 #include "files/StreamedResource.h"
 #include "platform/fmod/Fmod.h"
 #include "scene/PPtr.h"
+#include <map>
 #include <set>
 #include <string>
 
@@ -147,6 +148,9 @@ private:
     // The resource files whose sound could not be created: each is named
     // and noted as damage once.
     std::set<std::string> m_UnreadableResourceFiles;
+    // The WAVE header of each resource sound, checked once (source and
+    // offset), and what was found damaged in it (empty for a sane one).
+    std::map<std::pair<std::string, uint64_t>, std::string> m_CheckedWaveHeaders;
     List<SoundHandleInstance> m_Sounds;
     List<SoundHandleInstance> m_DisposedSounds;
     List<SampleClip> m_ModifiedClips;
