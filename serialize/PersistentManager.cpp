@@ -239,6 +239,7 @@ PersistentManager::FileEntry& PersistentManager::GetSerializedFileEntry(int file
     }
     entry->reader = reader;
     BuildFileIDMaps(fileIndex);
+    CheckPendingReferences(fileIndex);
     return m_Files[size_t(fileIndex)];
 }
 
@@ -294,6 +295,7 @@ bool PersistentManager::LoadFileStream(const char* path, const char* streamPath,
     reader->SetOpenedFromStream(true);
     m_Files[size_t(index)].reader = reader;
     BuildFileIDMaps(index);
+    CheckPendingReferences(index);
     Mutex::AutoLock memoryLock(m_MemoryFileMutex);
     m_MemoryFiles.insert(path);
     return true;

@@ -254,6 +254,13 @@ private:
     // manager mutex held.
     int CheckedInstanceIDInActiveFile(int fileID, int64_t pathID, int classID, const char* field);
     void ReportDamagedReference(int fileIndex, const char* field, const std::string& what);
+    void ReportDamagedReferenceOf(int fileIndex, int64_t object, const char* field, const std::string& what);
+    // What the target of a reference into another file must be, or the
+    // reason it cannot be: empty when the file holds such an object.
+    std::string CheckReferenceTarget(int fileIndex, int global, int64_t pathID, int classID);
+    // Checks the references into a file that were read while it was not open,
+    // once it opens.
+    void CheckPendingReferences(int fileIndex);
     void CloseEntry(int fileIndex, bool freeDestroyed);
     void BuildFileIDMaps(int fileIndex);
     static void SetFileIDMapValue(FileIDMap& map, int key, int value);
@@ -307,6 +314,21 @@ private:
     int m_ActiveFileIndex;
     // Damaged references reported so far (the first few are listed).
     std::atomic<int> m_DamagedReferenceReports{0};
+    // A reference read into a file that was not open: checked when it opens.
+    struct PendingReference
+    {
+        int64_t pathID;
+        int64_t object;      // the referring object's path ID
+        const std::string* field;
+        int classID;
+        int fileIndex;       // the referring file
+    };
+    // Keyed by the file index of the target; guarded by the manager mutex.
+    // Each target keeps at most kMaxPendingReferences: further references
+    // into it are left to read as what they name, as before.
+    static constexpr size_t kMaxPendingReferences = 1 << 16;
+    std::map<int, std::vector<PendingReference>> m_PendingReferences;
+    std::set<std::string> m_PendingFieldNames;
     int m_WritingFileIndex;
     // The file index whose open starts reading the whole file, -1 when none.
     int m_WholeReadAtOpen = -1;

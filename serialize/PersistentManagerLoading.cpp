@@ -177,35 +177,77 @@ int PersistentManager::CheckedInstanceIDInActiveFile(int fileID, int64_t pathID,
         }
     }
     // The target's class is known without loading it while its file is open
-    // (the file being read always is).
+    // (the file being read always is); a reference into a file not yet open
+    // is checked when it opens.
     const FileEntry& target = m_Files[size_t(global)];
-    if (target.reader != nullptr && !IsDestroyed(target, pathID))
+    if (target.reader != nullptr)
     {
-        const SerializedObjectEntry* entry = target.reader->FindEntry(pathID);
-        // Where the object was looked for, for the report only.
-        const auto object = [&] {
-            return "object " + std::to_string(pathID) + (fileID == 0 ? std::string() : " in '" + GetPathName(global) + "'");
-        };
-        if (entry == nullptr)
+        const std::string fault = CheckReferenceTarget(fileIndex, global, pathID, classID);
+        if (!fault.empty())
         {
-            ReportDamagedReference(fileIndex, field, object() + ", which is not there");
+            ReportDamagedReference(fileIndex, field, fault);
             return 0;
         }
-        if (classID != ClassID::Object && !IsDerivedFromClassID(entry->classID, classID))
+    }
+    else
+    {
+        std::vector<PendingReference>& pending = m_PendingReferences[global];
+        const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
+        if (pending.size() < kMaxPendingReferences && reader != nullptr)
         {
-            ReportDamagedReference(fileIndex, field,
-                                   object() + " (" + ClassNameOfID(entry->classID) + "), not a " + ClassNameOfID(classID));
-            return 0;
+            const char* name = field != nullptr && field[0] != '\0' ? field : "(unnamed)";
+            const std::string* stored = &*m_PendingFieldNames.insert(name).first;
+            pending.push_back(PendingReference{pathID, reader->GetObjectBeingRead(), stored, classID, fileIndex});
         }
     }
     return m_Remapper.SerializedObjectIdentifierToInstanceID(global, pathID);
 }
 
+std::string PersistentManager::CheckReferenceTarget(int fileIndex, int global, int64_t pathID, int classID)
+{
+    const FileEntry& target = m_Files[size_t(global)];
+    if (target.reader == nullptr || IsDestroyed(target, pathID))
+        return std::string();
+    // Where the object was looked for, for the report only.
+    const std::string object =
+        "object " + std::to_string(pathID) + (global == fileIndex ? std::string() : " in '" + GetPathName(global) + "'");
+    const SerializedObjectEntry* entry = target.reader->FindEntry(pathID);
+    if (entry == nullptr)
+        return object + ", which is not there";
+    if (classID != ClassID::Object && !IsDerivedFromClassID(entry->classID, classID))
+        return object + " (" + ClassNameOfID(entry->classID) + "), not a " + ClassNameOfID(classID);
+    return std::string();
+}
+
+void PersistentManager::CheckPendingReferences(int fileIndex)
+{
+    const auto found = m_PendingReferences.find(fileIndex);
+    if (found == m_PendingReferences.end())
+        return;
+    std::vector<PendingReference> pending;
+    pending.swap(found->second);
+    m_PendingReferences.erase(found);
+    for (const PendingReference& reference : pending)
+    {
+        // The referring file may have been closed since; its name stays.
+        const std::string fault = CheckReferenceTarget(reference.fileIndex, fileIndex, reference.pathID, reference.classID);
+        if (!fault.empty())
+            ReportDamagedReferenceOf(reference.fileIndex, reference.object, reference.field->c_str(), fault);
+    }
+}
+
 void PersistentManager::ReportDamagedReference(int fileIndex, const char* field, const std::string& what)
 {
-    const std::string path = GetPathName(fileIndex);
     const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
-    const long long object = reader != nullptr ? static_cast<long long>(reader->GetObjectBeingRead()) : 0;
+    const int64_t object = reader != nullptr ? reader->GetObjectBeingRead() : 0;
+    ReportDamagedReferenceOf(fileIndex, object, field, what);
+}
+
+void PersistentManager::ReportDamagedReferenceOf(int fileIndex, int64_t objectID, const char* field,
+                                                 const std::string& what)
+{
+    const std::string path = GetPathName(fileIndex);
+    const long long object = static_cast<long long>(objectID);
     const char* name = field != nullptr && field[0] != '\0' ? field : "(unnamed)";
     // A field is named once, whatever else its damage breaks later (a list
     // of components repaired once loaded).
