@@ -4,13 +4,25 @@
 // work with is damage of the file. It is named with the file and the object
 // (serialize/StoredValueChecks.h), so that a headless run ends saying so, and
 // the field takes a value its users can work with.
+#include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "serialize/StoredValueChecks.h"
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace Game
 {
+// Marks a behaviour's stored reference field (or list of references) that
+// its script uses without asking whether it holds an object: a stored
+// reference there that names none is damage of its file, named with the
+// object and the field as the file is read. Registered with the field:
+//     c.Field("CoinPrefab", &CoinTrailSpawner::CoinPrefab, mrt::kFieldPublic, kNeeded);
+struct NeededReference : mrt::corlib::Attribute
+{
+};
+inline const std::initializer_list<mrt::ClassResolver> kNeeded = {mrt::Attr<NeededReference>()};
+
 // A stored int that must lie in low..high; another reads as the fallback.
 // Answers whether the value was kept.
 inline bool CheckStoredInt(QuarnEngine::Object* owner, const char* field, int32_t& value, int32_t low, int32_t high,

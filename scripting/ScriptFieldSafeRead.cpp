@@ -184,8 +184,8 @@ void SafeReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTrans
     visitor.Transfer(reference, data.fieldName);
     if (visitor.DidReadLastField() && state.base != nullptr)
         *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
-            ScriptFieldReferenceToObject(reference.instanceID, int(visitor.GetFlags()), data.valueClass,
-                                         visitor.GetCachedReader().GetSource(), data.fieldName);
+            ScriptFieldReferenceToObject(reference.instanceID, int(visitor.GetFlags()), data,
+                                         visitor.GetCachedReader().GetSource());
 }
 
 // Arrays of scalars and engine values: a scratch vector read by name, then
@@ -234,8 +234,8 @@ void SafeReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTrans
         return;
     for (size_t i = 0; i < references.size(); ++i)
         ScriptingArraySetRef(ref.array, int(i),
-                             ScriptFieldReferenceToObject(references[i].instanceID, int(visitor.GetFlags()), data.valueClass,
-                                                          visitor.GetCachedReader().GetSource(), data.fieldName));
+                             ScriptFieldReferenceToObject(references[i].instanceID, int(visitor.GetFlags()), data,
+                                                          visitor.GetCachedReader().GetSource()));
 }
 
 void SafeNestedObjectCommand(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)

@@ -55,6 +55,17 @@ ScriptFieldCommand& AppendScriptFieldCommand(ScriptFieldCommandList& list)
     return list.commands.back();
 }
 
+std::atomic<ScriptingClassPtr (*)()> g_NeededReferenceAttribute{nullptr};
+
+bool IsNeededReferenceField(ScriptingFieldPtr field)
+{
+    ScriptingClassPtr (*resolve)() = g_NeededReferenceAttribute.load(std::memory_order_acquire);
+    if (resolve == nullptr || field == nullptr)
+        return false;
+    ScriptingClassPtr attribute = resolve();
+    return attribute != nullptr && ScriptingFieldHasAttribute(field, attribute);
+}
+
 void FillCommandHeader(ScriptFieldCommandData& data, const ScriptFieldInfo& info)
 {
     data.field = info.field;
@@ -67,6 +78,7 @@ void FillCommandHeader(ScriptFieldCommandData& data, const ScriptFieldInfo& info
     data.valueClass = info.fieldClass;
     data.valueKind = info.kind;
     data.scriptKind = kScriptFieldNone;
+    data.needed = IsNeededReferenceField(info.field) ? 1 : 0;
 }
 
 void AppendCommands(ScriptFieldCommandList& list, const ScriptFieldCommandList& from)
@@ -552,6 +564,23 @@ ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, Scrip
                                  (actualName != nullptr ? actualName : "(none)") + ", not a " +
                                  (expectedName != nullptr ? expectedName : "(none)") + ": it reads as null");
     return nullptr;
+}
+
+void SetNeededReferenceAttribute(ScriptingClassPtr (*resolve)())
+{
+    g_NeededReferenceAttribute.store(resolve, std::memory_order_release);
+}
+
+ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, const ScriptFieldCommandData& data,
+                                                const CacheReaderBase* source)
+{
+    ScriptingObjectPtr object = ScriptFieldReferenceToObject(instanceID, flags, data.valueClass, source, data.fieldName);
+    // Only stored bytes of a file are data: an object made at run time may
+    // hold none until its script sets one. A reference named damaged above
+    // is named once: the field's report says it reads as null already.
+    if (object == nullptr && data.needed != 0 && source != nullptr && source->ReadsAFile())
+        ReportDamagedStoredValue(source, data.fieldName, "no object, where its script needs one: it reads as null");
+    return object;
 }
 
 namespace

@@ -115,6 +115,9 @@ struct ScriptFieldCommandData
     ScriptingMethodPtr callbackMethod;
     uint8_t isBefore;
     uint8_t isAfter;
+    // A reference field (or reference array) whose script needs an object
+    // in it: the field carries the attribute a game states for it.
+    uint8_t needed;
 };
 
 struct ScriptFieldCommand
@@ -237,6 +240,17 @@ ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, Scrip
 // the wrong class is), and reads as null.
 ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, ScriptingClassPtr expectedClass,
                                                 const CacheReaderBase* source, const char* field);
+// The object of a stored reference of a field's command, screened as above;
+// a field whose script needs an object (the command's `needed`) that reads
+// as none is also damage of the bytes' file, named with the field.
+ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, const ScriptFieldCommandData& data,
+                                                const CacheReaderBase* source);
+
+// The attribute a game marks its scripts' reference fields with when the
+// script needs an object there (it uses the field without asking whether it
+// holds one): a stored reference of such a field that names no object is
+// damage of its file. None until a game states one.
+void SetNeededReferenceAttribute(ScriptingClassPtr (*resolve)());
 
 // The largest size a stored script number may have: a game states it for its
 // scripts' numbers (distances, times, counts, colours), and a stored number

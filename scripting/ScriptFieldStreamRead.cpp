@@ -75,8 +75,7 @@ void ReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTransferS
     ReadReference(reader, instanceID, data.fieldName, data.valueClass);
     if (state.base != nullptr)
         *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
-            ScriptFieldReferenceToObject(instanceID, int(reader.GetFlags()), data.valueClass,
-                                         reader.GetCachedReader().GetSource(), data.fieldName);
+            ScriptFieldReferenceToObject(instanceID, int(reader.GetFlags()), data, reader.GetCachedReader().GetSource());
 }
 
 template<bool kSwap>
@@ -145,8 +144,8 @@ void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTransferS
         return;
     for (uint32_t i = 0; i < count; ++i)
         ScriptingArraySetRef(ref.array, int(i),
-                             ScriptFieldReferenceToObject(ids[i], int(reader.GetFlags()), data.valueClass,
-                                                          reader.GetCachedReader().GetSource(), data.fieldName));
+                             ScriptFieldReferenceToObject(ids[i], int(reader.GetFlags()), data,
+                                                          reader.GetCachedReader().GetSource()));
 }
 
 template<bool kSwap>

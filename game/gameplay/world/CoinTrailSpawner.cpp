@@ -111,7 +111,7 @@ void CoinTrailSpawner::Refill(Vector3 p)
 MRT_CLASS(CoinTrailSpawner, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "CoinTrailSpawner")
 {
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
-    c.Field("CoinPrefab", &CoinTrailSpawner::CoinPrefab);
+    c.Field("CoinPrefab", &CoinTrailSpawner::CoinPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("Capacity", &CoinTrailSpawner::Capacity);
     c.Field("DespawnDistance", &CoinTrailSpawner::DespawnDistance);
     c.Field("Lead", &CoinTrailSpawner::Lead);

@@ -527,6 +527,28 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
              pathID = 249;
              return at != std::string::npos && objects.count(249) == 0;
          }},
+        {"a script field's reference into another file that does not hold the object", "level0",
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string& bytes, size_t& at, int32_t& fileID, int64_t& pathID,
+            std::string& named) {
+             // The slope's first template, made to name the same object in
+             // the level's second external file, which is not open yet when
+             // the level is read: it is checked when that file opens.
+             for (const auto& [path, object] : objects)
+                 if (object.classID == 114 && object.references.count("InitialTemplate") != 0)
+                 {
+                     const int64_t target = object.references.at("InitialTemplate");
+                     named = "has a reference in object " + std::to_string(path) + ", field InitialTemplate, to object " +
+                             std::to_string(target) + " in 'sharedassets0.assets', which is not there: it reads as null";
+                     std::string stored(12, '\0');
+                     std::memcpy(&stored[4], &target, 8);
+                     const size_t in = bytes.find(stored, object.start);
+                     if (in != std::string::npos && in + 12 <= object.start + object.size)
+                         at = in;
+                 }
+             fileID = 2;
+             pathID = -1;
+             return at != std::string::npos;
+         }},
     };
     const fs::path undamaged = m_Root / "undamaged";
     fs::create_directory(undamaged);
@@ -1464,29 +1486,24 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
 
 // A game object whose stored list of components names none in its first
 // entry is repaired (its transform attached again) and named as damage of
-// its file; a script whose needed reference reads as none throws only now
-// and then (a coin spawner without its coin, once a run starts), and the run
-// still ends with status 3 naming the first exception.
-TEST_F(DamagedFields, RepairedLinksAndAScriptThatThrowsNowAndThenEndTheRunWithStatusThree)
+// its file; a reference its script needs that names none (a coin spawner
+// without its coin, whose script throws once a run starts) is named with the
+// field as the file is read, and the run's last line names that, not the
+// exception it leads to.
+TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEndsWithStatusThree)
 {
     const std::vector<FieldDamage> cases = {
         {"mainData", "GameObject", "m_Component.Array[0].second.m_PathID", 36, I64(0),
          "the file 'mainData' has in object 36, field m_Component, links its object cannot hold (Failed to load component "
          "(Transform)! Removing it!)"},
-        {"level0", "MonoBehaviour", "CoinPrefab.m_PathID", 130, I64(0), "its scripts threw on "},
+        {"level0", "MonoBehaviour", "CoinPrefab.m_PathID", 130, I64(0),
+         "the file 'level0' has in object 130, field CoinPrefab, no object, where its script needs one: it reads as null"},
     };
     const std::vector<ProgramRun> runs = PlayDamaged(cases, 1200);
     ExpectEachNamedOnce(cases, runs);
     ASSERT_EQ(runs.size(), 2u);
     const std::string last = LastLine(runs[1].output);
-    int frames = 0, of = 0;
-    const size_t at = last.find("its scripts threw on ");
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(std::sscanf(last.c_str() + at, "its scripts threw on %d of %d frames", &frames, &of), 2) << last;
-    EXPECT_EQ(of, 1200);
-    EXPECT_GT(frames, 0);
-    EXPECT_LT(frames * 2, of) << "now and then, not on most frames";
-    EXPECT_NE(last.find("first in object 130 of the file 'level0': "), std::string::npos) << last;
+    EXPECT_NE(last.find("field CoinPrefab, no object"), std::string::npos) << last;
 }
 
 // The boot scene's report set to follow the game controller (a stored bool
