@@ -120,7 +120,8 @@ int DeclaredReferenceClassID(ScriptingClassPtr declared);
 // class's, as an engine field's reference is checked) reads as null and is
 // reported as damaged data.
 template<bool kSwap>
-void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID, const char* field, ScriptingClassPtr declared)
+void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID, const char* field, ScriptingClassPtr declared,
+                   bool* storedNone = nullptr)
 {
     int32_t fileID = 0;
     int64_t pathID = 0;
@@ -130,6 +131,8 @@ void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID, const cha
     stored.m_FileID = fileID;
     stored.m_PathID = pathID;
     instanceID = SerializedPPtrToInstanceIDOfClass(stored, reader.GetFlags(), DeclaredReferenceClassID(declared), field);
+    if (storedNone != nullptr)
+        *storedNone = pathID == 0;
 }
 
 void WriteReference(StreamWriteVisitor& writer, int instanceID);

@@ -107,6 +107,9 @@ struct SafeLayerMask
 struct SafeReference
 {
     int32_t instanceID;
+    // Whether the stored reference names no object (as opposed to one the
+    // file cannot satisfy, which is named as it is read).
+    bool storedNone = false;
     // The engine class of the field being read (DeclaredReferenceClassID),
     // set around each reference field's read.
     static thread_local int t_DeclaredClassID;
@@ -124,6 +127,7 @@ struct SafeReference
         // The field read is the enclosing one: a reference the file cannot
         // satisfy reads as null and is reported with it.
         instanceID = SerializedPPtrToInstanceIDOfClass(stored, t.GetFlags(), t_DeclaredClassID, FieldNameOf(t));
+        storedNone = pathID == 0;
     }
     template<class V> static const char* FieldNameOf(V& t)
     {
@@ -178,13 +182,13 @@ void SafeReadStringField(const ScriptFieldCommandData& data, ScriptFieldTransfer
 void SafeReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
 {
     SafeReadVisitor& visitor = Safe(state);
-    SafeReference reference{0};
+    SafeReference reference{0, false};
     SafeReadMatchByName match(visitor);
     const DeclaredReferenceClass declared(data.valueClass);
     visitor.Transfer(reference, data.fieldName);
     if (visitor.DidReadLastField() && state.base != nullptr)
         *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
-            ScriptFieldReferenceToObject(reference.instanceID, int(visitor.GetFlags()), data,
+            ScriptFieldReferenceToObject(reference.instanceID, reference.storedNone, int(visitor.GetFlags()), data,
                                          visitor.GetCachedReader().GetSource());
 }
 
@@ -234,7 +238,8 @@ void SafeReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTrans
         return;
     for (size_t i = 0; i < references.size(); ++i)
         ScriptingArraySetRef(ref.array, int(i),
-                             ScriptFieldReferenceToObject(references[i].instanceID, int(visitor.GetFlags()), data,
+                             ScriptFieldReferenceToObject(references[i].instanceID, references[i].storedNone,
+                                                          int(visitor.GetFlags()), data,
                                                           visitor.GetCachedReader().GetSource()));
 }
 

@@ -571,14 +571,13 @@ void SetNeededReferenceAttribute(ScriptingClassPtr (*resolve)())
     g_NeededReferenceAttribute.store(resolve, std::memory_order_release);
 }
 
-ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, const ScriptFieldCommandData& data,
-                                                const CacheReaderBase* source)
+ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, bool storedNone, int flags,
+                                                const ScriptFieldCommandData& data, const CacheReaderBase* source)
 {
     ScriptingObjectPtr object = ScriptFieldReferenceToObject(instanceID, flags, data.valueClass, source, data.fieldName);
     // Only stored bytes of a file are data: an object made at run time may
-    // hold none until its script sets one. A reference named damaged above
-    // is named once: the field's report says it reads as null already.
-    if (object == nullptr && data.needed != 0 && source != nullptr && source->ReadsAFile())
+    // hold none until its script sets one.
+    if (object == nullptr && storedNone && data.needed != 0 && source != nullptr && source->ReadsAFile())
         ReportDamagedStoredValue(source, data.fieldName, "no object, where its script needs one: it reads as null");
     return object;
 }

@@ -241,10 +241,12 @@ ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, Scrip
 ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, ScriptingClassPtr expectedClass,
                                                 const CacheReaderBase* source, const char* field);
 // The object of a stored reference of a field's command, screened as above;
-// a field whose script needs an object (the command's `needed`) that reads
-// as none is also damage of the bytes' file, named with the field.
-ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, const ScriptFieldCommandData& data,
-                                                const CacheReaderBase* source);
+// a stored reference that names no object (storedNone) in a field whose
+// script needs one (the command's `needed`) is also damage of the bytes'
+// file, named with the field. (One the file cannot satisfy is named as such
+// where it is read.)
+ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, bool storedNone, int flags,
+                                                const ScriptFieldCommandData& data, const CacheReaderBase* source);
 
 // The attribute a game marks its scripts' reference fields with when the
 // script needs an object there (it uses the field without asking whether it

@@ -72,10 +72,11 @@ void ReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTransferS
 {
     StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
     int instanceID = 0;
-    ReadReference(reader, instanceID, data.fieldName, data.valueClass);
+    bool storedNone = false;
+    ReadReference(reader, instanceID, data.fieldName, data.valueClass, &storedNone);
     if (state.base != nullptr)
-        *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
-            ScriptFieldReferenceToObject(instanceID, int(reader.GetFlags()), data, reader.GetCachedReader().GetSource());
+        *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) = ScriptFieldReferenceToObject(
+            instanceID, storedNone, int(reader.GetFlags()), data, reader.GetCachedReader().GetSource());
 }
 
 template<bool kSwap>
@@ -134,17 +135,21 @@ void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTransferS
     const uint32_t count = ReadElementCount(reader, 12);
     dynamic_array<int32_t> ids(kMemTempAlloc);
     ids.resize_initialized(count);
+    dynamic_array<uint8_t> nones(kMemTempAlloc);
+    nones.resize_initialized(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         int id = 0;
-        ReadReference(reader, id, data.fieldName, data.valueClass);
+        bool none = false;
+        ReadReference(reader, id, data.fieldName, data.valueClass, &none);
         ids[i] = id;
+        nones[i] = none ? 1 : 0;
     }
     if (!SizeManagedArray(ref, data.valueClass, count))
         return;
     for (uint32_t i = 0; i < count; ++i)
         ScriptingArraySetRef(ref.array, int(i),
-                             ScriptFieldReferenceToObject(ids[i], int(reader.GetFlags()), data,
+                             ScriptFieldReferenceToObject(ids[i], nones[i] != 0, int(reader.GetFlags()), data,
                                                           reader.GetCachedReader().GetSource()));
 }
 
