@@ -314,13 +314,14 @@ void TakeSectionsFrom(SaveData* store, SaveData* older, SaveSection cutAt)
 // whole: a file this program writes reads to its last byte, closing block
 // and all. A read with the stored counts that does not (it fails, cuts a
 // section short or leaves bytes over) is tried again with one count told
-// instead, the nearest values first and, at the same distance, the earlier
-// count first; the first try that reads the file whole, with a creation
-// mark a file holds, gives the store, and the count is named. A file none
-// such try reads whole (a section cut short, other damage, a file without
-// the closing block, from before it was written) takes the rules of a
-// damaged file, as read with its stored counts. The tries are bounded, so a
-// hostile file costs a bounded time.
+// instead: the nearest values first (a count the file cannot hold from 0
+// up), at the same distance the earlier count first, and the lower value
+// first. The first try that reads the file whole, with a creation mark a
+// file holds, gives the store, and the count is named. A file that no such
+// try reads whole (a section cut short, other damage, a file without the
+// closing block, from before it was written) takes the rules of a damaged
+// file, as read with its stored counts. The tries are bounded, so a hostile
+// file costs a bounded time.
 constexpr size_t kMaxCountTries = 4096;
 constexpr uint64_t kMaxCountTryBytes = uint64_t(32) << 20;
 
@@ -372,18 +373,31 @@ SaveData* MendCount(mrt::String* name, const uint8_t* body, size_t length, const
             return std::tie(distance, ordinal, side) > std::tie(o.distance, o.ordinal, o.side);
         }
     };
+    // A count the file cannot hold (negative, or more entries than the
+    // bytes after it could hold) tells nothing of the number: its values
+    // are tried from 0 up, as if 0 were one off.
+    auto impossible = [&](size_t ordinal) {
+        return counts[ordinal].Stored < 0 || counts[ordinal].Stored > counts[ordinal].Most;
+    };
     std::priority_queue<Next, std::vector<Next>, std::greater<Next>> next;
     auto push = [&](size_t ordinal, int side, int64_t value) {
         const SaveCountRead& c = counts[ordinal];
         if (value < 0 || value > int64_t(c.Most))
             return;
-        next.push({side < 0 ? int64_t(c.Stored) - value : value - int64_t(c.Stored), ordinal, side, value});
+        const int64_t distance =
+            impossible(ordinal) ? value + 1 : (side < 0 ? int64_t(c.Stored) - value : value - int64_t(c.Stored));
+        next.push({distance, ordinal, side, value});
     };
     for (size_t i = 0; i < counts.size(); ++i)
     {
         const int64_t stored = counts[i].Stored;
-        push(i, -1, std::min<int64_t>(stored - 1, counts[i].Most));
-        push(i, +1, std::max<int64_t>(stored + 1, 0));
+        if (impossible(i))
+        {
+            push(i, +1, 0);
+            continue;
+        }
+        push(i, -1, stored - 1);
+        push(i, +1, stored + 1);
     }
     uint64_t bytesRead = 0;
     for (size_t tries = 0; !next.empty() && tries < kMaxCountTries && bytesRead < kMaxCountTryBytes; ++tries)

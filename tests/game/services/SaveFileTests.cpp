@@ -504,6 +504,29 @@ TEST_F(SaveFileTest, ImpossibleCountsAreMendedOrFailTheLoad)
             << c.what;
     }
 
+    // A count the file cannot hold tells nothing of the number: in a store
+    // of many entries, a late one is found as soon as an early one.
+    {
+        SaveData* many = FullStore("dev");
+        for (int i = 0; i < 3000; ++i)
+            many->SetInt(S("value " + std::to_string(i)), i);
+        std::vector<uint8_t> body = Body(many);
+        const int32_t devices = 1, wrong = std::numeric_limits<int32_t>::min();
+        // The tail: device count, "phone-2" (8 bytes), mark, created (12 bytes).
+        const size_t at = body.size() - 12 - 8 - 4;
+        ASSERT_EQ(std::memcmp(&body[at], &devices, 4), 0);
+        std::memcpy(&body[at], &wrong, 4);
+        SaveData::Scramble(S("dev"), body.data(), body.size());
+        scenetest::ClearLog();
+        SaveData* mended = ParseStored("dev", body);
+        ASSERT_NE(mended, nullptr);
+        EXPECT_EQ(mended->Ints->count, 3001);
+        EXPECT_TRUE(mended->HasDevice(S("phone-2")));
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveCountWrong) +
+                                                           GameLiterals::kSavePartDevices + GameLiterals::kSaveCountReads +
+                                                           std::to_string(wrong) + GameLiterals::kSaveCountHolds + "1"));
+    }
+
     // A plausible count whose entries run out: logged, and the store loads
     // with what was read.
     std::vector<uint8_t> body = Body(FullStore("dev"));
