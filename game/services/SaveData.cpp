@@ -317,11 +317,11 @@ void TakeSectionsFrom(SaveData* store, SaveData* older, SaveSection cutAt)
 // instead: the nearest values first (a count the file cannot hold from 0
 // up), at the same distance the earlier count first, and the lower value
 // first. The first try that reads the file whole, with a creation mark a
-// file holds, gives the store, and the count is named. A file that no such
-// try reads whole (a section cut short, other damage, a file without the
-// closing block, from before it was written) takes the rules of a damaged
-// file, as read with its stored counts. The tries are bounded, so a hostile
-// file costs a bounded time.
+// file holds and keys the game could have stored, gives the store, and the
+// count is named. A file that no such try reads whole (a section cut short,
+// other damage, a file without the closing block, from before it was
+// written) takes the rules of a damaged file, as read with its stored
+// counts. The tries are bounded, so a hostile file costs a bounded time.
 constexpr size_t kMaxCountTries = 4096;
 constexpr uint64_t kMaxCountTryBytes = uint64_t(32) << 20;
 
@@ -336,8 +336,48 @@ std::string CountMismatch(const SaveCountRead& count, int32_t holds)
     return what + L::kSaveCountReads + std::to_string(count.Stored) + L::kSaveCountHolds + std::to_string(holds);
 }
 
+// Whether a key could be one the game stores: no control character and no
+// byte that is no text (read as the replacement character), and, as the key
+// of a list (not a statistic's name), not empty. A read thrown off line by a
+// damaged length reads keys from other fields' bytes, and even when it falls
+// back in line by chance, such keys show it.
+bool KeyCouldBeStored(mrt::String* key, bool mayBeEmpty)
+{
+    if (key == nullptr || key->length == 0)
+        return mayBeEmpty;
+    for (int32_t i = 0; i < key->length; ++i)
+        if (const char16_t c = key->chars[i]; c < 0x20 || c == 0x7F || c == 0xFFFD)
+            return false;
+    return true;
+}
+
+template<class D>
+bool KeysCouldBeStored(D* entries)
+{
+    for (int32_t i = 0; i < entries->count; ++i)
+        if (!KeyCouldBeStored(entries->KeyAt(i), false))
+            return false;
+    return true;
+}
+
+bool KeysCouldBeStored(SaveData* store)
+{
+    if (!KeysCouldBeStored(store->Ints) || !KeysCouldBeStored(store->Floats) || !KeysCouldBeStored(store->Strings) ||
+        !KeysCouldBeStored(store->Stats) || !KeysCouldBeStored(store->HighScores))
+        return false;
+    for (int32_t i = 0; i < store->Stats->count; ++i)
+    {
+        StatValuesDictionary* names = store->Stats->ValueAt(i)->ByName;
+        for (int32_t k = 0; k < names->count; ++k)
+            if (!KeyCouldBeStored(names->KeyAt(k), true))
+                return false;
+    }
+    return true;
+}
+
 // Reads the body (the bytes after the header) with the count met in the
-// given place told instead; the store when it reads the file whole.
+// given place told instead; the store when it reads the file whole, with
+// keys the game could have stored.
 SaveData* ReadWholeWithCount(mrt::String* name, const uint8_t* body, size_t length, size_t ordinal, int32_t value,
                              uint64_t* bytesRead)
 {
@@ -350,7 +390,7 @@ SaveData* ReadWholeWithCount(mrt::String* name, const uint8_t* body, size_t leng
     const bool read = SaveData::ReadBody(store, reader, &cutAt, &cut, &closed);
     *bytesRead += reader.Position();
     const bool whole = read && cutAt == SaveSection::None && closed && reader.Remaining() == 0 &&
-                       (store->CreationMark == 0 || store->CreationMark == 1);
+                       (store->CreationMark == 0 || store->CreationMark == 1) && KeysCouldBeStored(store);
     return whole ? store : nullptr;
 }
 

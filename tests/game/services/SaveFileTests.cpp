@@ -852,6 +852,44 @@ TEST_F(SaveFileTest, CountsAreMendedOnlyInAFileThatReadsWholeWithThem)
                                                        GameLiterals::kSeparator + GameLiterals::kSavePartStats))
         << "the entry past the count reads as the statistics";
 
+    // A key's length cut to 0 throws the read off line: the key's letters
+    // read as the statistic's numbers and its count of names, and with 4
+    // names told instead the read falls back in line by chance. The record
+    // it makes has an empty key, which no list of the game holds: the
+    // count is no mend of it, and the file is damaged as before.
+    {
+        SaveData* played = SaveData::New(S("dev"));
+        played->SetInt(S("level"), 3);
+        played->CreationMark = 1;
+        const struct
+        {
+            const char* name;
+            int32_t amount;
+        } runs[] = {{"skier", 156}, {"timed", 121}, {"bellyslide", 40}};
+        for (const auto& run : runs)
+            played->AddStat(S("form_distance"), S(run.name), run.amount);
+        StatRecord* record = nullptr;
+        ASSERT_TRUE(played->Stats->TryGetValue(S("form_distance"), record));
+        record->Overall->RunBest = 317;
+        record->Overall->MaxSingle = 121;
+        for (int32_t i = 0; i < record->ByName->count; ++i)
+        {
+            record->ByName->ValueAt(i)->RunBest = record->ByName->ValueAt(i)->Total;
+            record->ByName->ValueAt(i)->MaxSingle = record->ByName->ValueAt(i)->Total;
+        }
+        played->AddStat(S("air_distance"), S("skier"), 158);
+        std::vector<uint8_t> bytes = Body(played);
+        const uint8_t key[] = {13, 'f', 'o', 'r', 'm', '_', 'd'};
+        auto at = std::search(bytes.begin(), bytes.end(), std::begin(key), std::end(key));
+        ASSERT_NE(at, bytes.end());
+        *at = 0;
+        SaveData::Scramble(S("dev"), bytes.data(), bytes.size());
+        scenetest::ClearLog();
+        EXPECT_EQ(ParseStored("dev", bytes), nullptr);
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
+                                                           GameLiterals::kSeparator + GameLiterals::kSavePartStats));
+    }
+
     // A file that reads whole is read with its counts, whatever one more
     // try would make of them.
     scenetest::ClearLog();
