@@ -126,6 +126,16 @@ inline constexpr const char* kSaveSectionInEnd = ")";
 inline constexpr const char* kSaveSectionsLost = "; the sections from there on are lost";
 inline constexpr const char* kSaveSectionsFrom = "; the sections from there on are read from the older copy";
 inline constexpr const char* kSaveSectionCutFault = "has a section cut short: ";
+// A count that does not match the entries after it: what it counts (one of
+// the parts above, or a count inside an entry, before its key), what it
+// reads and what the file holds, the file, and what was read.
+inline constexpr const char* kSaveCountOfStatNames = "the names of its statistic";
+inline constexpr const char* kSaveCountOfTableRows = "the rows of its high score table";
+inline constexpr const char* kSaveCountWrong = "Save file count does not match its entries: the count of ";
+inline constexpr const char* kSaveCountReads = " reads ";
+inline constexpr const char* kSaveCountHolds = ", the file holds ";
+inline constexpr const char* kSaveCountEntriesRead = "; every entry the file holds is read";
+inline constexpr const char* kSaveCountWrongFault = "has a count that does not match its entries: the count of ";
 // The loaded values outside their field's range (a negative count, a float
 // that is no number): the store, then each value, which takes its default.
 inline constexpr const char* kSaveValuesRefused = "Saved values out of their range take their defaults in the store ";

@@ -286,9 +286,10 @@ void TakeWholeSavesOfKilledWrites(const std::string& folder)
             Bytes* copy = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(bytes.size()));
             if (!bytes.empty())
                 std::memcpy(copy->Items(), bytes.data(), bytes.size());
-            std::string reason;
-            SaveData* parsed = SaveData::ParseOrExplain(storeName, copy, 0, false, &reason);
-            if (parsed == nullptr)
+            // A copy that reads only with a count mended is not whole.
+            std::string reason, mended;
+            SaveData* parsed = SaveData::ParseOrExplain(storeName, copy, 0, false, &reason, nullptr, nullptr, &mended);
+            if (parsed == nullptr || !mended.empty())
                 return false;
             SaveWriter writer;
             parsed->WriteBody(writer);

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <queue>
+#include <tuple>
 #include <string_view>
 #include <unordered_set>
 
@@ -303,6 +305,166 @@ void TakeSectionsFrom(SaveData* store, SaveData* older, SaveSection cutAt)
         store->CreationMark = older->CreationMark;
         store->Created = older->Created;
     }
+}
+
+// A count that does not match the entries after it throws every read after
+// it off: the entries past a count one less read as the next section, the
+// next section reads as the entry a count one more misses. Nothing in the
+// format marks where a section starts, so the one sign is the file as a
+// whole: a file this program writes reads to its last byte, closing block
+// and all. A read with the stored counts that does not (it fails, cuts a
+// section short or leaves bytes over) is tried again with one count told
+// instead: the nearest values first (a count the file cannot hold from 0
+// up), at the same distance the earlier count first, and the lower value
+// first. The first try that reads the file whole, with a creation mark a
+// file holds and keys the game could have stored, gives the store, and the
+// count is named. A file that no such try reads whole (a section cut short,
+// other damage, a file without the closing block, from before it was
+// written) takes the rules of a damaged file, as read with its stored
+// counts. The tries are bounded, so a hostile file costs a bounded time.
+constexpr size_t kMaxCountTries = 4096;
+constexpr uint64_t kMaxCountTryBytes = uint64_t(32) << 20;
+
+// What a mended count names: the count, what it reads and what the file
+// holds ("its texts reads 3, the file holds 2").
+std::string CountMismatch(const SaveCountRead& count, int32_t holds)
+{
+    namespace L = GameLiterals;
+    std::string what = count.Field != nullptr ? count.Field : "a list";
+    if (count.Field == L::kSaveCountOfStatNames || count.Field == L::kSaveCountOfTableRows)
+        what += " '" + Shown(count.Key) + "'";
+    return what + L::kSaveCountReads + std::to_string(count.Stored) + L::kSaveCountHolds + std::to_string(holds);
+}
+
+// Whether a key could be one the game stores: no control character and no
+// byte that is no text (read as the replacement character), and, as the key
+// of a list (not a statistic's name), not empty. A read thrown off line by a
+// damaged length reads keys from other fields' bytes, and even when it falls
+// back in line by chance, such keys show it.
+bool KeyCouldBeStored(mrt::String* key, bool mayBeEmpty)
+{
+    if (key == nullptr || key->length == 0)
+        return mayBeEmpty;
+    for (int32_t i = 0; i < key->length; ++i)
+        if (const char16_t c = key->chars[i]; c < 0x20 || c == 0x7F || c == 0xFFFD)
+            return false;
+    return true;
+}
+
+template<class D>
+bool KeysCouldBeStored(D* entries)
+{
+    for (int32_t i = 0; i < entries->count; ++i)
+        if (!KeyCouldBeStored(entries->KeyAt(i), false))
+            return false;
+    return true;
+}
+
+bool KeysCouldBeStored(SaveData* store)
+{
+    if (!KeysCouldBeStored(store->Ints) || !KeysCouldBeStored(store->Floats) || !KeysCouldBeStored(store->Strings) ||
+        !KeysCouldBeStored(store->Stats) || !KeysCouldBeStored(store->HighScores))
+        return false;
+    for (int32_t i = 0; i < store->Stats->count; ++i)
+    {
+        StatValuesDictionary* names = store->Stats->ValueAt(i)->ByName;
+        for (int32_t k = 0; k < names->count; ++k)
+            if (!KeyCouldBeStored(names->KeyAt(k), true))
+                return false;
+    }
+    return true;
+}
+
+// Reads the body (the bytes after the header) with the count met in the
+// given place told instead; the store when it reads the file whole, with
+// keys the game could have stored.
+SaveData* ReadWholeWithCount(mrt::String* name, const uint8_t* body, size_t length, size_t ordinal, int32_t value,
+                             uint64_t* bytesRead)
+{
+    SaveReader reader(body, length);
+    reader.SetCountInstead(ordinal, value);
+    SaveData* store = SaveData::New(name);
+    SaveSection cutAt = SaveSection::None;
+    std::string cut;
+    bool closed = false;
+    const bool read = SaveData::ReadBody(store, reader, &cutAt, &cut, &closed);
+    *bytesRead += reader.Position();
+    const bool whole = read && cutAt == SaveSection::None && closed && reader.Remaining() == 0 &&
+                       (store->CreationMark == 0 || store->CreationMark == 1) && KeysCouldBeStored(store);
+    return whole ? store : nullptr;
+}
+
+// Looks for the one count of counts (those the read with the stored counts
+// met, in their order) that read instead reads the body whole: the store
+// and what the count names, or null.
+SaveData* MendCount(mrt::String* name, const uint8_t* body, size_t length, const std::vector<SaveCountRead>& counts,
+                    std::string* mismatch)
+{
+    // The next value to try of each count on each side of its stored one,
+    // by distance from it, then by the count's place, the lower side first.
+    struct Next
+    {
+        int64_t distance;
+        size_t ordinal;
+        int side; // -1 below the stored value, +1 above it
+        int64_t value;
+        bool operator>(const Next& o) const
+        {
+            return std::tie(distance, ordinal, side) > std::tie(o.distance, o.ordinal, o.side);
+        }
+    };
+    // A count the file cannot hold (negative, or more entries than the
+    // bytes after it could hold) tells nothing of the number: its values
+    // are tried from 0 up, as if 0 were one off.
+    auto impossible = [&](size_t ordinal) {
+        return counts[ordinal].Stored < 0 || counts[ordinal].Stored > counts[ordinal].Most;
+    };
+    std::priority_queue<Next, std::vector<Next>, std::greater<Next>> next;
+    auto push = [&](size_t ordinal, int side, int64_t value) {
+        const SaveCountRead& c = counts[ordinal];
+        if (value < 0 || value > int64_t(c.Most))
+            return;
+        const int64_t distance =
+            impossible(ordinal) ? value + 1 : (side < 0 ? int64_t(c.Stored) - value : value - int64_t(c.Stored));
+        next.push({distance, ordinal, side, value});
+    };
+    for (size_t i = 0; i < counts.size(); ++i)
+    {
+        const int64_t stored = counts[i].Stored;
+        if (impossible(i))
+        {
+            push(i, +1, 0);
+            continue;
+        }
+        push(i, -1, stored - 1);
+        push(i, +1, stored + 1);
+    }
+    uint64_t bytesRead = 0;
+    for (size_t tries = 0; !next.empty() && tries < kMaxCountTries && bytesRead < kMaxCountTryBytes; ++tries)
+    {
+        const Next n = next.top();
+        next.pop();
+        if (SaveData* store = ReadWholeWithCount(name, body, length, n.ordinal, int32_t(n.value), &bytesRead))
+        {
+            *mismatch = CountMismatch(counts[n.ordinal], int32_t(n.value));
+            return store;
+        }
+        push(n.ordinal, n.side, n.value + n.side);
+    }
+    return nullptr;
+}
+
+// Names a save copy read with a mended count: one line, and a fault of the
+// file, so a headless run ends with the damaged data's status. aside, where
+// the copy's bytes are kept.
+void NameMendedCount(const std::string& file, const std::string& mismatch, const std::string& aside)
+{
+    namespace L = GameLiterals;
+    std::string rest = L::kSaveCountEntriesRead;
+    if (!aside.empty())
+        rest += L::kSaveCopyKeptAs + aside;
+    LogError({L::kSaveCountWrong, mismatch, L::kSaveSectionIn, file, L::kSaveSectionInEnd, rest});
+    NoteDataFault(file.c_str(), (L::kSaveCountWrongFault + mismatch).c_str());
 }
 } // namespace
 
@@ -886,9 +1048,11 @@ int64_t SaveData::WriteBody(SaveWriter& w)
     return int64_t(w.Bytes().size());
 }
 
-bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std::string* cut)
+bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std::string* cut, bool* closed)
 {
     namespace L = GameLiterals;
+    if (closed != nullptr)
+        *closed = false;
     SaveSection cutHere = SaveSection::None;
     std::string why;
     if (cutAt == nullptr)
@@ -919,21 +1083,21 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     store->Coins = r.Int32();
     if (r.Failed())
         return damaged(L::kSavePartCoins);
-    for (int32_t n = r.Count(1 + 4); n > 0 && !r.Failed(); --n)
+    for (int32_t n = r.Count(1 + 4, L::kSavePartInts); n > 0 && !r.Failed(); --n)
     {
         mrt::String* key = r.Text();
         store->Ints->set_Item(key, r.Int32());
     }
     if (r.Failed())
         return damaged(L::kSavePartInts);
-    for (int32_t n = r.Count(1 + 4); n > 0 && !r.Failed(); --n)
+    for (int32_t n = r.Count(1 + 4, L::kSavePartFloats); n > 0 && !r.Failed(); --n)
     {
         mrt::String* key = r.Text();
         store->Floats->set_Item(key, r.Float());
     }
     if (r.Failed())
         return damaged(L::kSavePartFloats);
-    for (int32_t n = r.Count(1 + 1 + 8); n > 0 && !r.Failed(); --n)
+    for (int32_t n = r.Count(1 + 1 + 8, L::kSavePartTexts); n > 0 && !r.Failed(); --n)
     {
         mrt::String* key = r.Text();
         mrt::String* text = r.Text();
@@ -955,7 +1119,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     static const Section kSections[] = {
         {SaveSection::Statistics, L::kSaveStatsUnreadable, L::kSavePartStats,
          [](SaveData* s, SaveReader& rd) {
-             const int32_t n = rd.Count(1 + 12 + 4);
+             const int32_t n = rd.Count(1 + 12 + 4, L::kSavePartStats);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
              {
                  mrt::String* key = rd.Text();
@@ -963,7 +1127,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                  record->Overall->Total = rd.Int32();
                  record->Overall->RunBest = rd.Int32();
                  record->Overall->MaxSingle = rd.Int32();
-                 const int32_t m = rd.Count(1 + 12);
+                 const int32_t m = rd.Count(1 + 12, L::kSaveCountOfStatNames, key);
                  for (int32_t k = 0; k < m && !rd.Failed(); ++k)
                  {
                      mrt::String* name = rd.Text();
@@ -979,12 +1143,12 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
          }},
         {SaveSection::HighScores, L::kSaveHighScoresUnreadable, L::kSavePartHighScores,
          [](SaveData* s, SaveReader& rd) {
-             const int32_t n = rd.Count(1 + 4);
+             const int32_t n = rd.Count(1 + 4, L::kSavePartHighScores);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
              {
                  mrt::String* key = rd.Text();
                  HighScoreTable* table = HighScoreTable::New();
-                 const int32_t m = rd.Count(1 + 4 + 4 + 1);
+                 const int32_t m = rd.Count(1 + 4 + 4 + 1, L::kSaveCountOfTableRows, key);
                  for (int32_t k = 0; k < m && !rd.Failed(); ++k)
                  {
                      mrt::String* name = NameOrEmpty(rd.Text());
@@ -999,7 +1163,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
          }},
         {SaveSection::Devices, L::kSaveDevicesUnreadable, L::kSavePartDevices,
          [](SaveData* s, SaveReader& rd) {
-             const int32_t n = rd.Count(1);
+             const int32_t n = rd.Count(1, L::kSavePartDevices);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
              {
                  mrt::String* name = rd.Text();
@@ -1033,6 +1197,8 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
         return true;
     }
     store->Created = fileTime + kFileTimeOffsetTicks;
+    if (closed != nullptr)
+        *closed = true;
     return true;
 }
 
@@ -1132,7 +1298,8 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
         std::string reason;
         SaveSection cutAt = SaveSection::None;
         std::string cut;
-        if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason, &cutAt, &cut))
+        std::string mended;
+        if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason, &cutAt, &cut, &mended))
         {
             if (cutCopy != nullptr)
             {
@@ -1140,8 +1307,25 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
                 // it holds it.
                 if (cutAt != SaveSection::None)
                     NameCutSection(Shown(ToUtf8(file)), cut, false, std::string());
+                if (!mended.empty())
+                    NameMendedCount(Shown(ToUtf8(file)), mended, std::string());
                 TakeSectionsFrom(cutCopy, loaded, cutCopyAt);
                 return finish(cutCopy, true);
+            }
+            if (!mended.empty())
+            {
+                // Every entry of the copy is read: it is set aside whole,
+                // so no save writes over the older copy, and the store is
+                // written with the counts it holds at once. A copy that
+                // cannot be moved is read all the same.
+                mrt::String* path = nullptr;
+                mrt::String* aside = nullptr;
+                mrt::String* error = nullptr;
+                const bool moved = FileStore::CallSetAside(store, file, &path, &aside, &error);
+                NameMendedCount(path != nullptr ? ios::ShownPath(ToUtf8(path)) : Shown(ToUtf8(file)), mended,
+                                moved ? ios::ShownPath(ToUtf8(aside)) : std::string());
+                setAside = setAside || moved;
+                return finish(loaded, false);
             }
             if (cutAt == SaveSection::None)
                 return finish(loaded, false);
@@ -1265,8 +1449,10 @@ SaveData* SaveData::Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64
 }
 
 SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag,
-                                   std::string* reason, SaveSection* cutAt, std::string* cut)
+                                   std::string* reason, SaveSection* cutAt, std::string* cut, std::string* mended)
 {
+    if (mended != nullptr)
+        mended->clear();
     if (name == nullptr || bytes == nullptr)
         mrt::RaiseNullReference();
     Scramble(name, bytes->Items(), size_t(bytes->Length()));
@@ -1292,7 +1478,24 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     SaveData* store = New(name);
     SaveSection cutHere = SaveSection::None;
     std::string cutLine;
-    if (!ReadBody(store, reader, &cutHere, &cutLine))
+    const size_t bodyAt = reader.Position();
+    std::vector<SaveCountRead> counts;
+    reader.RecordCounts(&counts);
+    bool read = ReadBody(store, reader, &cutHere, &cutLine);
+    reader.RecordCounts(nullptr);
+    // A read that does not end with the file's last byte may have met a
+    // count that does not match its entries (see MendCount).
+    std::string mismatch;
+    if (!read || cutHere != SaveSection::None || reader.Remaining() != 0)
+        if (SaveData* whole =
+                MendCount(name, bytes->Items() + bodyAt, size_t(bytes->Length()) - bodyAt, counts, &mismatch))
+        {
+            store = whole;
+            read = true;
+            cutHere = SaveSection::None;
+            cutLine.clear();
+        }
+    if (!read)
     {
         *reason = GameLiterals::kSaveDamaged + Shown(expected) + GameLiterals::kSeparator + cutLine +
                   GameLiterals::kSeparator + reader.Error();
@@ -1309,6 +1512,15 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     }
     else if (cutHere != SaveSection::None)
         NameCutSection(Shown(expected + GameLiterals::kSaveExtension), cutLine, false, std::string());
+    if (!mismatch.empty())
+    {
+        if (mended != nullptr)
+            *mended = mismatch;
+        else
+            NameMendedCount(Shown(expected + GameLiterals::kSaveExtension), mismatch, std::string());
+        // The next save writes the counts the file holds.
+        store->Changes = 1;
+    }
     // Values out of their range take their defaults, and the rest of the
     // store is kept. The line is given once a run (the same file is read
     // again when it is merged), and the store counts as changed, so that its

@@ -215,24 +215,32 @@ struct SaveData : mrt::Object
     // With cutAt, a file whose optional section is cut short loads with what
     // was read before the cut, and cutAt and cut tell the section and why
     // (the caller names the damage); without it, the damage is named here.
+    // A file that reads whole only with one of its counts told the number
+    // of entries that follow it loads with every entry, and counts as
+    // changed: mended then tells the count (the caller names the damage),
+    // empty when the counts match; without it, the damage is named here.
     static SaveData* ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag,
-                                    std::string* reason, SaveSection* cutAt = nullptr, std::string* cut = nullptr);
+                                    std::string* reason, SaveSection* cutAt = nullptr, std::string* cut = nullptr,
+                                    std::string* mended = nullptr);
     // Loads this device's own store, preferring the local copy. A copy that
     // is found but refused is moved aside by the file store (its bytes kept
     // under a name no save touches; one that cannot be moved is left in
     // place and passed over), logged in one error line, and the next copy is
     // read (backup, then cloud), until one is whole or none is left. A copy
     // with a section cut short is set aside too, keeping what it read: the
-    // sections from the cut on come from the next copy that holds them.
+    // sections from the cut on come from the next copy that holds them. A
+    // copy read with a count mended holds every entry: it is set aside and
+    // the store written whole at once, and older copies are left as they are.
     static SaveData* LoadOwn(mrt::String* name);
     int64_t WriteBody(SaveWriter& writer);
     // Reads fields 2 to 10; false when the file is damaged (a count that the
     // remaining bytes cannot hold, or fields 2 to 5 cut short). An optional
     // section cut short ends the reading there: cutAt tells which (None when
     // every section read) and cut why; without cutAt the cut is logged. On
-    // false, cut names the part of the file that is damaged.
+    // false, cut names the part of the file that is damaged. closed tells
+    // whether the closing block was read whole.
     static bool ReadBody(SaveData* store, SaveReader& reader, SaveSection* cutAt = nullptr,
-                         std::string* cut = nullptr);
+                         std::string* cut = nullptr, bool* closed = nullptr);
     static void Scramble(mrt::String* name, uint8_t* bytes, size_t length);
 };
 

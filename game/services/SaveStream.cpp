@@ -1,4 +1,6 @@
 #include "game/services/SaveStream.h"
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Game
@@ -95,11 +97,20 @@ mrt::String* SaveReader::Text()
     return mrt::StringNewLen(bytes.data(), bytes.size());
 }
 
-int32_t SaveReader::Count(size_t minimumItemSize)
+int32_t SaveReader::Count(size_t minimumItemSize, const char* field, mrt::String* key)
 {
-    const int32_t count = Int32();
+    const size_t ordinal = m_CountsRead++;
+    const size_t at = m_Position;
+    int32_t count = Int32();
     if (m_Failed)
         return 0;
+    if (m_Counts != nullptr)
+    {
+        const size_t most = Remaining() / (minimumItemSize > 0 ? minimumItemSize : 1);
+        m_Counts->push_back({at, count, int32_t(std::min<size_t>(most, INT32_MAX)), field, ToUtf8(key)});
+    }
+    if (ordinal == m_InsteadAt)
+        count = m_InsteadValue;
     if (count < 0 || uint64_t(count) * minimumItemSize > Remaining())
     {
         Fail("The count does not fit the bytes that remain.");

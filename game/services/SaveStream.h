@@ -54,6 +54,19 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 
+// A count a read met: where it is (from the reader's start), the value the
+// file holds, the most entries the bytes left after it could hold, and what
+// it counts (the section, with the key of the entry it belongs to for a
+// count inside an entry).
+struct SaveCountRead
+{
+    size_t At;
+    int32_t Stored;
+    int32_t Most;
+    const char* Field;
+    std::string Key;
+};
+
 class SaveReader
 {
 public:
@@ -65,8 +78,19 @@ public:
     mrt::String* Text();
     std::string Utf8(size_t length);
     // A count of items of at least minimumItemSize bytes each; a negative
-    // count or one the remaining bytes cannot hold fails the reader.
-    int32_t Count(size_t minimumItemSize);
+    // count or one the remaining bytes cannot hold fails the reader. field
+    // and key say what it counts (see SaveCountRead).
+    int32_t Count(size_t minimumItemSize, const char* field = nullptr, mrt::String* key = nullptr);
+    // Lists each count read from now on in counts (none when null).
+    void RecordCounts(std::vector<SaveCountRead>* counts) { m_Counts = counts; }
+    // The count met in the given place (0 the first a read meets) reads as
+    // value instead of what the file holds there.
+    void SetCountInstead(size_t ordinal, int32_t value)
+    {
+        m_InsteadAt = ordinal;
+        m_InsteadValue = value;
+    }
+    size_t Position() const { return m_Position; }
 
     size_t Remaining() const { return m_Failed ? 0 : m_Length - m_Position; }
     bool Failed() const { return m_Failed; }
@@ -87,5 +111,9 @@ private:
     size_t m_Position = 0;
     bool m_Failed = false;
     std::string m_Error;
+    std::vector<SaveCountRead>* m_Counts = nullptr;
+    size_t m_CountsRead = 0;
+    size_t m_InsteadAt = SIZE_MAX;
+    int32_t m_InsteadValue = 0;
 };
 } // namespace Game

@@ -456,8 +456,11 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
 }
 
 // Counts are bounded by the bytes that remain: a negative or huge count
-// fails the load instead of allocating or looping.
-TEST_F(SaveFileTest, ImpossibleCountsFailTheLoad)
+// never allocates or loops. In a file that reads whole with the count the
+// entries after it make, it is named and read as that; in one that does not
+// (here a file of the older form, without the closing block), it fails the
+// load, naming the part.
+TEST_F(SaveFileTest, ImpossibleCountsAreMendedOrFailTheLoad)
 {
     struct Case
     {
@@ -477,12 +480,51 @@ TEST_F(SaveFileTest, ImpossibleCountsFailTheLoad)
     {
         std::vector<uint8_t> body = Body(SaveData::New(S("dev")));
         std::memcpy(&body[c.offset], &c.count, 4);
+        std::vector<uint8_t> older = body;
+        older.resize(body.size() - 12);
         SaveData::Scramble(S("dev"), body.data(), body.size());
         scenetest::ClearLog();
-        EXPECT_EQ(ParseStored("dev", body), nullptr) << c.what;
+        ResetDataFaults();
+        SaveData* mended = ParseStored("dev", body);
+        ASSERT_NE(mended, nullptr) << c.what;
+        EXPECT_EQ(mended->CreationMark, 1) << c.what;
+        EXPECT_EQ(mended->Changes, 1) << c.what << ": the next save writes the count";
+        EXPECT_EQ(Messages(), std::vector<std::string>{std::string(GameLiterals::kSaveCountWrong) + c.part +
+                                                       GameLiterals::kSaveCountReads + std::to_string(c.count) +
+                                                       GameLiterals::kSaveCountHolds + "0 (in dev.sav)" +
+                                                       GameLiterals::kSaveCountEntriesRead})
+            << c.what;
+        EXPECT_EQ(GetDataFaultCount(), 1u) << c.what;
+
+        SaveData::Scramble(S("dev"), older.data(), older.size());
+        scenetest::ClearLog();
+        EXPECT_EQ(ParseStored("dev", older), nullptr) << c.what;
         EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
                                                            GameLiterals::kSeparator + c.part + GameLiterals::kSeparator))
             << c.what;
+    }
+
+    // A count the file cannot hold tells nothing of the number: in a store
+    // of many entries, a late one is found as soon as an early one.
+    {
+        SaveData* many = FullStore("dev");
+        for (int i = 0; i < 3000; ++i)
+            many->SetInt(S("value " + std::to_string(i)), i);
+        std::vector<uint8_t> body = Body(many);
+        const int32_t devices = 1, wrong = std::numeric_limits<int32_t>::min();
+        // The tail: device count, "phone-2" (8 bytes), mark, created (12 bytes).
+        const size_t at = body.size() - 12 - 8 - 4;
+        ASSERT_EQ(std::memcmp(&body[at], &devices, 4), 0);
+        std::memcpy(&body[at], &wrong, 4);
+        SaveData::Scramble(S("dev"), body.data(), body.size());
+        scenetest::ClearLog();
+        SaveData* mended = ParseStored("dev", body);
+        ASSERT_NE(mended, nullptr);
+        EXPECT_EQ(mended->Ints->count, 3001);
+        EXPECT_TRUE(mended->HasDevice(S("phone-2")));
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveCountWrong) +
+                                                           GameLiterals::kSavePartDevices + GameLiterals::kSaveCountReads +
+                                                           std::to_string(wrong) + GameLiterals::kSaveCountHolds + "1"));
     }
 
     // A plausible count whose entries run out: logged, and the store loads
@@ -588,6 +630,273 @@ TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
             }
         }
     }
+}
+
+// Every stored field of two stores, one by one: what a player keeps.
+void ExpectSameRows(SaveData* got, SaveData* want)
+{
+    EXPECT_EQ(got->Coins, want->Coins) << "Coins";
+    ASSERT_EQ(got->Ints->count, want->Ints->count) << "Ints";
+    for (int32_t i = 0; i < want->Ints->count; ++i)
+        EXPECT_EQ(got->GetInt(want->Ints->KeyAt(i)), want->Ints->ValueAt(i)) << "Ints[" << U(want->Ints->KeyAt(i)) << "]";
+    ASSERT_EQ(got->Floats->count, want->Floats->count) << "Floats";
+    for (int32_t i = 0; i < want->Floats->count; ++i)
+        EXPECT_EQ(got->GetFloat(want->Floats->KeyAt(i)), want->Floats->ValueAt(i))
+            << "Floats[" << U(want->Floats->KeyAt(i)) << "]";
+    ASSERT_EQ(got->Strings->count, want->Strings->count) << "Strings";
+    for (int32_t i = 0; i < want->Strings->count; ++i)
+    {
+        SaveString held{};
+        ASSERT_TRUE(got->Strings->TryGetValue(want->Strings->KeyAt(i), held)) << U(want->Strings->KeyAt(i));
+        EXPECT_EQ(U(held.Text), U(want->Strings->ValueAt(i).Text)) << "Strings[" << U(want->Strings->KeyAt(i)) << "]";
+        EXPECT_EQ(held.Time, want->Strings->ValueAt(i).Time) << "Strings[" << U(want->Strings->KeyAt(i)) << "].Time";
+    }
+    ASSERT_EQ(got->Stats->count, want->Stats->count) << "Stats";
+    for (int32_t i = 0; i < want->Stats->count; ++i)
+    {
+        const std::string key = U(want->Stats->KeyAt(i));
+        StatRecord* record = nullptr;
+        ASSERT_TRUE(got->Stats->TryGetValue(want->Stats->KeyAt(i), record)) << "Stats[" << key << "]";
+        StatRecord* wanted = want->Stats->ValueAt(i);
+        EXPECT_EQ(record->Overall->Total, wanted->Overall->Total) << "Stats[" << key << "].Total";
+        EXPECT_EQ(record->Overall->RunBest, wanted->Overall->RunBest) << "Stats[" << key << "].RunBest";
+        EXPECT_EQ(record->Overall->MaxSingle, wanted->Overall->MaxSingle) << "Stats[" << key << "].MaxSingle";
+        ASSERT_EQ(record->ByName->count, wanted->ByName->count) << "Stats[" << key << "].ByName";
+        for (int32_t k = 0; k < wanted->ByName->count; ++k)
+        {
+            StatValues* values = nullptr;
+            const std::string by = "Stats[" + key + "].ByName[" + U(wanted->ByName->KeyAt(k)) + "]";
+            ASSERT_TRUE(record->ByName->TryGetValue(wanted->ByName->KeyAt(k), values)) << by;
+            EXPECT_EQ(values->Total, wanted->ByName->ValueAt(k)->Total) << by << ".Total";
+            EXPECT_EQ(values->RunBest, wanted->ByName->ValueAt(k)->RunBest) << by << ".RunBest";
+            EXPECT_EQ(values->MaxSingle, wanted->ByName->ValueAt(k)->MaxSingle) << by << ".MaxSingle";
+        }
+    }
+    ASSERT_EQ(got->HighScores->count, want->HighScores->count) << "HighScores";
+    for (int32_t i = 0; i < want->HighScores->count; ++i)
+    {
+        const std::string key = U(want->HighScores->KeyAt(i));
+        HighScoreList* rows = got->GetHighScores(want->HighScores->KeyAt(i));
+        HighScoreList* wanted = want->HighScores->ValueAt(i)->Entries;
+        ASSERT_EQ(rows != nullptr ? ListCount(rows) : -1, ListCount(wanted)) << "HighScores[" << key << "].Entries";
+        for (int32_t k = 0; k < ListCount(wanted); ++k)
+        {
+            const std::string row = "HighScores[" + key + "].Entries[" + std::to_string(k) + "]";
+            EXPECT_EQ(U(ListAt(rows, k)->Name), U(ListAt(wanted, k)->Name)) << row << ".Name";
+            EXPECT_EQ(ListAt(rows, k)->Score, ListAt(wanted, k)->Score) << row << ".Score";
+            EXPECT_EQ(ListAt(rows, k)->RankNumber, ListAt(wanted, k)->RankNumber) << row << ".RankNumber";
+            EXPECT_EQ(ListAt(rows, k)->Submitted, ListAt(wanted, k)->Submitted) << row << ".Submitted";
+        }
+    }
+    ASSERT_EQ(ListCount(got->MergedDevices), ListCount(want->MergedDevices)) << "MergedDevices";
+    for (int32_t i = 0; i < ListCount(want->MergedDevices); ++i)
+        EXPECT_EQ(U(ListAt(got->MergedDevices, i)), U(ListAt(want->MergedDevices, i))) << "MergedDevices[" << i << "]";
+    EXPECT_EQ(got->CreationMark, want->CreationMark) << "CreationMark";
+    EXPECT_EQ(got->Created, want->Created) << "Created";
+}
+
+// A count that does not match the entries after it (one more, one less or
+// far off) is named once, with the file and the count, and every entry the
+// file holds is read, whichever copy holds it: the damaged copy is set
+// aside whole and the store written at once, and an older copy is left as
+// it is. So neither copy's rows are lost.
+TEST_F(SaveFileTest, ACountThatDoesNotMatchItsEntriesIsNamedAndEveryEntryIsRead)
+{
+    namespace L = GameLiterals;
+    TempFolder folder;
+    const std::string local = folder / "local";
+    NewLocalStore(local);
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    auto parse = [](const std::vector<uint8_t>& stored) {
+        auto* raw = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(stored.size()));
+        std::memcpy(raw->Items(), stored.data(), stored.size());
+        return SaveData::Parse(S("dev"), raw, 0, false);
+    };
+    // Two entries in every list (a count can read one less), in every
+    // table and statistic that a count inside an entry counts.
+    SaveData* newer = FullStore("dev");
+    newer->set_Coins(45);
+    newer->SetInt(S("later"), 9);
+    newer->SetFloat(S("pitch"), 1.5f);
+    newer->SetString(S("mood"), S("calm"));
+    newer->AddStat(S("flips"), S("ski"), 4);
+    newer->AddStat(S("flips"), S("board"), 1);
+    newer->AddHighScore(S("race"), S("Bo"), 1, 300.0f);
+    newer->AddHighScore(S("race"), S("Cy"), 3, 200.0f);
+    newer->AddDevice(S("tablet-1"));
+    const std::vector<uint8_t> plain = Body(newer);
+    const std::vector<uint8_t> olderBytes = Stored(FullStore("dev"));
+    SaveData* want = parse(Stored(newer));
+    ASSERT_NE(want, nullptr);
+    ASSERT_EQ(scenetest::TakeLog().size(), 0u);
+
+    // Where each count is, as the reader meets them.
+    std::vector<SaveCountRead> counts;
+    {
+        SaveReader reader(plain.data() + 3, plain.size() - 3);
+        reader.RecordCounts(&counts);
+        SaveData* read = SaveData::New(S("dev"));
+        ASSERT_TRUE(SaveData::ReadBody(read, reader));
+        ASSERT_EQ(reader.Remaining(), 0u);
+    }
+    auto countOf = [&](const char* field, const char* key) -> const SaveCountRead* {
+        for (const SaveCountRead& c : counts)
+            if (std::strcmp(c.Field, field) == 0 && c.Key == key)
+                return &c;
+        return nullptr;
+    };
+    struct Field
+    {
+        const char* field;
+        const char* key;
+        const char* named; // how the line names the count
+    };
+    const Field fields[] = {
+        {L::kSavePartInts, "", "its ints"},
+        {L::kSavePartFloats, "", "its floats"},
+        {L::kSavePartTexts, "", "its texts"},
+        {L::kSavePartStats, "", "its statistics"},
+        {L::kSaveCountOfStatNames, "jumps", "the names of its statistic 'jumps'"},
+        {L::kSavePartHighScores, "", "its high scores"},
+        {L::kSaveCountOfTableRows, "board", "the rows of its high score table 'board'"},
+        {L::kSavePartDevices, "", "its device list"},
+    };
+    enum class Copies
+    {
+        NewerAlone,         // dev.sav
+        NewerGone,          // dev.sav.previous alone
+        NewerAndOlder,      // dev.sav, and an older dev.sav.previous
+    };
+    for (const Field& f : fields)
+    {
+        const SaveCountRead* count = countOf(f.field, f.key);
+        ASSERT_NE(count, nullptr) << f.named;
+        ASSERT_EQ(count->Stored, 2) << f.named;
+        for (const int32_t value : {3, 1, 1000000, std::numeric_limits<int32_t>::min()})
+            for (const Copies copies : {Copies::NewerAlone, Copies::NewerGone, Copies::NewerAndOlder})
+            {
+                const char* copyName = copies == Copies::NewerGone ? "/dev.sav.previous" : "/dev.sav";
+                SCOPED_TRACE(std::string(f.named) + " reads " + std::to_string(value) + " in " + copyName +
+                             (copies == Copies::NewerAndOlder ? " beside an older copy" : ""));
+                std::vector<uint8_t> damaged = plain;
+                std::memcpy(&damaged[3 + count->At], &value, 4);
+                SaveData::Scramble(S("dev"), damaged.data(), damaged.size());
+                fs::remove_all(local);
+                fs::create_directories(local);
+                put(local + copyName, damaged);
+                if (copies == Copies::NewerAndOlder)
+                    put(local + "/dev.sav.previous", olderBytes);
+                ResetDataFaults();
+                scenetest::ClearLog();
+
+                SaveData* loaded = SaveData::LoadOwn(S("dev"));
+                if (loaded == nullptr)
+                {
+                    ADD_FAILURE() << "no store loaded: " << testing::PrintToString(Messages());
+                    continue;
+                }
+                ExpectSameRows(loaded, want);
+
+                const std::vector<std::string> messages = Messages();
+                EXPECT_EQ(messages.size(), 1u) << "one line names the damage";
+                EXPECT_EQ(messages.empty() ? std::string() : messages[0], std::string(L::kSaveCountWrong) + f.named + L::kSaveCountReads +
+                                           std::to_string(value) + L::kSaveCountHolds + "2" + L::kSaveSectionIn +
+                                           local + copyName + L::kSaveSectionInEnd + L::kSaveCountEntriesRead +
+                                           L::kSaveCopyKeptAs + local + copyName + L::kSetAsideSuffix);
+                EXPECT_EQ(GetDataFaultCount(), 1u);
+                EXPECT_NE(GetFirstDataFault().find(copyName + 1), std::string::npos) << GetFirstDataFault();
+
+                EXPECT_EQ(bytesOf(local + copyName + L::kSetAsideSuffix), damaged) << "the damaged bytes are kept";
+                if (copies == Copies::NewerAndOlder)
+                {
+                    EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+                }
+                // The store is written whole at once, and reads back without
+                // a line.
+                SaveData* reread = parse(bytesOf(local + "/dev.sav"));
+                EXPECT_NE(reread, nullptr);
+                if (reread != nullptr)
+                    ExpectSameRows(reread, want);
+                EXPECT_EQ(scenetest::TakeLog().size(), 0u);
+            }
+    }
+}
+
+// The counts are mended only in a file that reads whole with them, closing
+// block and all: in a file without the closing block (from before it was
+// written) where its sections end cannot be told from the bytes, so a count
+// that does not match is damage of the file as before (here the texts read
+// one less and the rest reads as a count that cannot fit); a file that reads
+// with its stored counts is read as it is.
+TEST_F(SaveFileTest, CountsAreMendedOnlyInAFileThatReadsWholeWithThem)
+{
+    SaveData* s = SaveData::New(S("dev"));
+    s->SetString(S("t"), S("x"));
+    s->SetString(S("u"), S("y"));
+    std::vector<uint8_t> body = Body(s);
+    // Header 3, coins, ints, floats, texts count, two text entries (2 + 2 + 8).
+    body.resize(3 + 16 + 2 * 12);
+    const int32_t one = 1;
+    std::memcpy(&body[3 + 12], &one, 4);
+    SaveData::Scramble(S("dev"), body.data(), body.size());
+    scenetest::ClearLog();
+    EXPECT_EQ(ParseStored("dev", body), nullptr);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
+                                                       GameLiterals::kSeparator + GameLiterals::kSavePartStats))
+        << "the entry past the count reads as the statistics";
+
+    // A key's length cut to 0 throws the read off line: the key's letters
+    // read as the statistic's numbers and its count of names, and with 4
+    // names told instead the read falls back in line by chance. The record
+    // it makes has an empty key, which no list of the game holds: the
+    // count is no mend of it, and the file is damaged as before.
+    {
+        SaveData* played = SaveData::New(S("dev"));
+        played->SetInt(S("level"), 3);
+        played->CreationMark = 1;
+        const struct
+        {
+            const char* name;
+            int32_t amount;
+        } runs[] = {{"skier", 156}, {"timed", 121}, {"bellyslide", 40}};
+        for (const auto& run : runs)
+            played->AddStat(S("form_distance"), S(run.name), run.amount);
+        StatRecord* record = nullptr;
+        ASSERT_TRUE(played->Stats->TryGetValue(S("form_distance"), record));
+        record->Overall->RunBest = 317;
+        record->Overall->MaxSingle = 121;
+        for (int32_t i = 0; i < record->ByName->count; ++i)
+        {
+            record->ByName->ValueAt(i)->RunBest = record->ByName->ValueAt(i)->Total;
+            record->ByName->ValueAt(i)->MaxSingle = record->ByName->ValueAt(i)->Total;
+        }
+        played->AddStat(S("air_distance"), S("skier"), 158);
+        std::vector<uint8_t> bytes = Body(played);
+        const uint8_t key[] = {13, 'f', 'o', 'r', 'm', '_', 'd'};
+        auto at = std::search(bytes.begin(), bytes.end(), std::begin(key), std::end(key));
+        ASSERT_NE(at, bytes.end());
+        *at = 0;
+        SaveData::Scramble(S("dev"), bytes.data(), bytes.size());
+        scenetest::ClearLog();
+        EXPECT_EQ(ParseStored("dev", bytes), nullptr);
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
+                                                           GameLiterals::kSeparator + GameLiterals::kSavePartStats));
+    }
+
+    // A file that reads whole is read with its counts, whatever one more
+    // try would make of them.
+    scenetest::ClearLog();
+    SaveData* whole = ParseStored("dev", Stored(FullStore("dev")));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->Changes, 0);
+    EXPECT_EQ(scenetest::TakeLog().size(), 0u);
 }
 
 // The fuzz entry over saved stores and damaged and cut copies of them; the
