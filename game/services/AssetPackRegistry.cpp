@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/StoredFieldChecks.h"
 #include "game/services/AssetPack.h"
 #include "game/services/GameLog.h"
 #include "game/services/GameResourceManager.h"
@@ -379,7 +380,7 @@ MRT_CLASS(QueuedPackRequest, mrt::Object, GameLiterals::kImage, "", "QueuedPackR
 
 MRT_CLASS(AssetPackRegistry, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "AssetPackRegistry")
 {
-    c.Field("definitions", &AssetPackRegistry::definitions);
+    c.Field("definitions", &AssetPackRegistry::definitions, mrt::kFieldPublic, kNeeded);
     constexpr auto kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     c.Field("packs", &AssetPackRegistry::packs, kRunTime);
     c.Field("mode", &AssetPackRegistry::mode, kRunTime);

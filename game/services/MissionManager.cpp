@@ -4,6 +4,7 @@
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/goals/GoalsPanel.h"
 #include "game/frontend/goals/NoticeBanner.h"
 #include "game/gameplay/controller/GameController.h"
@@ -391,7 +392,7 @@ MRT_CLASS(MissionManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
 {
     constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     constexpr uint16_t kGetter = mrt::kMethodPublic | mrt::kMethodSpecialName;
-    c.Field("GoalPool", &MissionManager::GoalPool);
+    c.Field("GoalPool", &MissionManager::GoalPool, mrt::kFieldPublic, kNeeded);
     c.Field("ActiveGoalCount", &MissionManager::ActiveGoalCount);
     c.Field("GoalsPerItem", &MissionManager::GoalsPerItem);
     c.Field("GoalLimit", &MissionManager::GoalLimit);

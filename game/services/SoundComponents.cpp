@@ -1,5 +1,6 @@
 #include "game/services/SoundComponents.h"
 #include "game/GameLiterals.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/slope/Slope.h"
 #include "game/services/GameLog.h"
 #include "game/services/InstanceUtils.h"
@@ -375,7 +376,7 @@ constexpr uint16_t kNotSerialized = mrt::kFieldPrivate | mrt::kFieldNotSerialize
 
 MRT_CLASS(SoundEmitter, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "SoundEmitter")
 {
-    c.Field("Settings", &SoundEmitter::Settings);
+    c.Field("Settings", &SoundEmitter::Settings, mrt::kFieldPublic, kNeeded);
     c.Field("AmbientSounds", &SoundEmitter::AmbientSounds);
     c.Field("AmbientMinDelay", &SoundEmitter::AmbientMinDelay);
     c.Field("AmbientMaxDelay", &SoundEmitter::AmbientMaxDelay);
@@ -395,7 +396,7 @@ MRT_CLASS(SoundEmitter, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "S
 
 MRT_CLASS(SoundPlayer, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "SoundPlayer")
 {
-    c.Field("Settings", &SoundPlayer::Settings);
+    c.Field("Settings", &SoundPlayer::Settings, mrt::kFieldPublic, kNeeded);
     c.Field("Sound", &SoundPlayer::Sound);
     c.Field("PlayOnEnable", &SoundPlayer::PlayOnEnable);
     c.Field("Loop", &SoundPlayer::Loop);
@@ -436,10 +437,10 @@ MRT_CLASS(SpawnSound, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Spa
 
 MRT_CLASS(SlideSound, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "SlideSound")
 {
-    c.Field("Settings", &SlideSound::Settings);
+    c.Field("Settings", &SlideSound::Settings, mrt::kFieldPublic, kNeeded);
     c.Field("GroundSound", &SlideSound::GroundSound);
     c.Field("AirSound", &SlideSound::AirSound);
-    c.Field("Body", &SlideSound::Body);
+    c.Field("Body", &SlideSound::Body, mrt::kFieldPublic, kNeeded);
     c.Field("GroundVolumeRate", &SlideSound::GroundVolumeRate);
     c.Field("GroundPitch", &SlideSound::GroundPitch);
     c.Field("AirPitchMax", &SlideSound::AirPitchMax);

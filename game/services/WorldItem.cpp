@@ -4,6 +4,7 @@
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/player/Gear.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/RevealEffect.h"
@@ -577,7 +578,7 @@ MRT_CLASS(CharacterItem, Item, GameLiterals::kImage, "", "CharacterItem")
     c.Field("StartProp", &C::StartProp);
     c.Field("StartPropOffset", &C::StartPropOffset);
     c.Field("StartPropDelay", &C::StartPropDelay);
-    c.Field("PlayerPrefab", &C::PlayerPrefab);
+    c.Field("PlayerPrefab", &C::PlayerPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("StartDelay", &C::StartDelay);
     c.Field("SectionExtra", &C::SectionExtra);
     c.Field("PreviewPrefab", &C::PreviewPrefab);

@@ -1,6 +1,7 @@
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/GameLiterals.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/Player.h"
@@ -171,7 +172,7 @@ MRT_CLASS(CameraFollow, QE::MonoBehaviour, GameLiterals::kImage, "", "CameraFoll
     c.Field("frontFar", &CameraFollow::frontFar);
     c.Field("offsetRate", &CameraFollow::offsetRate);
     c.Field("followRates", &CameraFollow::followRates);
-    c.Field("pointer", &CameraFollow::pointer);
+    c.Field("pointer", &CameraFollow::pointer, mrt::kFieldPublic, kNeeded);
     c.Field("pointerOffset", &CameraFollow::pointerOffset);
     c.Field("snapNext", &CameraFollow::snapNext);
     c.Field("followPoint", &CameraFollow::followPoint, kRunTime);

@@ -498,7 +498,7 @@ MRT_LIST_INSTANCE(QuarnEngine::ParticleEmitter*)
 MRT_CLASS(PreloadEntry, mrt::Object, GameLiterals::kImage, "", "PreloadEntry")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSerializable);
-    c.Field("prefab", &PreloadEntry::prefab);
+    c.Field("prefab", &PreloadEntry::prefab, mrt::kFieldPublic, kNeeded);
     c.Field("count", &PreloadEntry::count);
 }
 

@@ -10,6 +10,7 @@
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/frontend/menus/HighScoreScreen.h"
@@ -514,13 +515,13 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     constexpr uint16_t kGetter = mrt::kMethodPublic | mrt::kMethodSpecialName;
     constexpr uint16_t kPrivate = mrt::kMethodPrivate;
     c.Field("worldMode", &G::worldMode);
-    c.Field("managerPrefab", &G::managerPrefab);
+    c.Field("managerPrefab", &G::managerPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("ambientPrefabs", &G::ambientPrefabs);
     c.Field("startGatePrefab", &G::startGatePrefab);
     c.Field("ambientDelayMin", &G::ambientDelayMin);
     c.Field("ambientDelayMax", &G::ambientDelayMax);
     c.Field("leaveDelay", &G::leaveDelay);
-    c.Field("bestMarker", &G::bestMarker);
+    c.Field("bestMarker", &G::bestMarker, mrt::kFieldPublic, kNeeded);
     c.Field("highScoreKey", &G::highScoreKey);
     c.Field("pointsPerUnit", &G::pointsPerUnit);
     c.Field("pointsPerBonus", &G::pointsPerBonus);
@@ -538,52 +539,52 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("focusMask", &G::focusMask);
     c.Field("focusOverlay", &G::focusOverlay);
     c.Field("focusFadeTime", &G::focusFadeTime);
-    c.Field("scoreDisplay", &G::scoreDisplay);
+    c.Field("scoreDisplay", &G::scoreDisplay, mrt::kFieldPublic, kNeeded);
     c.Field("activateOnAwake", &G::activateOnAwake);
     c.Field("resultsDialog", &G::resultsDialog);
     c.Field("runOverDelay", &G::runOverDelay);
-    c.Field("goalReviewPrefab", &G::goalReviewPrefab);
-    c.Field("hudPrefab", &G::hudPrefab);
-    c.Field("overlayPrefabA", &G::overlayPrefabA);
+    c.Field("goalReviewPrefab", &G::goalReviewPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("hudPrefab", &G::hudPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("overlayPrefabA", &G::overlayPrefabA, mrt::kFieldPublic, kNeeded);
     c.Field("overlayPrefabB", &G::overlayPrefabB);
     c.Field("overlayPrefabC", &G::overlayPrefabC);
     c.Field("overlayPrefabD", &G::overlayPrefabD);
-    c.Field("menuScreenPrefab", &G::menuScreenPrefab);
-    c.Field("popupPrefab", &G::popupPrefab);
-    c.Field("resultsPrefab", &G::resultsPrefab);
+    c.Field("menuScreenPrefab", &G::menuScreenPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("popupPrefab", &G::popupPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("resultsPrefab", &G::resultsPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("goalPanelTime", &G::goalPanelTime);
-    c.Field("titleObject", &G::titleObject);
-    c.Field("titleScreen", &G::titleScreen);
+    c.Field("titleObject", &G::titleObject, mrt::kFieldPublic, kNeeded);
+    c.Field("titleScreen", &G::titleScreen, mrt::kFieldPublic, kNeeded);
     c.Field("bonusDisplay", &G::bonusDisplay);
     c.Field("bonusPanel", &G::bonusPanel);
-    c.Field("titleButton", &G::titleButton);
-    c.Field("pauseButton", &G::pauseButton);
-    c.Field("pulseButtonA", &G::pulseButtonA);
+    c.Field("titleButton", &G::titleButton, mrt::kFieldPublic, kNeeded);
+    c.Field("pauseButton", &G::pauseButton, mrt::kFieldPublic, kNeeded);
+    c.Field("pulseButtonA", &G::pulseButtonA, mrt::kFieldPublic, kNeeded);
     c.Field("pulseButtonB", &G::pulseButtonB);
     c.Field("pulseButtonAOn", &G::pulseButtonAOn);
     c.Field("pulseButtonBOn", &G::pulseButtonBOn);
-    c.Field("bootPanels", &G::bootPanels);
-    c.Field("sharedPanels", &G::sharedPanels);
-    c.Field("menuPanels", &G::menuPanels);
-    c.Field("titlePanels", &G::titlePanels);
-    c.Field("titleFollowUpPanels", &G::titleFollowUpPanels);
-    c.Field("runStartHidden", &G::runStartHidden);
-    c.Field("playPanels", &G::playPanels);
-    c.Field("playPanelsAlt", &G::playPanelsAlt);
-    c.Field("playHidden", &G::playHidden);
-    c.Field("pausePanels", &G::pausePanels);
+    c.Field("bootPanels", &G::bootPanels, mrt::kFieldPublic, kNeeded);
+    c.Field("sharedPanels", &G::sharedPanels, mrt::kFieldPublic, kNeeded);
+    c.Field("menuPanels", &G::menuPanels, mrt::kFieldPublic, kNeeded);
+    c.Field("titlePanels", &G::titlePanels, mrt::kFieldPublic, kNeeded);
+    c.Field("titleFollowUpPanels", &G::titleFollowUpPanels, mrt::kFieldPublic, kNeeded);
+    c.Field("runStartHidden", &G::runStartHidden, mrt::kFieldPublic, kNeeded);
+    c.Field("playPanels", &G::playPanels, mrt::kFieldPublic, kNeeded);
+    c.Field("playPanelsAlt", &G::playPanelsAlt, mrt::kFieldPublic, kNeeded);
+    c.Field("playHidden", &G::playHidden, mrt::kFieldPublic, kNeeded);
+    c.Field("pausePanels", &G::pausePanels, mrt::kFieldPublic, kNeeded);
     c.Field("pauseHidden", &G::pauseHidden);
-    c.Field("runOverPanels", &G::runOverPanels);
-    c.Field("runOverHidden", &G::runOverHidden);
-    c.Field("summaryPanels", &G::summaryPanels);
-    c.Field("summaryHidden", &G::summaryHidden);
-    c.Field("leavingHidden", &G::leavingHidden);
+    c.Field("runOverPanels", &G::runOverPanels, mrt::kFieldPublic, kNeeded);
+    c.Field("runOverHidden", &G::runOverHidden, mrt::kFieldPublic, kNeeded);
+    c.Field("summaryPanels", &G::summaryPanels, mrt::kFieldPublic, kNeeded);
+    c.Field("summaryHidden", &G::summaryHidden, mrt::kFieldPublic, kNeeded);
+    c.Field("leavingHidden", &G::leavingHidden, mrt::kFieldPublic, kNeeded);
     c.Field("pauseFadeStart", &G::pauseFadeStart);
     c.Field("pauseFadeTime", &G::pauseFadeTime);
     c.Field("runStartSound", &G::runStartSound);
-    c.Field("titleMusic", &G::titleMusic);
-    c.Field("runMusic", &G::runMusic);
-    c.Field("runOverJingles", &G::runOverJingles);
+    c.Field("titleMusic", &G::titleMusic, mrt::kFieldPublic, kNeeded);
+    c.Field("runMusic", &G::runMusic, mrt::kFieldPublic, kNeeded);
+    c.Field("runOverJingles", &G::runOverJingles, mrt::kFieldPublic, kNeeded);
     c.Field("hideOnAwake", &G::hideOnAwake);
     c.Field("hideRenderers", &G::hideRenderers);
     c.Field("hideRendererRoots", &G::hideRendererRoots);

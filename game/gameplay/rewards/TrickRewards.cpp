@@ -1,5 +1,6 @@
 #include "game/gameplay/rewards/TrickRewards.h"
 #include "game/GameLiterals.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/combo/ComboMeter.h"
 #include "game/gameplay/forms/PlayerForms.h"
 #include "game/gameplay/player/Player.h"
@@ -239,7 +240,7 @@ MRT_CLASS(FlipEntry, mrt::Object, GameLiterals::kImage, "", "FlipEntry")
 
 MRT_CLASS(FlipReward, QE::MonoBehaviour, GameLiterals::kImage, "", "FlipReward")
 {
-    c.Field("Combo", &FlipReward::Combo);
+    c.Field("Combo", &FlipReward::Combo, mrt::kFieldPublic, kNeeded);
     c.Field("MountEntries", &FlipReward::MountEntries);
     c.Field("DefaultEntry", &FlipReward::DefaultEntry);
     c.Field("FlipCount", &FlipReward::FlipCount, kState);
@@ -274,7 +275,7 @@ MRT_CLASS(ChargeEntry, mrt::Object, GameLiterals::kImage, "", "ChargeEntry")
 
 MRT_CLASS(BoostCharge, QE::MonoBehaviour, GameLiterals::kImage, "", "BoostCharge")
 {
-    c.Field("Combo", &BoostCharge::Combo);
+    c.Field("Combo", &BoostCharge::Combo, mrt::kFieldPublic, kNeeded);
     c.Field("Entries", &BoostCharge::Entries);
     c.Field("DefaultEntry", &BoostCharge::DefaultEntry);
     c.Field("Grace", &BoostCharge::Grace);

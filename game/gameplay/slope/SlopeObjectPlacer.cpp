@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/slope/Slope.h"
 #include "platform/runtime/MrtFormat.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -434,7 +435,7 @@ void PlacementRule::Constructor()
 
 MRT_CLASS(PlacementRule, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "PlacementRule")
 {
-    c.Field("Prefabs", &PlacementRule::Prefabs);
+    c.Field("Prefabs", &PlacementRule::Prefabs, mrt::kFieldPublic, kNeeded);
     c.Field("MaxLive", &PlacementRule::MaxLive);
     c.Field("MinX", &PlacementRule::MinX);
     c.Field("ExcludedTemplates", &PlacementRule::ExcludedTemplates);
@@ -482,7 +483,7 @@ MRT_CLASS(FixedPlacement, mrt::Object, GameLiterals::kImage, "", "FixedPlacement
 {
     // A setting of the placers and the worlds: stored with them.
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSerializable);
-    c.Field("Rule", &FixedPlacement::Rule);
+    c.Field("Rule", &FixedPlacement::Rule, mrt::kFieldPublic, kNeeded);
     c.Field("Flags", &FixedPlacement::Flags);
     c.Field("X", &FixedPlacement::X);
 }
@@ -502,7 +503,7 @@ MRT_CLASS(SlopeObjectPlacer, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "
     c.Field("AheadUnits", &SlopeObjectPlacer::AheadUnits);
     c.Field("EmptyStep", &SlopeObjectPlacer::EmptyStep);
     c.Field("StartLead", &SlopeObjectPlacer::StartLead);
-    c.Field("RuleList", &SlopeObjectPlacer::RuleList);
+    c.Field("RuleList", &SlopeObjectPlacer::RuleList, mrt::kFieldPublic, kNeeded);
     c.Field("FixedPlacements", &SlopeObjectPlacer::FixedPlacements);
     constexpr uint16_t kRunTime = mrt::kFieldPublic | mrt::kFieldNotSerialized;
     c.Field("Container", &SlopeObjectPlacer::Container, kRunTime);
