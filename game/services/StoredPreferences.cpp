@@ -100,16 +100,53 @@ int32_t StoredPreferenceSwitch(const std::string& key, int32_t fallback)
     return StoredPreferenceInt(key, 0, 1, fallback);
 }
 
-std::string StoredPreferenceName(const std::string& key, const std::vector<std::string>& names,
-                                 const std::string& whose, const std::string& fallback)
+std::string StoredPreferenceText(const std::string& key, const std::function<bool(const std::string&)>& fits,
+                                 const std::string& unfit, const std::string& fallback)
 {
     const ios::Value stored = StoredValue(key);
     if (stored.IsNull())
         return fallback;
-    if (stored.IsString() && std::find(names.begin(), names.end(), stored.StringValue()) != names.end())
+    if (stored.IsString() && fits(stored.StringValue()))
         return stored.StringValue();
-    const std::string readsAs = fallback.empty() ? std::string("none") : "'" + ios::ShownText(fallback) + "'";
-    NoteDamaged(key, Shown(stored), stored.IsString() ? "is none of " + whose : "is no text", readsAs);
+    const std::string readsAs = fallback.empty() ? std::string("no text") : "'" + ios::ShownText(fallback) + "'";
+    NoteDamaged(key, Shown(stored), stored.IsString() ? unfit : "is no text", readsAs);
     return fallback;
+}
+
+std::string StoredPreferenceName(const std::string& key, const std::vector<std::string>& names,
+                                 const std::string& whose, const std::string& fallback)
+{
+    return StoredPreferenceText(
+        key, [&](const std::string& text) { return std::find(names.begin(), names.end(), text) != names.end(); },
+        "is none of " + whose, fallback);
+}
+
+std::string StoredPreferenceTyped(const std::string& key, int32_t longest, const std::string& fallback)
+{
+    const auto fits = [&](const std::string& text) {
+        if (!ios::IsUtf8Text(text))
+            return false;
+        // A lead byte of four starts a pair of UTF-16 units; every other
+        // character is one.
+        int64_t units = 0;
+        for (const char c : text)
+        {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+        }
+        return units <= longest;
+    };
+    return StoredPreferenceText(key, fits, "is no text of UTF-8 of at most " + std::to_string(longest) + " characters",
+                                fallback);
+}
+
+std::string StoredPreferenceCode(const std::string& key, size_t count, const std::string& fallback)
+{
+    const auto fits = [&](const std::string& text) {
+        return text.size() == count && std::all_of(text.begin(), text.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+               });
+    };
+    return StoredPreferenceText(key, fits, "is no code of " + std::to_string(count) + " digits of base 16", fallback);
 }
 } // namespace Game

@@ -6,6 +6,7 @@
 // headless run then ends with the status of damaged data), and read as the
 // key's default. An absent key reads as the default without a word.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,22 @@ int32_t StoredPreferenceInt(const std::string& key, int32_t least, int32_t most,
 // A switch kept as 0 or 1 under the key.
 int32_t StoredPreferenceSwitch(const std::string& key, int32_t fallback);
 
+// A text kept under the key that fits (fits answers whether the game may
+// store it there); absent or damaged it reads as fallback. unfit tells in
+// the damage line what a stored text is not ("is no name of ...").
+std::string StoredPreferenceText(const std::string& key, const std::function<bool(const std::string&)>& fits,
+                                 const std::string& unfit, const std::string& fallback);
+
 // A name kept under the key that is one of names (the names the game may
-// store there); absent or damaged it reads as fallback. whose tells what the
-// names are in the damage line ("the group 'Characters'").
+// store there). whose tells what the names are in the damage line ("the
+// items of the group 'Characters'").
 std::string StoredPreferenceName(const std::string& key, const std::vector<std::string>& names,
                                  const std::string& whose, const std::string& fallback);
+
+// A text of UTF-8 of at most longest UTF-16 code units (a name the player
+// typed into a field of that length).
+std::string StoredPreferenceTyped(const std::string& key, int32_t longest, const std::string& fallback);
+
+// A text of count digits of base 16, in upper case (a code the game made).
+std::string StoredPreferenceCode(const std::string& key, size_t count, const std::string& fallback);
 } // namespace Game

@@ -201,7 +201,9 @@ TEST_F(GameCenterSocialTest, AStoredFailureCountOutOfItsRangeIsDamageAndCountsNo
         const std::vector<ios::DamagedHomeFile> noted = ios::GetDamagedHomeFiles();
         ASSERT_EQ(noted.size(), c.damage.empty() ? 0u : 1u);
         if (!c.damage.empty())
+        {
             EXPECT_EQ(noted[0].what, c.damage);
+        }
         Frame();
     }
     ios::ResetDamagedHomeFiles();
