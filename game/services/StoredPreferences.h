@@ -6,6 +6,7 @@
 // headless run then ends with the status of damaged data), and read as the
 // key's default. An absent key reads as the default without a word.
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ int32_t StoredPreferenceSwitch(const std::string& key, int32_t fallback);
 
 // A text kept under the key that fits (fits answers whether the game may
 // store it there); absent or damaged it reads as fallback. unfit tells in
-// the damage line what a stored text is not ("is no name of ...").
+// the damage line what a stored text is not ("is none of ...").
 std::string StoredPreferenceText(const std::string& key, const std::function<bool(const std::string&)>& fits,
                                  const std::string& unfit, const std::string& fallback);
 

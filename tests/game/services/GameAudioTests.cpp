@@ -134,7 +134,8 @@ TEST_F(GameAudioTest, StoredSwitchesOtherThanZeroOrOneAreDamageAndReadAsTheirFal
         EXPECT_EQ(StoredPreferenceSwitch(key, 0), 0);
         const std::vector<ios::DamagedHomeFile> noted = ios::GetDamagedHomeFiles();
         ASSERT_EQ(noted.size(), 1u);
-        EXPECT_EQ(noted[0].what, "holds the key 'test_switch_off' as " + c.shown + ", which " + c.why + ": it reads as 0");
+        EXPECT_EQ(noted[0].what,
+                  "holds the key 'test_switch_off' as " + c.shown + ", which " + c.why + ": it reads as 0");
     }
     // The sound switch stored damaged reads on.
     ios::ResetDamagedHomeFiles();

@@ -250,8 +250,8 @@ TEST_F(SupportButtonTest, AStoredCodeTheGameDidNotMakeIsDamageAndTheGiftAsksNoth
         if (!c.shown.empty())
         {
             const std::string why = c.stored.IsString() ? "is no code of 8 digits of base 16" : "is no text";
-            EXPECT_EQ(noted[0].what, "holds the key '" + std::string(L::kSupportCodeKey) + "' as " + c.shown + ", which " +
-                                         why + ": it reads as no text");
+            EXPECT_EQ(noted[0].what, "holds the key '" + std::string(L::kSupportCodeKey) + "' as " + c.shown +
+                                         ", which " + why + ": it reads as no text");
         }
     }
     ios::ResetDamagedHomeFiles();

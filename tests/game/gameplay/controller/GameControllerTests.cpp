@@ -206,10 +206,12 @@ TEST_F(ControllerTest, TheHighScoreRowStartsWithTheLastTypedNameWithinTheNameFie
     const Case cases[] = {
         {"no key", ios::Value(), "", ""},
         {"ten characters, one of two units", ios::Value::String("Ad\xC3\xA9AdaAdaA"), "Ad\xC3\xA9AdaAdaA", ""},
-        {"eleven characters", ios::Value::String("AdaAdaAdaAd"), "", "holds the key '" + key + "' as 'AdaAdaAdaAd'" + unfit},
+        {"eleven characters", ios::Value::String("AdaAdaAdaAd"), "",
+         "holds the key '" + key + "' as 'AdaAdaAdaAd'" + unfit},
         {"bytes that are no text", ios::Value::String("\xFF\xFE"), "",
          "holds the key '" + key + "' as '\\xFF\\xFE'" + unfit},
-        {"a number", ios::Value::Integer(7), "", "holds the key '" + key + "' as 7, which is no text: it reads as no text"},
+        {"a number", ios::Value::Integer(7), "",
+         "holds the key '" + key + "' as 7, which is no text: it reads as no text"},
     };
     ASSERT_LE(std::size(cases), size_t(HighScoreTable::kMaxEntries)) << "each run's row is taken";
     ios::UserDefaults* defaults = ios::UserDefaults::Standard();

@@ -243,7 +243,8 @@ TEST_F(HintTest, AStoredCounterPastTheLongestRestIsDamageAndReadsAsZero)
          "holds the key 'Combo' as 4294967305" + wide},
         {"below 32 bits", ios::Value::Integer(-4294967297LL), true,
          "holds the key 'Combo' as -4294967297" + wide},
-        {"a real", ios::Value::Real(5.0), true, "holds the key 'Combo' as the real 5.000000, which is no integer: it reads as 0"},
+        {"a real", ios::Value::Real(5.0), true,
+         "holds the key 'Combo' as the real 5.000000, which is no integer: it reads as 0"},
         {"a text", ios::Value::String("5"), true, "holds the key 'Combo' as '5', which is no integer: it reads as 0"},
     };
     ComboHint* hint = Template<ComboHint>("Combo");
