@@ -118,7 +118,7 @@ MRT_CLASS(ItemDownloadPopup, QE::MonoBehaviour, GameLiterals::kImage, "", "ItemD
     c.Field("Panel", &ItemDownloadPopup::Panel);
     c.Field("TitleLabel", &ItemDownloadPopup::TitleLabel, mrt::kFieldPublic, kNeeded);
     c.Field("PictureRenderer", &ItemDownloadPopup::PictureRenderer);
-    c.Field("ProgressLabel", &ItemDownloadPopup::ProgressLabel, mrt::kFieldPublic, kNeeded);
+    c.Field("ProgressLabel", &ItemDownloadPopup::ProgressLabel);
     c.Field("ProgressSteps", &ItemDownloadPopup::ProgressSteps);
     c.Field("ActionButton", &ItemDownloadPopup::ActionButton, mrt::kFieldPublic, kNeeded);
     c.Field("ResultCallback", &ItemDownloadPopup::ResultCallback, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
