@@ -6,10 +6,13 @@
 #include "game/services/AppManager.h"
 #include "game/services/GameLog.h"
 #include "game/services/SaveData.h"
+#include "game/services/SaveStream.h"
+#include "game/services/StoredPreferences.h"
 #include "platform/plugins/GameServicePlugin.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/device/PlayerPrefs.h"
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,16 @@ GameCenterSocialServiceStatics& GameCenterSocialService::Statics()
 {
     return *mrt::StaticFields<GameCenterSocialServiceStatics>(mrt::GetClass<GameCenterSocialService>());
 }
+
+namespace
+{
+// The failed sign-ins in a row: 0 after a sign-in, one more after each
+// failure.
+int32_t StoredFailureCount()
+{
+    return StoredPreferenceInt(Utf8(GameCenterSocialService::Statics().AuthFailureCountKey), 0, INT32_MAX, 0);
+}
+} // namespace
 
 void GameCenterSocialService::StaticConstructor()
 {
@@ -127,7 +140,7 @@ void GameCenterSocialService::DoAuthenticate(bool force)
 {
     // After a failed or cancelled sign-in the game stops asking on its own;
     // a button press asks again.
-    if (!force && QE::PlayerPrefs::GetInt(Statics().AuthFailureCountKey, 0) >= Statics().AuthFailureThreshold)
+    if (!force && StoredFailureCount() >= Statics().AuthFailureThreshold)
         return;
     Plugin().AuthenticateLocalPlayer(true);
 }
@@ -178,7 +191,7 @@ void GameCenterSocialService::OnPlayerAuthenticated()
 void GameCenterSocialService::OnPlayerFailedToAuthenticate(mrt::String*)
 {
     QE::PlayerPrefs::SetInt(Statics().AuthFailureCountKey,
-                            SaturatingAdd(QE::PlayerPrefs::GetInt(Statics().AuthFailureCountKey, 0), 1));
+                            SaturatingAdd(StoredFailureCount(), 1));
     OnAuthenticationFailed();
 }
 

@@ -17,8 +17,12 @@
 #include "game/services/HintManager.h"
 #include "game/services/ItemManager.h"
 #include "game/services/RankManager.h"
+#include "game/services/SaveStream.h"
+#include "game/services/StoredPreferences.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/device/PlayerPrefs.h"
+#include <algorithm>
+#include <cstdint>
 
 namespace Game
 {
@@ -48,7 +52,12 @@ void Hint::Constructor()
     MaxRank = 15;
 }
 
-int32_t Hint::GetStoredValue() { return QE::PlayerPrefs::GetInt(get_name(), 0); }
+int32_t Hint::GetStoredValue()
+{
+    // A counter keeps dropping below 0 after every closed run (no lower
+    // bound); the most it holds is the longest rest this hint stores.
+    return StoredPreferenceInt(ToUtf8(get_name()), INT32_MIN, std::max(CooldownMin, CooldownMax), 0);
+}
 
 bool Hint::IsAvailable()
 {

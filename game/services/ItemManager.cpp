@@ -9,12 +9,15 @@
 #include "game/services/GameLog.h"
 #include "game/services/ItemKinds.h"
 #include "game/services/StockItem.h"
+#include "game/services/StoredPreferences.h"
+#include "platform/ios/ShownText.h"
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/device/NotificationServices.h"
 #include "scriptapi/device/PlayerPrefs.h"
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace Game
 {
@@ -126,8 +129,16 @@ void ItemGroup::LoadSelection()
     FailedItems = NewList<Item>();
     if (StoreSelection)
     {
-        mrt::String* stored = QuarnEngine::PlayerPrefs::GetString(GetSelectionKey());
-        const std::string name = stored != nullptr ? ToUtf8(stored) : std::string();
+        // The game stores the name of one of the group's items; another
+        // stored value reads as the default item's name.
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < ItemCount(); ++i)
+            if (Item* item = ItemAt(i))
+                names.push_back(ToUtf8(item->get_name()));
+        Item* byDefault = ItemAt(DefaultIndex);
+        const std::string whose = "the items of the group '" + ios::ShownText(ToUtf8(Name), true) + "'";
+        const std::string name = StoredPreferenceName(ToUtf8(GetSelectionKey()), names, whose,
+                                                      byDefault != nullptr ? ToUtf8(byDefault->get_name()) : "");
         SelectedIndex = DefaultIndex;
         for (int32_t i = 0; i < ItemCount(); ++i)
         {

@@ -48,7 +48,9 @@ public:
 
     // A random identifier (upper-case UUID text) made the first time it is
     // asked for and stored in the data home, so it stays the same for the
-    // install. It never derives from hardware addresses.
+    // install. It never derives from hardware addresses. A stored file that
+    // holds no identifier (or the null one, which no device gives) is
+    // damaged: it is named and a new identifier replaces it.
     // The saves are named after it: a write of it that fails keeps it noted
     // as not kept (UnsavedCopies) and is tried again at the next ask and
     // when the device goes, at the exit.

@@ -1,6 +1,7 @@
 #include "game/frontend/menus/RunScoreLabel.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/menus/MenuPanel.h"
 #include "game/frontend/menus/NumberText.h"
 #include "game/frontend/menus/ShadowText.h"
@@ -45,8 +46,8 @@ void FrameRateLabel::Update()
 
 MRT_CLASS(RunScoreLabel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "RunScoreLabel")
 {
-    c.Field("label", &RunScoreLabel::label);
-    c.Field("panel", &RunScoreLabel::panel);
+    c.Field("label", &RunScoreLabel::label, mrt::kFieldPublic, kNeeded);
+    c.Field("panel", &RunScoreLabel::panel, mrt::kFieldPublic, kNeeded);
     c.Field("holdTime", &RunScoreLabel::holdTime);
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     c.Field("lastValue", &RunScoreLabel::lastValue, kRunTime);

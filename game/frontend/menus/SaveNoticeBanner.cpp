@@ -1,6 +1,7 @@
 #include "game/frontend/menus/SaveNoticeBanner.h"
 #include "game/GameLiterals.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/services/AppManager.h"
@@ -71,7 +72,7 @@ void SaveNoticeBanner::Update()
 MRT_CLASS(SaveNoticeBanner, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "SaveNoticeBanner")
 {
     c.Field("Duration", &SaveNoticeBanner::Duration);
-    c.Field("Panel", &SaveNoticeBanner::Panel);
+    c.Field("Panel", &SaveNoticeBanner::Panel, mrt::kFieldPublic, kNeeded);
     c.Field("SuccessObject", &SaveNoticeBanner::SuccessObject);
     c.Field("FailureObject", &SaveNoticeBanner::FailureObject);
     c.Field("Success", &SaveNoticeBanner::Success);

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/NumberText.h"
 #include "platform/runtime/MrtFormat.h"
@@ -143,7 +144,7 @@ void ScoreBanner::Update()
 
 MRT_CLASS(ScoreBanner, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "ScoreBanner")
 {
-    c.Field("scoreText", &ScoreBanner::scoreText);
+    c.Field("scoreText", &ScoreBanner::scoreText, mrt::kFieldPublic, kNeeded);
     c.Field("baseColor", &ScoreBanner::baseColor);
     c.Field("flashColor", &ScoreBanner::flashColor);
     c.Field("flashDuration", &ScoreBanner::flashDuration);
@@ -151,8 +152,8 @@ MRT_CLASS(ScoreBanner, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Sc
     c.Field("bonusBasePosition", &ScoreBanner::bonusBasePosition);
     c.Field("bonusFlyOffset", &ScoreBanner::bonusFlyOffset);
     c.Field("unusedValue", &ScoreBanner::unusedValue);
-    c.Field("labelText", &ScoreBanner::labelText);
-    c.Field("bonusText", &ScoreBanner::bonusText);
+    c.Field("labelText", &ScoreBanner::labelText, mrt::kFieldPublic, kNeeded);
+    c.Field("bonusText", &ScoreBanner::bonusText, mrt::kFieldPublic, kNeeded);
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     c.Field("flashTimer", &ScoreBanner::flashTimer, kRunTime);
     c.Field("scoreMaterial", &ScoreBanner::scoreMaterial, kRunTime);

@@ -17,6 +17,7 @@
 #include "game/services/RankManager.h"
 #include "game/services/SaveData.h"
 #include "game/services/SoundAsset.h"
+#include "game/services/StoredPreferences.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/core/CoreClasses.h"
@@ -61,7 +62,9 @@ namespace
 {
 std::string Utf8(mrt::String* text) { return text != nullptr ? ToUtf8(text) : std::string(); }
 
-std::string SupportCode() { return Utf8(QE::PlayerPrefs::GetString(ManagedText(L::kSupportCodeKey), nullptr)); }
+// The code made below, once per install (another stored value is damage:
+// a new code replaces it).
+std::string SupportCode() { return StoredPreferenceCode(L::kSupportCodeKey, 8, ""); }
 
 // "{0}" and "{1}" of the format filled in.
 std::string Fill(const std::string& format, const std::string& first, const std::string& second)

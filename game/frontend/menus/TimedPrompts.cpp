@@ -2,6 +2,7 @@
 #include "game/SaturatingSum.h"
 #include "game/GameLiterals.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -227,9 +228,9 @@ MRT_CLASS(TimedPrompt, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Ti
 MRT_CLASS(NoticePrompt, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "NoticePrompt")
 {
     c.Field("showSound", &NoticePrompt::showSound);
-    c.Field("closeButton", &NoticePrompt::closeButton);
+    c.Field("closeButton", &NoticePrompt::closeButton, mrt::kFieldPublic, kNeeded);
     c.Field("buttonSound", &NoticePrompt::buttonSound);
-    c.Field("panel", &NoticePrompt::panel);
+    c.Field("panel", &NoticePrompt::panel, mrt::kFieldPublic, kNeeded);
     c.Field("showCount", &NoticePrompt::showCount);
     c.Field("dismissed", &NoticePrompt::dismissed);
     c.Method<&NoticePrompt::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);

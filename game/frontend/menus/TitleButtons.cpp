@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -126,7 +127,7 @@ MRT_CLASS(ItemBadgeButton, MenuButton, GameLiterals::kImage, "", "ItemBadgeButto
 {
     c.Field("NormalIconPosition", &ItemBadgeButton::NormalIconPosition);
     c.Field("AltIconPosition", &ItemBadgeButton::AltIconPosition);
-    c.Field("Badge", &ItemBadgeButton::Badge);
+    c.Field("Badge", &ItemBadgeButton::Badge, mrt::kFieldPublic, kNeeded);
     c.Field("UseAltIconPosition", &ItemBadgeButton::UseAltIconPosition, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&ItemBadgeButton::Constructor>(".ctor", kCtor);
     c.Method<&ItemBadgeButton::get_UseAltIconPosition>("get_UseAltIconPosition", kCtor);

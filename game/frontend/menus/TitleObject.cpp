@@ -1,5 +1,6 @@
 #include "game/frontend/menus/TitleObject.h"
 #include "game/GameLiterals.h"
+#include "game/StoredFieldChecks.h"
 #include "scriptapi/core/CoreClasses.h"
 
 namespace Game
@@ -38,7 +39,7 @@ MRT_CLASS(TitleObject, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Ti
 {
     constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     constexpr uint16_t kGetter = mrt::kMethodPublic | mrt::kMethodSpecialName;
-    c.Field("panel", &TitleObject::panel);
+    c.Field("panel", &TitleObject::panel, mrt::kFieldPublic, kNeeded);
     c.Field("introTime", &TitleObject::introTime);
     c.Field("slopeEffect", &TitleObject::slopeEffect);
     c.Field("gatePlaced", &TitleObject::gatePlaced, kState);

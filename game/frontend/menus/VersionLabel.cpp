@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
+#include "game/StoredFieldChecks.h"
 #include "game/services/AppVersion.h"
 #include "game/services/SaveStream.h"
 #include <string>
@@ -22,7 +23,7 @@ void VersionLabel::Start()
 
 MRT_CLASS(VersionLabel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "VersionLabel")
 {
-    c.Field("Label", &VersionLabel::Label);
+    c.Field("Label", &VersionLabel::Label, mrt::kFieldPublic, kNeeded);
     c.Method<&VersionLabel::Start>("Start", mrt::kMethodPrivate);
 }
 } // namespace Game

@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/services/SoundAsset.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
@@ -202,16 +203,16 @@ void GameServicePanel::SignOut() { Checked(SocialService::get_Instance())->SignO
 MRT_CLASS(GameServicePanel, QE::MonoBehaviour, GameLiterals::kImage, "", "GameServicePanel")
 {
     c.Field("Panel", &GameServicePanel::Panel);
-    c.Field("NameSlider", &GameServicePanel::NameSlider);
+    c.Field("NameSlider", &GameServicePanel::NameSlider, mrt::kFieldPublic, kNeeded);
     c.Field("NameHiddenPosition", &GameServicePanel::NameHiddenPosition);
-    c.Field("SignedInView", &GameServicePanel::SignedInView);
-    c.Field("SignedOutView", &GameServicePanel::SignedOutView);
+    c.Field("SignedInView", &GameServicePanel::SignedInView, mrt::kFieldPublic, kNeeded);
+    c.Field("SignedOutView", &GameServicePanel::SignedOutView, mrt::kFieldPublic, kNeeded);
     c.Field("ButtonA", &GameServicePanel::ButtonA);
     c.Field("ButtonB", &GameServicePanel::ButtonB);
     c.Field("ButtonC", &GameServicePanel::ButtonC);
     c.Field("ButtonD", &GameServicePanel::ButtonD);
-    c.Field("NameContainer", &GameServicePanel::NameContainer);
-    c.Field("NameLabel", &GameServicePanel::NameLabel);
+    c.Field("NameContainer", &GameServicePanel::NameContainer, mrt::kFieldPublic, kNeeded);
+    c.Field("NameLabel", &GameServicePanel::NameLabel, mrt::kFieldPublic, kNeeded);
     c.Field("SignInSound", &GameServicePanel::SignInSound);
     c.Field("SignOutSound", &GameServicePanel::SignOutSound);
     c.Field("AboutView", &GameServicePanel::AboutView);

@@ -1,6 +1,7 @@
 #include "game/frontend/shop/ItemDownloadPopup.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/services/AssetPackRegistry.h"
@@ -115,11 +116,11 @@ void ItemDownloadPopup::CancelDownloads() { AssetPackRegistry::CancelDownload();
 MRT_CLASS(ItemDownloadPopup, QE::MonoBehaviour, GameLiterals::kImage, "", "ItemDownloadPopup")
 {
     c.Field("Panel", &ItemDownloadPopup::Panel);
-    c.Field("TitleLabel", &ItemDownloadPopup::TitleLabel);
+    c.Field("TitleLabel", &ItemDownloadPopup::TitleLabel, mrt::kFieldPublic, kNeeded);
     c.Field("PictureRenderer", &ItemDownloadPopup::PictureRenderer);
     c.Field("ProgressLabel", &ItemDownloadPopup::ProgressLabel);
     c.Field("ProgressSteps", &ItemDownloadPopup::ProgressSteps);
-    c.Field("ActionButton", &ItemDownloadPopup::ActionButton);
+    c.Field("ActionButton", &ItemDownloadPopup::ActionButton, mrt::kFieldPublic, kNeeded);
     c.Field("ResultCallback", &ItemDownloadPopup::ResultCallback, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("Content", &ItemDownloadPopup::Content, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("Finished", &ItemDownloadPopup::Finished, mrt::kFieldPrivate | mrt::kFieldNotSerialized);

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenGroup.h"
 #include "game/frontend/TweenManager.h"
@@ -557,9 +558,9 @@ MRT_LIST_INSTANCE(Game::ItemGroup*)
 
 MRT_CLASS(ShopTab, MenuButton, GameLiterals::kImage, "", "ShopTab")
 {
-    c.Field("selectedObject", &ShopTab::selectedObject);
-    c.Field("unselectedObject", &ShopTab::unselectedObject);
-    c.Field("newBadge", &ShopTab::newBadge);
+    c.Field("selectedObject", &ShopTab::selectedObject, mrt::kFieldPublic, kNeeded);
+    c.Field("unselectedObject", &ShopTab::unselectedObject, mrt::kFieldPublic, kNeeded);
+    c.Field("newBadge", &ShopTab::newBadge, mrt::kFieldPublic, kNeeded);
     c.Field("index", &ShopTab::index);
     c.Method<&ShopTab::Constructor>(".ctor", kCtor);
     c.Method<&ShopTab::SetSelected>("SetSelected");
@@ -572,14 +573,14 @@ MRT_CLASS(ShopItemView, QE::MonoBehaviour, GameLiterals::kImage, "", "ShopItemVi
 {
     c.Field("item", &ShopItemView::item);
     c.Field("icon", &ShopItemView::icon);
-    c.Field("newBadge", &ShopItemView::newBadge);
-    c.Field("priceTag", &ShopItemView::priceTag);
-    c.Field("priceLabel", &ShopItemView::priceLabel);
-    c.Field("lockedObject", &ShopItemView::lockedObject);
-    c.Field("unlockedObject", &ShopItemView::unlockedObject);
-    c.Field("equippedMarker", &ShopItemView::equippedMarker);
-    c.Field("downloadMarker", &ShopItemView::downloadMarker);
-    c.Field("slotHint", &ShopItemView::slotHint);
+    c.Field("newBadge", &ShopItemView::newBadge, mrt::kFieldPublic, kNeeded);
+    c.Field("priceTag", &ShopItemView::priceTag, mrt::kFieldPublic, kNeeded);
+    c.Field("priceLabel", &ShopItemView::priceLabel, mrt::kFieldPublic, kNeeded);
+    c.Field("lockedObject", &ShopItemView::lockedObject, mrt::kFieldPublic, kNeeded);
+    c.Field("unlockedObject", &ShopItemView::unlockedObject, mrt::kFieldPublic, kNeeded);
+    c.Field("equippedMarker", &ShopItemView::equippedMarker, mrt::kFieldPublic, kNeeded);
+    c.Field("downloadMarker", &ShopItemView::downloadMarker, mrt::kFieldPublic, kNeeded);
+    c.Field("slotHint", &ShopItemView::slotHint, mrt::kFieldPublic, kNeeded);
     c.Field("trembleTransform", &ShopItemView::trembleTransform);
     c.Field("dissolveRenderer", &ShopItemView::dissolveRenderer);
     c.Field("equippedScale", &ShopItemView::equippedScale);
@@ -595,7 +596,7 @@ MRT_CLASS(ShopItemView, QE::MonoBehaviour, GameLiterals::kImage, "", "ShopItemVi
 MRT_CLASS(ShopItemList, MenuButton, GameLiterals::kImage, "", "ShopItemList")
 {
     c.Field("tab", &ShopItemList::tab);
-    c.Field("itemViewPrefab", &ShopItemList::itemViewPrefab);
+    c.Field("itemViewPrefab", &ShopItemList::itemViewPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("groupHeaderPrefab", &ShopItemList::groupHeaderPrefab);
     c.Field("itemSpacing", &ShopItemList::itemSpacing);
     c.Field("groupSpacing", &ShopItemList::groupSpacing);

@@ -519,8 +519,8 @@ constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
 MRT_CLASS(ShopCategory, mrt::Object, GameLiterals::kImage, "", "ShopCategory")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSerializable);
-    c.Field("tab", &ShopCategory::tab);
-    c.Field("listPrefab", &ShopCategory::listPrefab);
+    c.Field("tab", &ShopCategory::tab, mrt::kFieldPublic, kNeeded);
+    c.Field("listPrefab", &ShopCategory::listPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("groupNames", &ShopCategory::groupNames);
     c.Field("firstVisitPopup", &ShopCategory::firstVisitPopup);
     c.Field("platforms", &ShopCategory::platforms);
@@ -528,24 +528,24 @@ MRT_CLASS(ShopCategory, mrt::Object, GameLiterals::kImage, "", "ShopCategory")
 
 MRT_CLASS(PulseEffect, QE::MonoBehaviour, GameLiterals::kImage, "", "PulseEffect")
 {
-    c.Field("target", &PulseEffect::target);
+    c.Field("target", &PulseEffect::target, mrt::kFieldPublic, kNeeded);
     c.Method<&PulseEffect::Pulse>("Pulse");
 }
 
 MRT_CLASS(ShopScreen, QE::MonoBehaviour, GameLiterals::kImage, "", "ShopScreen")
 {
-    c.Field("panels", &ShopScreen::panels);
-    c.Field("listRoot", &ShopScreen::listRoot);
+    c.Field("panels", &ShopScreen::panels, mrt::kFieldPublic, kNeeded);
+    c.Field("listRoot", &ShopScreen::listRoot, mrt::kFieldPublic, kNeeded);
     c.Field("categories", &ShopScreen::categories);
     c.Field("coinCounter", &ShopScreen::coinCounter);
-    c.Field("messagePanel", &ShopScreen::messagePanel);
-    c.Field("messageText", &ShopScreen::messageText);
+    c.Field("messagePanel", &ShopScreen::messagePanel, mrt::kFieldPublic, kNeeded);
+    c.Field("messageText", &ShopScreen::messageText, mrt::kFieldPublic, kNeeded);
     c.Field("backdropObject", &ShopScreen::backdropObject);
     c.Field("frameObject", &ShopScreen::frameObject);
-    c.Field("titleLabel", &ShopScreen::titleLabel);
-    c.Field("descriptionLabel", &ShopScreen::descriptionLabel);
+    c.Field("titleLabel", &ShopScreen::titleLabel, mrt::kFieldPublic, kNeeded);
+    c.Field("descriptionLabel", &ShopScreen::descriptionLabel, mrt::kFieldPublic, kNeeded);
     c.Field("statusLabel", &ShopScreen::statusLabel);
-    c.Field("pipAnchor", &ShopScreen::pipAnchor);
+    c.Field("pipAnchor", &ShopScreen::pipAnchor, mrt::kFieldPublic, kNeeded);
     c.Field("pipPrefab", &ShopScreen::pipPrefab);
     c.Field("pipSpacing", &ShopScreen::pipSpacing);
     c.Field("pipCount", &ShopScreen::pipCount);
@@ -578,7 +578,7 @@ MRT_CLASS(ShopScreen, QE::MonoBehaviour, GameLiterals::kImage, "", "ShopScreen")
     c.Field("countSoundHolder", &ShopScreen::countSoundHolder);
     c.Field("coinStream", &ShopScreen::coinStream);
     c.Field("unlockEffectPrefab", &ShopScreen::unlockEffectPrefab);
-    c.Field("downloadPopupPrefab", &ShopScreen::downloadPopupPrefab);
+    c.Field("downloadPopupPrefab", &ShopScreen::downloadPopupPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("firstOpenPopupPrefab", &ShopScreen::firstOpenPopupPrefab);
     c.Field("coinCounterPulse", &ShopScreen::coinCounterPulse);
     c.Field("linkPanel", &ShopScreen::linkPanel);

@@ -28,11 +28,14 @@
 #include "game/services/MissionManager.h"
 #include "game/services/RankManager.h"
 #include "game/services/SocialService.h"
+#include "game/services/StoredPreferences.h"
 #include "game/services/WorldItem.h"
 #include "scriptapi/audio/AudioBindings.h"
 #include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/math/Mathf.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace Game
@@ -109,9 +112,14 @@ void GameController::EnterState()
             SocialService::get_Instance()->ReportScore(QE::Mathf::FloorToInt(runDistance));
         }
         if (AppManager::IsHighScore(highScoreKey, runScore))
-            highScoreEntry = AppManager::AddHighScore(
-                highScoreKey, NameOrEmpty(QE::PlayerPrefs::GetString(Literal(L::kLastPlayerNameKey))), rankAtStart,
-                runScore);
+        {
+            // The name last typed into the name entry, within what its
+            // field holds.
+            const int32_t longest = Exists(resultsPrefab) ? std::max<int32_t>(resultsPrefab->maxLength, 0) : INT32_MAX;
+            const std::string typed = StoredPreferenceTyped(L::kLastPlayerNameKey, longest, "");
+            mrt::String* lastName = mrt::StringNewLen(typed.data(), typed.size());
+            highScoreEntry = AppManager::AddHighScore(highScoreKey, NameOrEmpty(lastName), rankAtStart, runScore);
+        }
         Checked(goalReview)->UpdatePending();
         // The run's results are recorded: saved at once, as a state change
         // that records progress saves.

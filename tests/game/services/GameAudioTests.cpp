@@ -4,6 +4,7 @@
 #include "game/GameLiterals.h"
 #include "game/services/StoredPreferences.h"
 #include "platform/ios/DamagedHomeFiles.h"
+#include "platform/ios/UserDefaults.h"
 #include <cmath>
 #include <string>
 #include <vector>
@@ -112,6 +113,29 @@ TEST_F(GameAudioTest, StoredSwitchesOtherThanZeroOrOneAreDamageAndReadAsTheirFal
         if (c.noted)
             EXPECT_EQ(noted[0].what, "holds the key 'test_switch_off' as " + std::to_string(c.stored) +
                                          ", which is neither 0 nor 1: it reads as 0");
+    }
+    // The whole stored number counts (not its low 32 bits, 1 here), and a
+    // value of another kind than an integer is damage too.
+    ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    ASSERT_NE(defaults, nullptr);
+    const struct
+    {
+        ios::Value stored;
+        std::string shown;
+        std::string why;
+    } others[] = {{ios::Value::Integer(4294967297LL), "4294967297", "is neither 0 nor 1"},
+                  {ios::Value::String("1"), "'1'", "is no integer"},
+                  {ios::Value::Real(1.0), "the real 1.000000", "is no integer"}};
+    for (const auto& c : others)
+    {
+        SCOPED_TRACE(c.shown);
+        ios::ResetDamagedHomeFiles();
+        defaults->SetObject(key, c.stored);
+        EXPECT_EQ(StoredPreferenceSwitch(key, 0), 0);
+        const std::vector<ios::DamagedHomeFile> noted = ios::GetDamagedHomeFiles();
+        ASSERT_EQ(noted.size(), 1u);
+        EXPECT_EQ(noted[0].what,
+                  "holds the key 'test_switch_off' as " + c.shown + ", which " + c.why + ": it reads as 0");
     }
     // The sound switch stored damaged reads on.
     ios::ResetDamagedHomeFiles();

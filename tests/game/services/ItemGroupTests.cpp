@@ -2,6 +2,8 @@
 // preference, the live instance, cycling, failed content loads, lookups,
 // counts, the consumables' run hooks and the item commits of a run.
 #include "ItemTestSupport.h"
+#include "platform/ios/DamagedHomeFiles.h"
+#include "platform/ios/UserDefaults.h"
 #include "scriptapi/device/PlayerPrefs.h"
 
 namespace servicetest
@@ -87,37 +89,58 @@ TEST_F(ItemGroupTest, SelectionClampsStoresAndKeepsOneLiveInstance)
     EXPECT_TRUE(m_Manager->IsItemSelected(m_B));
 }
 
+// The game stores the name of one of the group's items: a name it does not
+// hold (or a value that is no text) is damage of the user defaults file,
+// named once with the key and the value, and the default is selected.
 TEST_F(ItemGroupTest, LoadSelectionTakesAStoredUsableItemOrTheDefault)
 {
     m_Group->DefaultIndex = 1;
     struct Case
     {
-        const char* stored;
-        bool bravoPriced;
+        const char* name;
+        ios::Value stored;  // null: no key
         int32_t expected;
+        std::string damage; // what the note says of the file (empty: none)
     };
+    const std::string none = ", which is none of the items of the group 'Boards': it reads as 'Bravo'";
     const Case cases[] = {
-        {"Charlie", false, 2},
-        {"Alpha", false, 0},
-        {"Nobody", false, 1},
-        {nullptr, false, 1},
+        {"an item", ios::Value::String("Charlie"), 2, ""},
+        {"the first item", ios::Value::String("Alpha"), 0, ""},
+        {"no key", ios::Value(), 1, ""},
+        {"no item's name", ios::Value::String("Nobody"), 1, "holds the key 'SelectedItem_Boards' as 'Nobody'" + none},
+        {"an empty name", ios::Value::String(""), 1, "holds the key 'SelectedItem_Boards' as ''" + none},
+        {"bytes that are no text", ios::Value::String("\xFF\xFE"), 1,
+         "holds the key 'SelectedItem_Boards' as '\\xFF\\xFE'" + none},
+        {"a number", ios::Value::Integer(2), 1,
+         "holds the key 'SelectedItem_Boards' as 2, which is no text: it reads as 'Bravo'"},
     };
+    ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    ASSERT_NE(defaults, nullptr);
     for (const Case& c : cases)
     {
-        if (c.stored != nullptr)
-            QE::PlayerPrefs::SetString(m_Group->GetSelectionKey(), S(c.stored));
-        else
-            QE::PlayerPrefs::DeleteKey(m_Group->GetSelectionKey());
+        SCOPED_TRACE(c.name);
+        ios::ResetDamagedHomeFiles();
+        defaults->SetObject(U(m_Group->GetSelectionKey()), c.stored);
         m_Group->LoadSelection();
-        EXPECT_EQ(m_Group->get_SelectedIndex(), c.expected) << (c.stored ? c.stored : "(none)");
+        m_Group->LoadSelection();
+        EXPECT_EQ(m_Group->get_SelectedIndex(), c.expected);
+        const std::vector<ios::DamagedHomeFile> noted = ios::GetDamagedHomeFiles();
+        ASSERT_EQ(noted.size(), c.damage.empty() ? 0u : 1u);
+        if (!c.damage.empty())
+        {
+            EXPECT_EQ(noted[0].path, defaults->Path());
+            EXPECT_EQ(noted[0].what, c.damage);
+        }
     }
-    // An item that is locked again leaves the default.
+    // An item that is locked again leaves the default, and is no damage.
+    ios::ResetDamagedHomeFiles();
     m_C->BasePrice = 100;
     m_C->Refresh();
     m_Group->DefaultIndex = 0;
     QE::PlayerPrefs::SetString(m_Group->GetSelectionKey(), S("Charlie"));
     m_Group->LoadSelection();
     EXPECT_EQ(m_Group->get_SelectedIndex(), 0);
+    EXPECT_TRUE(ios::GetDamagedHomeFiles().empty());
 }
 
 TEST_F(ItemGroupTest, SelectNextSkipsUnusableItemsAndAnswersFalseWhenAloneUsable)

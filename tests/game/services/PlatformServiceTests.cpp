@@ -7,7 +7,9 @@
 #include "game/services/GameCenterSocialService.h"
 #include "game/services/InterstitialAdManager.h"
 #include "net/GameCenter.h"
+#include "platform/ios/DamagedHomeFiles.h"
 #include "platform/ios/RunLoop.h"
+#include "platform/ios/UserDefaults.h"
 #include "platform/plugins/AdvertisingSdk.h"
 #include "platform/plugins/GameServicePlugin.h"
 #include "platform/plugins/gamekit/GameKit.h"
@@ -161,6 +163,50 @@ TEST_F(GameCenterSocialTest, SilentSignInsStopAfterAFailureUntilAForcedOneSuccee
     EXPECT_EQ(U(service->UserName()), "Ann");
     EXPECT_EQ(U(service->UserId()), "G:ann");
     EXPECT_EQ(U(m_Store->GetString(S(L::kPlayerNameKey))), "Ann") << "the base stores the display name";
+}
+
+// The failure count is 0 or more (0 after a sign-in, one more after each
+// failure): a negative count, or one past the 32-bit integers the game
+// writes, is damage of the user defaults file, named once with the key and
+// the value, and counts as no failure, so a silent sign-in asks again.
+TEST_F(GameCenterSocialTest, AStoredFailureCountOutOfItsRangeIsDamageAndCountsNoFailure)
+{
+    struct Case
+    {
+        int64_t stored;
+        bool asks;
+        std::string damage; // what the note says of the file (empty: none)
+    };
+    const std::string key = L::kAuthFailureCountKey;
+    const Case cases[] = {
+        {0, true, ""},
+        {1, false, ""},
+        {2147483647, false, ""},
+        {-1, true, "holds the key '" + key + "' as -1, which is outside 0 to 2147483647: it reads as 0"},
+        {4294967297LL, true,
+         "holds the key '" + key + "' as 4294967297, which is past the 32-bit integers the game stores: it reads as 0"},
+    };
+    GameCenterSocialService* service = Service();
+    Configure("G:ann", "Ann", Plugin::SignIn::kFail);
+    ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    ASSERT_NE(defaults, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        ios::ResetDamagedHomeFiles();
+        defaults->SetInteger(key, c.stored);
+        Plugin::Get().ClearCalls();
+        service->Authenticate(false);
+        EXPECT_EQ(Plugin::Get().Calls().size(), c.asks ? 1u : 0u);
+        const std::vector<ios::DamagedHomeFile> noted = ios::GetDamagedHomeFiles();
+        ASSERT_EQ(noted.size(), c.damage.empty() ? 0u : 1u);
+        if (!c.damage.empty())
+        {
+            EXPECT_EQ(noted[0].what, c.damage);
+        }
+        Frame();
+    }
+    ios::ResetDamagedHomeFiles();
 }
 
 TEST_F(GameCenterSocialTest, AChangeOfPlayerIsSentOnceStoredAndSaved)

@@ -932,7 +932,13 @@ TEST_F(DamagedData, ASaveWithValuesOutOfTheirRangeIsKeptWithTheirDefaults)
     EXPECT_EQ(run.output.find("\nReport: state Playing at 1.00 s"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Ada\\x0AReport: state Playing at 1.00 s"), std::string::npos) << run.output;
-    EXPECT_NE(playertest::Line(run.output, "Report: name entry ").find("Ada\\x1B[2J"), std::string::npos) << run.output;
+    // The last typed name is no text of UTF-8: damage of the user defaults
+    // file, named in its shown form, and the name entry starts without it.
+    EXPECT_NE(run.output.find("holds the key 'last_player_name' as '\\xFF\\xFE\\xC0\\x80Ada\\x1B[2J', which is no "
+                              "text of UTF-8 of at most 10 characters: it reads as no text"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(playertest::Line(run.output, "Report: name entry ").find("Ada\\x1B[2J"), std::string::npos) << run.output;
     for (const char* reached : {"Report: state Title", "Report: state Playing"})
         EXPECT_NE(run.output.find(reached), std::string::npos) << reached << "\n" << run.output;
     EXPECT_EQ(run.output.find("stored best distance nan"), std::string::npos) << run.output;

@@ -13,6 +13,8 @@
 #include "game/services/SaveData.h"
 #include "game/services/SaveStream.h"
 #include "platform/ios/Application.h"
+#include "platform/ios/DamagedHomeFiles.h"
+#include "platform/ios/UserDefaults.h"
 #include "scriptapi/device/PlayerPrefs.h"
 #include "tests/support/HandFedWWW.h"
 #include "tests/support/TempFolder.h"
@@ -211,6 +213,48 @@ TEST_F(SupportButtonTest, WithoutACodeTheGiftStaysIdleAndAsksNothing)
     EXPECT_EQ(gift->state, 0);
     EXPECT_TRUE(GiftRequests::Made().empty());
     EXPECT_TRUE(m_Idle->get_activeInHierarchy());
+}
+
+// The support code is the one the game made: 8 digits of base 16 in upper
+// case. Another stored value is damage of the user defaults file, named
+// once with the key and the value: the gift button then has no code and
+// asks nothing.
+TEST_F(SupportButtonTest, AStoredCodeTheGameDidNotMakeIsDamageAndTheGiftAsksNothing)
+{
+    struct Case
+    {
+        ios::Value stored;
+        std::string shown;  // as the note shows it; empty: a code as made
+    };
+    const Case cases[] = {
+        {ios::Value::String("00C0FFEE"), ""},
+        {ios::Value::String("00c0ffee"), "'00c0ffee'"},
+        {ios::Value::String("00C0FFEE0"), "'00C0FFEE0'"},
+        {ios::Value::String("../C0FFE"), "'../C0FFE'"},
+        {ios::Value::String(""), "''"},
+        {ios::Value::Integer(12648430), "12648430"},
+    };
+    ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    ASSERT_NE(defaults, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        ios::ResetDamagedHomeFiles();
+        GiftRequests::Made().clear();
+        defaults->SetObject(L::kSupportCodeKey, c.stored);
+        GiftButton* gift = Gift();
+        Enable(gift);
+        EXPECT_EQ(GiftRequests::Made().size(), c.shown.empty() ? 1u : 0u);
+        const std::vector<ios::DamagedHomeFile> noted = ios::GetDamagedHomeFiles();
+        ASSERT_EQ(noted.size(), c.shown.empty() ? 0u : 1u);
+        if (!c.shown.empty())
+        {
+            const std::string why = c.stored.IsString() ? "is no code of 8 digits of base 16" : "is no text";
+            EXPECT_EQ(noted[0].what, "holds the key '" + std::string(L::kSupportCodeKey) + "' as " + c.shown +
+                                         ", which " + why + ": it reads as no text");
+        }
+    }
+    ios::ResetDamagedHomeFiles();
 }
 
 TEST_F(SupportButtonTest, EmptyMarkedOrFailedRepliesLeaveTheButtonIdleAndItAsksAgainFiveSecondsLater)

@@ -6,6 +6,8 @@
 // menus.
 #include "ControllerTestSupport.h"
 #include "game/gameplay/chase/CameraFollow.h"
+#include "platform/ios/DamagedHomeFiles.h"
+#include "platform/ios/UserDefaults.h"
 #include "scriptapi/math/Mathf.h"
 #include <cfloat>
 
@@ -184,6 +186,54 @@ TEST_F(ControllerTest, BestDistanceAndHighScoreTableAtTheRunsEnd)
                       S::kStateGoalReview, S::kStateHighScore, S::kStateSummary}));
     EXPECT_EQ(m_Controller->highScoreEntry, nullptr);
     EXPECT_EQ(m_Controller->resultsObject, nullptr);
+}
+
+// A high score's row starts with the name last typed, which the name entry
+// keeps in the user defaults: a text of UTF-8 its field holds (at most its
+// 10 characters). Another stored value is damage of that file, named once
+// with the key and the value, and the row starts without a name.
+TEST_F(ControllerTest, TheHighScoreRowStartsWithTheLastTypedNameWithinTheNameField)
+{
+    struct Case
+    {
+        const char* name;
+        ios::Value stored;  // null: no key
+        std::string row;
+        std::string damage; // what the note says of the file (empty: none)
+    };
+    const std::string key = GameLiterals::kLastPlayerNameKey;
+    const std::string unfit = ", which is no text of UTF-8 of at most 10 characters: it reads as no text";
+    const Case cases[] = {
+        {"no key", ios::Value(), "", ""},
+        {"ten characters, one of two units", ios::Value::String("Ad\xC3\xA9AdaAdaA"), "Ad\xC3\xA9AdaAdaA", ""},
+        {"eleven characters", ios::Value::String("AdaAdaAdaAd"), "",
+         "holds the key '" + key + "' as 'AdaAdaAdaAd'" + unfit},
+        {"bytes that are no text", ios::Value::String("\xFF\xFE"), "",
+         "holds the key '" + key + "' as '\\xFF\\xFE'" + unfit},
+        {"a number", ios::Value::Integer(7), "",
+         "holds the key '" + key + "' as 7, which is no text: it reads as no text"},
+    };
+    ASSERT_LE(std::size(cases), size_t(HighScoreTable::kMaxEntries)) << "each run's row is taken";
+    ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    ASSERT_NE(defaults, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ios::ResetDamagedHomeFiles();
+        defaults->SetObject(key, c.stored);
+        ReachPlaying();
+        m_Controller->EndRun();
+        ASSERT_NE(m_Controller->highScoreEntry, nullptr);
+        EXPECT_EQ(ToUtf8(m_Controller->highScoreEntry->Name), c.row);
+        const std::vector<ios::DamagedHomeFile> noted = ios::GetDamagedHomeFiles();
+        ASSERT_EQ(noted.size(), c.damage.empty() ? 0u : 1u);
+        if (!c.damage.empty())
+        {
+            EXPECT_EQ(noted[0].what, c.damage);
+        }
+        m_Controller->ExitRun(1);
+    }
+    ios::ResetDamagedHomeFiles();
 }
 
 TEST_F(ControllerTest, CompletedGoalsHoldTheGoalReviewUntilTheOverlayCloses)

@@ -8,6 +8,8 @@
 #include "game/frontend/menus/ShadowText.h"
 #include "game/services/Hint.h"
 #include "game/services/HintManager.h"
+#include "platform/ios/DamagedHomeFiles.h"
+#include "platform/ios/UserDefaults.h"
 #include <limits>
 
 namespace worldtest
@@ -212,6 +214,58 @@ TEST_F(HintTest, ACounterAtTheLeastIntStaysThereAndTheHintIsOffered)
     m_Manager->NextRun();
     EXPECT_EQ(Stored("Combo"), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(ActiveNames(), std::vector<std::string>{"Combo"});
+}
+
+// A counter holds at most the longest rest of its hint (CooldownMax) and has
+// no lower bound. Anything else under the key (a greater number, one past the
+// 32-bit integers the game writes, a number of another kind, a text) is
+// damage of the user defaults file: named once with the key and the value,
+// and read as 0, the counter of a hint that may be offered.
+TEST_F(HintTest, AStoredCounterPastTheLongestRestIsDamageAndReadsAsZero)
+{
+    struct Case
+    {
+        const char* name;
+        ios::Value stored;  // null: no key
+        bool offered;
+        std::string damage; // what the note says of the file (empty: none)
+    };
+    const std::string past = ", which is above 10, the most the game stores there: it reads as 0";
+    const std::string wide = ", which is past the 32-bit integers the game stores: it reads as 0";
+    const Case cases[] = {
+        {"no key", ios::Value(), true, ""},
+        {"the longest rest", ios::Value::Integer(10), false, ""},
+        {"the least int", ios::Value::Integer(std::numeric_limits<int32_t>::min()), true, ""},
+        {"one more than the longest rest", ios::Value::Integer(11), true, "holds the key 'Combo' as 11" + past},
+        {"the greatest int", ios::Value::Integer(std::numeric_limits<int32_t>::max()), true,
+         "holds the key 'Combo' as 2147483647" + past},
+        {"past 32 bits, 9 in its low ones", ios::Value::Integer(4294967305LL), true,
+         "holds the key 'Combo' as 4294967305" + wide},
+        {"below 32 bits", ios::Value::Integer(-4294967297LL), true,
+         "holds the key 'Combo' as -4294967297" + wide},
+        {"a real", ios::Value::Real(5.0), true,
+         "holds the key 'Combo' as the real 5.000000, which is no integer: it reads as 0"},
+        {"a text", ios::Value::String("5"), true, "holds the key 'Combo' as '5', which is no integer: it reads as 0"},
+    };
+    ComboHint* hint = Template<ComboHint>("Combo");
+    ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    ASSERT_NE(defaults, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ios::ResetDamagedHomeFiles();
+        defaults->SetObject("Combo", c.stored);
+        EXPECT_EQ(hint->IsAvailable(), c.offered);
+        EXPECT_EQ(hint->IsAvailable(), c.offered);
+        const std::vector<ios::DamagedHomeFile> noted = ios::GetDamagedHomeFiles();
+        ASSERT_EQ(noted.size(), c.damage.empty() ? 0u : 1u);
+        if (!c.damage.empty())
+        {
+            EXPECT_EQ(noted[0].path, defaults->Path());
+            EXPECT_EQ(noted[0].what, c.damage);
+        }
+    }
+    ios::ResetDamagedHomeFiles();
 }
 
 TEST_F(HintTest, WhileTheViewSpawnerIsActiveAMetConditionShowsNothingAndChangesNoCounter)
