@@ -274,9 +274,10 @@ bool Texture2D::CreateLoadedData(int width, int height, int format, int imageSiz
                 fields = "m_Width " + std::to_string(width) + " or m_Height " + std::to_string(height) + ", past 0 to " +
                          std::to_string(kMaxTextureSize);
             else
-                fields = "m_Width " + std::to_string(width) + ", m_Height " + std::to_string(height) +
-                         " and m_TextureFormat " + std::to_string(format) + ", which do not agree with m_CompleteImageSize " +
-                         std::to_string(imageSize) + " and the " + std::to_string(byteCount) + " bytes of image data";
+                fields = "m_Width " + std::to_string(width) + ", m_Height " + std::to_string(height) + ", m_TextureFormat " +
+                         std::to_string(format) + ", m_MipMap " + (hasMipMaps ? "1" : "0") +
+                         ": these do not agree with m_CompleteImageSize " + std::to_string(imageSize) + " and the " +
+                         std::to_string(byteCount) + " bytes of image data";
             ReportDamagedStoredValue(source, "image data", fields + ": the texture '" + std::string(GetName()) + "' stays empty",
                                      false);
         }
