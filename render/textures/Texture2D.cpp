@@ -259,9 +259,9 @@ bool Texture2D::CreateLoadedData(int width, int height, int format, int imageSiz
         {
             char message[256];
             std::snprintf(message, sizeof(message),
-                          "Texture '%s' has invalid image data (size %d x %d, format %d, %d images of %d bytes, %d bytes "
-                          "stored); it stays empty",
-                          GetName(), width, height, format, imageCount, imageSize, byteCount);
+                          "Texture '%s' has invalid image data (size %d x %d, format %d, m_MipMap %d, %d images of %d bytes, "
+                          "%d bytes stored); it stays empty",
+                          GetName(), width, height, format, hasMipMaps ? 1 : 0, imageCount, imageSize, byteCount);
             LogOutput(message, 0, "", __LINE__, LogModeError, GetInstanceID(), 0);
             // Said above; a data file's texture drawn empty is damaged data,
             // named by the stored fields that do not agree.

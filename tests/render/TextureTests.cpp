@@ -294,6 +294,7 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_NE(log[0].message.find("invalid image data"), std::string::npos);
+        EXPECT_NE(log[0].message.find(c.mipMap ? ", m_MipMap 1, " : ", m_MipMap 0, "), std::string::npos) << log[0].message;
         EXPECT_EQ(log[0].instanceID, texture->GetInstanceID());
 
         // From a data file's bytes the same line is all that is said, and
