@@ -358,9 +358,14 @@ void AnimationClip::TransferMuscleClipSize(TransferFunction& transfer)
     if constexpr (requires { transfer.GetCachedReader().BytesLeft(); transfer.GetCachedReader().ReportCorrupted(); })
     {
         // The size reserves storage for the muscle clip: a size larger than
-        // the data that remains cannot be true.
-        if (transfer.IsReading() && m_MuscleClipSize > transfer.GetCachedReader().BytesLeft())
+        // the data that remains cannot be true. The field is named before the
+        // read stops.
+        const size_t left = transfer.GetCachedReader().BytesLeft();
+        if (transfer.IsReading() && m_MuscleClipSize > left)
         {
+            ReportDamagedStoredValue(transfer, "m_MuscleClipSize",
+                                     "the size " + std::to_string(m_MuscleClipSize) + ", more than the " +
+                                         std::to_string(left) + " bytes left of the object: the rest of it is not read");
             transfer.GetCachedReader().ReportCorrupted();
             m_MuscleClipSize = 0;
         }

@@ -32,10 +32,10 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferBase(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(magnitude, "magnitude");
+        TransferModuleCurve(transfer, x, GetTypeString(), "x");
+        TransferModuleCurve(transfer, y, GetTypeString(), "y");
+        TransferModuleCurve(transfer, z, GetTypeString(), "z");
+        TransferModuleCurve(transfer, magnitude, GetTypeString(), "magnitude");
         transfer.Transfer(separateAxis, "separateAxis");
         transfer.Transfer(inWorldSpace, "inWorldSpace");
         transfer.Align();

@@ -38,7 +38,7 @@ public:
         static const char* const kTimeNames[kMaxBursts] = {"time0", "time1", "time2", "time3"};
         TransferBase(transfer);
         transfer.Transfer(m_Type, "m_Type");
-        transfer.Transfer(rate, "rate");
+        TransferModuleCurve(transfer, rate, GetTypeString(), "rate");
         for (int i = 0; i < kMaxBursts; ++i)
             transfer.Transfer(burstParticleCount[i], kCountNames[i]);
         for (int i = 0; i < kMaxBursts; ++i)

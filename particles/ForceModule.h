@@ -36,9 +36,9 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferBase(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
+        TransferModuleCurve(transfer, x, GetTypeString(), "x");
+        TransferModuleCurve(transfer, y, GetTypeString(), "y");
+        TransferModuleCurve(transfer, z, GetTypeString(), "z");
         transfer.Transfer(inWorldSpace, "inWorldSpace");
         transfer.Transfer(randomizePerFrame, "randomizePerFrame");
         transfer.Align();

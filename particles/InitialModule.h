@@ -54,11 +54,11 @@ public:
     {
         enabled = true;
         TransferBase(transfer);
-        transfer.Transfer(startLifetime, "startLifetime");
-        transfer.Transfer(startSpeed, "startSpeed");
+        TransferModuleCurve(transfer, startLifetime, GetTypeString(), "startLifetime");
+        TransferModuleCurve(transfer, startSpeed, GetTypeString(), "startSpeed");
         transfer.Transfer(startColor, "startColor");
-        transfer.Transfer(startSize, "startSize");
-        transfer.Transfer(startRotation, "startRotation");
+        TransferModuleCurve(transfer, startSize, GetTypeString(), "startSize");
+        TransferModuleCurve(transfer, startRotation, GetTypeString(), "startRotation");
         transfer.Transfer(gravityModifier, "gravityModifier");
         transfer.Transfer(inheritVelocity, "inheritVelocity");
         transfer.Transfer(maxNumParticles, "maxNumParticles");

@@ -1,6 +1,7 @@
 #include "particles/MinMaxCurve.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace
@@ -577,4 +578,39 @@ float MinMaxCurveIntegral::Evaluate(float t, float r) const
         }
     }
     return (1.0f - r) * side[0] + r * side[1];
+}
+
+std::string DescribeDamagedStoredCurve(const MinMaxCurve& curve, const MinMaxCurve& fallback, const char*& part)
+{
+    auto usable = [](float value) { return std::isfinite(value) && std::fabs(value) <= kMaxStoredParticleCurveValue; };
+    if (curve.minMaxState < kMinMaxScalar || curve.minMaxState > kMinMaxTwoConstants)
+    {
+        part = "minMaxState";
+        return "the value " + std::to_string(curve.minMaxState) + ", which is none of its values: the curve reads as its default";
+    }
+    if (!usable(curve.scalar))
+    {
+        part = "scalar";
+        return DescribeDamagedFloat(curve.scalar, fallback.scalar);
+    }
+    const AnimationCurve* used[2] = {curve.minMaxState != kMinMaxScalar ? &curve.maxCurve : nullptr,
+                                     curve.UsesMinCurve() ? &curve.minCurve : nullptr};
+    const char* names[2] = {"maxCurve", "minCurve"};
+    for (int side = 0; side < 2; ++side)
+    {
+        if (used[side] == nullptr)
+            continue;
+        for (int i = 0; i < used[side]->GetKeyCount(); ++i)
+        {
+            const float value = used[side]->GetKey(i).value;
+            if (usable(value))
+                continue;
+            part = names[side];
+            char text[160];
+            std::snprintf(text, sizeof(text), "key %d of the value %g, which the maths it feeds cannot use: the curve reads as its default",
+                          i, double(value));
+            return text;
+        }
+    }
+    return std::string();
 }

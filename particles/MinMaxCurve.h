@@ -3,7 +3,9 @@
 #include "core/math/Color.h"
 #include "core/math/ColorBlend.h"
 #include "core/math/Gradient.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdint>
+#include <string>
 #include <utility>
 
 // The animatable particle values: a float (MinMaxCurve) or a colour
@@ -150,6 +152,42 @@ public:
     }
 
 };
+
+// The largest value a stored module curve gives, by its scalar or a key of a
+// curve it uses: start speeds, sizes, lifetimes, rotations, rates, forces and
+// velocities past a million units (a second) leave any scene, and products of
+// a few such values still fit in a float, where 3e38 overflows at once.
+constexpr float kMaxStoredParticleCurveValue = kMaxStoredCoordinate;
+
+// What of a curve read from data no particle can use: its scalar or a key
+// value of a curve its state uses that is not finite or past
+// kMaxStoredParticleCurveValue, or a state that is none of the four. Sets
+// part to the stored field ("scalar", "maxCurve", "minCurve" or
+// "minMaxState") and answers the phrase of the damage; empty for a usable
+// curve.
+std::string DescribeDamagedStoredCurve(const MinMaxCurve& curve, const MinMaxCurve& fallback, const char*& part);
+
+// Transfers a module's curve. Read from data, a curve that no particle can
+// use (see DescribeDamagedStoredCurve) is damage, named once with its file,
+// object and field (module.name.part), and keeps what it held before the
+// read: its module's default.
+template<class TransferFunction>
+void TransferModuleCurve(TransferFunction& transfer, MinMaxCurve& curve, const char* module, const char* name)
+{
+    if (!transfer.IsReading())
+    {
+        transfer.Transfer(curve, name);
+        return;
+    }
+    const MinMaxCurve before = curve;
+    transfer.Transfer(curve, name);
+    const char* part = nullptr;
+    const std::string what = DescribeDamagedStoredCurve(curve, before, part);
+    if (what.empty())
+        return;
+    ReportDamagedStoredValue(transfer, (std::string(module) + "." + name + "." + part).c_str(), what);
+    curve = before;
+}
 
 // The integral from 0 over the normalized time of a curve's min and max
 // sides, once or twice, built once for a pass over many particles: the

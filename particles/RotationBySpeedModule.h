@@ -26,7 +26,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferBase(transfer);
-        transfer.Transfer(curve, "curve");
+        TransferModuleCurve(transfer, curve, GetTypeString(), "curve");
         transfer.Transfer(range, "range", 0x200000);
         CheckConsistency();
     }

@@ -22,7 +22,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferBase(transfer);
-        transfer.Transfer(curve, "curve");
+        TransferModuleCurve(transfer, curve, GetTypeString(), "curve");
     }
 };
 

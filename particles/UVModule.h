@@ -38,7 +38,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferBase(transfer);
-        transfer.Transfer(frameOverTime, "frameOverTime");
+        TransferModuleCurve(transfer, frameOverTime, GetTypeString(), "frameOverTime");
         transfer.Transfer(tilesX, "tilesX");
         transfer.Transfer(tilesY, "tilesY");
         transfer.Transfer(animationType, "animationType");

@@ -208,9 +208,14 @@ void ReadCallback(const ScriptFieldCommandData& data, ScriptFieldTransferState& 
 // it is damage, named once a field with the file, the object and the field
 // (serialize/StoredValueChecks.h). Each damaged number of a list reads as 0
 // (a bool as false); a field with a damaged number keeps the value its class
-// gave it (the readers do not store it). The values are count values of the
-// kind; answers whether they were kept.
-bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, int kind, void* value, uint32_t count);
+// gave it (the readers do not store it). A value of an enumeration that
+// declares its values (valueClass, the field's or the element's class) that is
+// none of them (for flags: holds a bit none of them has) is damage the same
+// way; such an element of a list reads as 0, or as the first value when 0 is
+// none. The values are count values of the kind; answers whether they were
+// kept.
+bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, int kind, void* value, uint32_t count,
+                              ScriptingClassPtr valueClass = nullptr);
 
 // The handler table of each back end.
 template<bool kSwap>

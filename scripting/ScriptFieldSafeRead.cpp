@@ -164,7 +164,8 @@ void SafeReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferS
     visitor.Transfer(value, data.fieldName);
     // A damaged value leaves the field as it was, its class's default.
     if (visitor.DidReadLastField() &&
-        !CheckStoredScriptNumbers(visitor.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, &value, 1))
+        !CheckStoredScriptNumbers(visitor.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, &value, 1,
+                                  data.valueClass))
         return;
     if (state.base != nullptr)
         std::memcpy(state.FieldAddress(data.offset), &value, sizeof(T));
@@ -206,7 +207,7 @@ void SafeReadValueArray(const ScriptFieldCommandData& data, ScriptFieldTransferS
         return;
     if (!scratch.empty())
         CheckStoredScriptNumbers(visitor.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, scratch.data(),
-                                 uint32_t(scratch.size()));
+                                 uint32_t(scratch.size()), data.valueClass);
     if (!SizeManagedArray(ref, data.valueClass, uint32_t(scratch.size())))
         return;
     if (!scratch.empty())

@@ -53,7 +53,8 @@ void ReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferState
         reader.Align();
     // A damaged value leaves the field as its class made it: the field's own
     // checks (a size's bound, a count's default) then see their default.
-    const bool kept = CheckStoredScriptNumbers(reader.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, value, 1);
+    const bool kept = CheckStoredScriptNumbers(reader.GetCachedReader().GetSource(), data.fieldName, data.scriptKind, value, 1,
+                                               data.valueClass);
     if (kept && state.base != nullptr)
         std::memcpy(state.FieldAddress(data.offset), value, size_t(GetKindLayout(data.scriptKind).size));
 }
@@ -101,7 +102,7 @@ void ReadValueArray(const ScriptFieldCommandData& data, ScriptFieldTransferState
     }
     if (AlignsAfterArray(kind))
         reader.Align();
-    CheckStoredScriptNumbers(reader.GetCachedReader().GetSource(), data.fieldName, kind, scratch.data(), count);
+    CheckStoredScriptNumbers(reader.GetCachedReader().GetSource(), data.fieldName, kind, scratch.data(), count, data.valueClass);
     if (!SizeManagedArray(ref, data.valueClass, count))
         return;
     if (count != 0)
@@ -200,7 +201,27 @@ ScriptBackendHandlers MakeReadHandlers()
     return h;
 }
 
-bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, int kind, void* value, uint32_t count)
+namespace
+{
+// Whether the number is a value of the enumeration (of its declared count).
+bool IsEnumerationValue(ScriptingClassPtr enumeration, uint32_t declared, int64_t number)
+{
+    if (ScriptingClassEnumIsFlags(enumeration))
+    {
+        int64_t bits = 0;
+        for (uint32_t i = 0; i < declared; ++i)
+            bits |= ScriptingClassEnumValue(enumeration, i);
+        return (number & ~bits) == 0;
+    }
+    for (uint32_t i = 0; i < declared; ++i)
+        if (ScriptingClassEnumValue(enumeration, i) == number)
+            return true;
+    return false;
+}
+} // namespace
+
+bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, int kind, void* value, uint32_t count,
+                              ScriptingClassPtr valueClass)
 {
     bool kept = true;
     const double most = GetMaxStoredScriptNumber();
@@ -222,6 +243,29 @@ bool CheckStoredScriptNumbers(const CacheReaderBase* source, const char* field, 
     auto noNumber = [&](float number) {
         return "the value " + shown(double(number)) + ", which the maths it feeds cannot use: it reads as its default";
     };
+    // An enumeration's stored value that it does not declare.
+    const uint32_t declared = valueClass != nullptr && (kind == kScriptFieldInt32 || kind == kScriptFieldByte)
+                                  ? ScriptingClassEnumValueCount(valueClass)
+                                  : 0;
+    if (declared != 0)
+    {
+        const int64_t fallback = IsEnumerationValue(valueClass, declared, 0) ? 0 : ScriptingClassEnumValue(valueClass, 0);
+        const char* name = ScriptingClassGetName(valueClass);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int64_t number = kind == kScriptFieldInt32 ? int64_t(static_cast<int32_t*>(value)[i])
+                                                             : int64_t(static_cast<uint8_t*>(value)[i]);
+            if (IsEnumerationValue(valueClass, declared, number))
+                continue;
+            damaged("the value " + std::to_string(number) + ", which is none of the values of " +
+                    (name != nullptr ? name : "its enumeration") + ": it reads as its default");
+            if (kind == kScriptFieldInt32)
+                static_cast<int32_t*>(value)[i] = int32_t(fallback);
+            else
+                static_cast<uint8_t*>(value)[i] = uint8_t(fallback);
+        }
+        return kept;
+    }
     switch (kind)
     {
     case kScriptFieldBool:

@@ -70,6 +70,10 @@ ScriptingTypePtr ScriptingClassEnumBaseType(ScriptingClassPtr enumClass)
     return base != nullptr ? &base->byvalType : nullptr;
 }
 
+uint32_t ScriptingClassEnumValueCount(ScriptingClassPtr enumClass) { return mrt::ClassEnumValueCount(enumClass); }
+int64_t ScriptingClassEnumValue(ScriptingClassPtr enumClass, uint32_t index) { return mrt::ClassEnumValue(enumClass, index); }
+bool ScriptingClassEnumIsFlags(ScriptingClassPtr enumClass) { return mrt::ClassEnumIsFlags(enumClass); }
+
 ScriptingTypePtr ScriptingClassGetType(ScriptingClassPtr klass) { return &klass->byvalType; }
 
 ScriptingObjectPtr ScriptingClassGetTypeObject(ScriptingClassPtr klass)

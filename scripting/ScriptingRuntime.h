@@ -41,6 +41,12 @@ int ScriptingClassInstanceSize(ScriptingClassPtr klass);
 int ScriptingClassGetValueSize(ScriptingClassPtr klass);
 int ScriptingClassElementSize(ScriptingClassPtr klass);
 ScriptingTypePtr ScriptingClassEnumBaseType(ScriptingClassPtr enumClass);
+// The values an enumeration declares: their number (0 for a class that is no
+// enumeration or declares none), each by its index, and whether they are
+// flags (any union of their bits is a value).
+uint32_t ScriptingClassEnumValueCount(ScriptingClassPtr enumClass);
+int64_t ScriptingClassEnumValue(ScriptingClassPtr enumClass, uint32_t index);
+bool ScriptingClassEnumIsFlags(ScriptingClassPtr enumClass);
 ScriptingTypePtr ScriptingClassGetType(ScriptingClassPtr klass);
 ScriptingObjectPtr ScriptingClassGetTypeObject(ScriptingClassPtr klass);
 ScriptingClassPtr ScriptingClassFromSystemType(ScriptingObjectPtr typeObject);

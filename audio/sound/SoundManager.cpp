@@ -11,6 +11,7 @@
 #include "platform/ios/FileManager.h"
 #include "serialize/DataFaults.h"
 #include "serialize/PersistentManager.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -645,6 +646,13 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
         {
             ReportError(LogModeError, __LINE__, "Error: Cannot create FMOD::Sound instance for resource %s, (%s)",
                         resource.m_Source.c_str(), FMOD::ErrorString(result));
+            // The clip read from a data file is named too: its stored range
+            // (a damaged offset or size) may be what names no sound there.
+            ReportDamagedValueOfStoredObject(clip.GetInstanceID(), "m_Resource",
+                                             "its m_Offset " + std::to_string(resource.m_Offset) + " and m_Size " +
+                                                 std::to_string(resource.m_Size) + " name no sound of the file '" +
+                                                 resource.m_Source + "' (" + FMOD::ErrorString(result) +
+                                                 "): the clip plays nothing");
             NoteDataFault(resource.m_Source.c_str(), UnreadableResourceReason(resource, result).c_str());
         }
         record->m_FSB = nullptr;

@@ -333,6 +333,18 @@ MRT_CLASS(CountedGoal, Goal, GameLiterals::kImage, "", "CountedGoal")
     c.Method<&CountedGoal::ToString>("ToString", kOverride);
 }
 
+MRT_ENUM(DistanceGoal::DistanceMode, GameLiterals::kImage, "", "DistanceMode")
+{
+    c.Value("Streak", DistanceGoal::kModeStreak).Value("Run", DistanceGoal::kModeRun).Value("AllRuns", DistanceGoal::kModeAllRuns);
+}
+MRT_ENUM(DistanceGoal::DistanceCondition, GameLiterals::kImage, "", "DistanceCondition")
+{
+    c.Value("Any", DistanceGoal::kConditionAny)
+        .Value("Grounded", DistanceGoal::kConditionGrounded)
+        .Value("Airborne", DistanceGoal::kConditionAirborne)
+        .Value("AboveSurface", DistanceGoal::kConditionAboveSurface)
+        .Value("BelowSurface", DistanceGoal::kConditionBelowSurface);
+}
 MRT_CLASS(DistanceGoal, Goal, GameLiterals::kImage, "", "DistanceGoal")
 {
     c.Field("Mode", &DistanceGoal::Mode);

@@ -37,13 +37,15 @@ struct CountedGoal : Goal
 
 struct DistanceGoal : Goal
 {
-    enum : int32_t
+    // The stored enumerations: a value neither declares is damage of the
+    // goal's file (its reader names it and keeps the default).
+    enum DistanceMode : int32_t
     {
         kModeStreak = 0,
         kModeRun = 1,
         kModeAllRuns = 2,
     };
-    enum : int32_t
+    enum DistanceCondition : int32_t
     {
         kConditionAny = 0,
         kConditionGrounded = 1,
@@ -52,9 +54,9 @@ struct DistanceGoal : Goal
         kConditionBelowSurface = 4,
     };
 
-    int32_t Mode;
+    DistanceMode Mode;
     float Target;
-    int32_t Condition;
+    DistanceCondition Condition;
     mrt::String* PlayerName;
     mrt::String* PlayerTag;
     bool RequireVariant;

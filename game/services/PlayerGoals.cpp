@@ -757,6 +757,10 @@ MRT_CLASS(SurfaceRideGoal, CountedGoal, L::kImage, "", "SurfaceRideGoal")
     c.Method<&SurfaceRideGoal::OnTookOff>("OnTookOff", kHandler);
 }
 
+MRT_ENUM(LevelFormGoal::FormSources, L::kImage, "", "FormSources")
+{
+    c.Value("FormChanges", LevelFormGoal::kSourceFormChanges).Value("Attachments", LevelFormGoal::kSourceAttachments).Flags();
+}
 MRT_CLASS(LevelFormGoal, CountedGoal, L::kImage, "", "LevelFormGoal")
 {
     c.Field("Name", &LevelFormGoal::Name);
@@ -774,6 +778,10 @@ MRT_CLASS(LevelFormGoal, CountedGoal, L::kImage, "", "LevelFormGoal")
     c.Method<&LevelFormGoal::DoResetCount>("ResetCount", kOverride);
 }
 
+MRT_ENUM(PiledriveGoal::PiledrivePosition, L::kImage, "", "PiledrivePosition")
+{
+    c.Value("Any", PiledriveGoal::kPositionAny).Value("AboveSurface", PiledriveGoal::kPositionAboveSurface).Value("BelowSurface", PiledriveGoal::kPositionBelowSurface);
+}
 MRT_CLASS(PiledriveGoal, CountedGoal, L::kImage, "", "PiledriveGoal")
 {
     c.Field("Position", &PiledriveGoal::Position);
@@ -790,6 +798,10 @@ MRT_CLASS(SnowballBreakGoal, CountedGoal, L::kImage, "", "SnowballBreakGoal")
     c.Method<&SnowballBreakGoal::OnBroken>("OnBroken", kHandler);
 }
 
+MRT_ENUM(CarriedNamesGoal::CarriedMode, L::kImage, "", "CarriedMode")
+{
+    c.Value("AllTags", CarriedNamesGoal::kModeAllTags).Value("ListedNames", CarriedNamesGoal::kModeListedNames);
+}
 MRT_CLASS(CarriedNamesGoal, CountedGoal, L::kImage, "", "CarriedNamesGoal")
 {
     c.Field("FormName", &CarriedNamesGoal::FormName);

@@ -160,7 +160,8 @@ struct SurfaceRideGoal : CountedGoal
 // run start; with Consecutive the count keeps only an unbroken series.
 struct LevelFormGoal : CountedGoal
 {
-    enum : int32_t
+    // Flags: either or both.
+    enum FormSources : int32_t
     {
         kSourceFormChanges = 1,
         kSourceAttachments = 2,
@@ -168,7 +169,7 @@ struct LevelFormGoal : CountedGoal
 
     mrt::String* Name;
     int32_t MinLevel;
-    int32_t Sources;
+    FormSources Sources;
     bool AirOnly;
     bool Consecutive;
     bool Progressed;
@@ -187,14 +188,14 @@ struct LevelFormGoal : CountedGoal
 // slope surface.
 struct PiledriveGoal : CountedGoal
 {
-    enum : int32_t
+    enum PiledrivePosition : int32_t
     {
         kPositionAny = 0,
         kPositionAboveSurface = 1,
         kPositionBelowSurface = 2,
     };
 
-    int32_t Position;
+    PiledrivePosition Position;
 
     void Constructor() { CountedGoal::Constructor(); }
     void OnEnable();
@@ -217,7 +218,7 @@ struct SnowballBreakGoal : CountedGoal
 // at once, or one step per carrier of a listed name.
 struct CarriedNamesGoal : CountedGoal
 {
-    enum : int32_t
+    enum CarriedMode : int32_t
     {
         kModeAllTags = 0,
         kModeListedNames = 1,
@@ -225,7 +226,7 @@ struct CarriedNamesGoal : CountedGoal
 
     mrt::String* FormName;
     GoalNames* Names;
-    int32_t Mode;
+    CarriedMode Mode;
 
     void Constructor() { CountedGoal::Constructor(); }
     void OnEnable();

@@ -64,6 +64,24 @@ bool ClassIsValueType(const Class* klass) { return klass != nullptr && (klass->b
 bool ClassIsEnum(const Class* klass) { return klass != nullptr && (klass->bitflags & kClassBitEnum) != 0; }
 Class* ClassEnumBaseClass(const Class* klass) { return ClassIsEnum(klass) ? klass->elementClass : nullptr; }
 
+uint32_t ClassEnumValueCount(const Class* klass)
+{
+    const ClassDecl* d = ClassIsEnum(klass) ? detail::DeclOf(klass) : nullptr;
+    return d != nullptr ? static_cast<uint32_t>(d->enumValues.size()) : 0;
+}
+
+int64_t ClassEnumValue(const Class* klass, uint32_t index)
+{
+    const ClassDecl* d = ClassIsEnum(klass) ? detail::DeclOf(klass) : nullptr;
+    return d != nullptr && index < d->enumValues.size() ? d->enumValues[index].second : 0;
+}
+
+bool ClassEnumIsFlags(const Class* klass)
+{
+    const ClassDecl* d = ClassIsEnum(klass) ? detail::DeclOf(klass) : nullptr;
+    return d != nullptr && d->enumFlags;
+}
+
 int32_t ClassValueSize(const Class* klass)
 {
     if (klass == nullptr)

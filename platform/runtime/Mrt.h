@@ -367,6 +367,13 @@ bool ClassIsAssignableFrom(const Class* target, const Class* source);
 bool ClassIsValueType(const Class* klass);
 bool ClassIsEnum(const Class* klass);
 Class* ClassEnumBaseClass(const Class* klass);
+// The values an enumeration declares: their number (0 for a class that is no
+// enumeration, or one registered without its values) and each by its index.
+uint32_t ClassEnumValueCount(const Class* klass);
+int64_t ClassEnumValue(const Class* klass, uint32_t index);
+// Whether the enumeration's values are flags (any union of their bits is a
+// value).
+bool ClassEnumIsFlags(const Class* klass);
 int32_t ClassValueSize(const Class* klass);
 Class* ArrayClassGet(Class* elementClass, uint32_t rank);
 Class* ClassFromType(const Type* type);

@@ -198,6 +198,10 @@ struct ClassDecl
     uint32_t align = 1;
     uint32_t staticSize = 0;
     ClassResolver enumBase = nullptr;
+    // An enumeration's declared values (its literals), and whether they are
+    // flags that combine (any union of their bits is a value then).
+    std::vector<std::pair<const char*, int64_t>> enumValues;
+    bool enumFlags = false;
     std::vector<FieldDecl> fields; // instance and static, in declaration order
     std::vector<MethodDecl> methods;
     int cctorIndex = -1;
@@ -489,6 +493,21 @@ public:
         m_Decl.fields.push_back(FieldDecl{name, TypeRefOf<M>(), MemberOffset(member) + header,
                                           static_cast<uint32_t>(sizeof(M)), static_cast<uint32_t>(alignof(M)),
                                           static_cast<uint16_t>(flags & ~kFieldStatic), false, attributes});
+        return *this;
+    }
+
+    // A value an enumeration declares, by its name.
+    ClassBuilder& Value(const char* name, T value)
+    {
+        static_assert(std::is_enum_v<T>, "values are declared by enumerations");
+        m_Decl.enumValues.emplace_back(name, static_cast<int64_t>(value));
+        return *this;
+    }
+    // The enumeration's values are flags: their combinations are values too.
+    ClassBuilder& Flags()
+    {
+        static_assert(std::is_enum_v<T>, "flags are declared by enumerations");
+        m_Decl.enumFlags = true;
         return *this;
     }
 

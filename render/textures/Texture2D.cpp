@@ -259,9 +259,9 @@ bool Texture2D::CreateLoadedData(int width, int height, int format, int imageSiz
         {
             char message[256];
             std::snprintf(message, sizeof(message),
-                          "Texture '%s' has invalid image data (size %d x %d, format %d, %d images of %d bytes, %d bytes "
-                          "stored); it stays empty",
-                          GetName(), width, height, format, imageCount, imageSize, byteCount);
+                          "Texture '%s' has invalid image data (size %d x %d, format %d, m_MipMap %d, %d images of %d bytes, "
+                          "%d bytes stored); it stays empty",
+                          GetName(), width, height, format, hasMipMaps ? 1 : 0, imageCount, imageSize, byteCount);
             LogOutput(message, 0, "", __LINE__, LogModeError, GetInstanceID(), 0);
             // Said above; a data file's texture drawn empty is damaged data,
             // named by the stored fields that do not agree.
@@ -274,9 +274,10 @@ bool Texture2D::CreateLoadedData(int width, int height, int format, int imageSiz
                 fields = "m_Width " + std::to_string(width) + " or m_Height " + std::to_string(height) + ", past 0 to " +
                          std::to_string(kMaxTextureSize);
             else
-                fields = "m_Width " + std::to_string(width) + ", m_Height " + std::to_string(height) +
-                         " and m_TextureFormat " + std::to_string(format) + ", which do not agree with m_CompleteImageSize " +
-                         std::to_string(imageSize) + " and the " + std::to_string(byteCount) + " bytes of image data";
+                fields = "m_Width " + std::to_string(width) + ", m_Height " + std::to_string(height) + ", m_TextureFormat " +
+                         std::to_string(format) + ", m_MipMap " + (hasMipMaps ? "1" : "0") +
+                         ": these do not agree with m_CompleteImageSize " + std::to_string(imageSize) + " and the " +
+                         std::to_string(byteCount) + " bytes of image data";
             ReportDamagedStoredValue(source, "image data", fields + ": the texture '" + std::string(GetName()) + "' stays empty",
                                      false);
         }

@@ -3,6 +3,8 @@
 #include "animation/MuscleClipTransfer.h"
 #include "animator/gaitwork/MuscleClip.h"
 #include "tests/serialize/SerializeTestSupport.h"
+#include "serialize/DataFaults.h"
+#include "tests/support/FileDataRead.h"
 #include <cstring>
 #include <limits>
 
@@ -368,6 +370,38 @@ TEST_F(AnimationClipTest, CountsAndTheMuscleClipSizeThatDoNotFitTheDataFailTheRe
         EXPECT_EQ(CorruptionReports(), 1) << offset;
         EXPECT_EQ(safe->m_MuscleClipSize, 0u);
         EXPECT_TRUE(safe->m_Events.empty());
+    }
+}
+
+// Read from a data file, the size past the data is named with the file, the
+// object and the field, the one fault of the file.
+TEST_F(AnimationClipTest, AMuscleClipSizePastTheDataIsNamedAsTheFieldOfItsFile)
+{
+    AnimationClip* written = MakeClip("Short", 0.0f, 1.0f);
+    written->m_FloatCurves.clear();
+    const Bytes bytes = WriteValue(*written);
+    gaitwork::ClipMuscleConstant fresh;
+    muscleclipstore::StoredClipMuscleConstant defaultStored;
+    muscleclipstore::ToStored(fresh, defaultStored);
+    const size_t muscleSize = bytes.size() - 16 - WriteValue(defaultStored).size();
+    for (uint32_t size : {0xFFFFFFFFu, uint32_t(bytes.size())})
+    {
+        SCOPED_TRACE(size);
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        image.assign(bytes.data(), bytes.data() + bytes.size());
+        std::memcpy(&image[muscleSize], &size, 4);
+        ResetDataFaults();
+        AnimationClip* read = Produce<AnimationClip>();
+        testsupport::ReadObjectAsFileData(*read, image, 0, "sharedassets1.assets");
+        EXPECT_EQ(read->m_MuscleClipSize, 0u);
+        ASSERT_GE(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'sharedassets1.assets' has in object 0, field m_MuscleClipSize, the size " +
+                                                std::to_string(size) + ", more than the ",
+                                            0),
+                  0u)
+            << GetFirstDataFault();
+        scenetest::TakeLog();
+        ResetDataFaults();
     }
 }
 

@@ -4,7 +4,9 @@
 #include "SoundLayerSupport.h"
 #include "core/log/LogOutput.h"
 #include "core/utility/GlobalCallbacks.h"
+#include "serialize/CacheReaderBase.h"
 #include "serialize/DataFaults.h"
+#include "serialize/StoredValueChecks.h"
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -137,6 +139,34 @@ TEST_F(SoundManagerTest, AResourceFileThatGivesNoSoundIsNamedOnceAndNotedAsDamag
     }
     ResetDataFaults();
     std::filesystem::remove(fifoPath);
+}
+
+// A clip of a data file whose stored range names no sound of its resource
+// file (an offset moved off the sound's first byte) is named with its file,
+// object and field, beside the resource file.
+TEST_F(SoundManagerTest, AClipWhoseRangeNamesNoSoundIsNamedWithItsField)
+{
+    StreamedResource moved = ToneResource("moved.wav", 44100, 441);
+    moved.m_Offset += 1;
+    moved.m_Size -= 1;
+    AudioClip* clip = ToneClip(0.5f);
+    const std::vector<uint8_t> bytes(16, 0);
+    SingleBlockCacheReader source(bytes.data(), bytes.size(), "sharedassets1.assets", true);
+    RememberStoredPlace(clip->GetInstanceID(), &source);
+    ResetDataFaults();
+    scenetest::ClearLog();
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_TRUE(Sounds().GetHandle(moved, 0, kSample, 0, PPtr<SampleClip>(clip), false).IsNull());
+    EXPECT_EQ(GetDataFaultCount(), 2u);
+    EXPECT_EQ(GetFirstDataFault().rfind("the file 'sharedassets1.assets' has in object 0, field m_Resource, its m_Offset " +
+                                            std::to_string(moved.m_Offset) + " and m_Size " + std::to_string(moved.m_Size) +
+                                            " name no sound of the file '" + moved.m_Source + "' (",
+                                        0),
+              0u)
+        << GetFirstDataFault();
+    scenetest::ClearLog();
+    ResetDataFaults();
+    ForgetStoredPlace(clip->GetInstanceID());
 }
 
 // A WAVE header whose format size, channels, sample rate or bits per sample

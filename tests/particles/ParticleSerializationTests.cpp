@@ -12,13 +12,18 @@
 #include "files/AsyncReadManager.h"
 #include "files/FileSystem.h"
 #include "serialize/CacheReaderBase.h"
+#include "serialize/DataFaults.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/SerializedFile.h"
 #include "serialize/SerializedFileWriter.h"
 #include "serialize/TypeTreeGenerateVisitor.h"
+#include "tests/support/FileDataRead.h"
 #include "tests/support/FuzzTransfer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -336,6 +341,98 @@ TEST_F(ParticleSerializationTest, ClampsHoldInEveryReadForm)
             EXPECT_TRUE(back.GetRunState().proceduralInvalidated) << reader;
             EXPECT_EQ(back.GetRunState().supportsProcedural, back.ComputeSupportsProcedural()) << reader;
         }
+    }
+}
+
+// A module's curve whose scalar, used key value or state no particle can use
+// is damage in every read form: named once with the module, the curve and
+// the part, and the whole curve keeps its module's default. A value at the
+// bound reads.
+TEST_F(ParticleSerializationTest, AStoredCurveNoParticleCanUseIsDamageAndKeepsItsDefault)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* field;  // null: the value reads
+        std::function<MinMaxCurve&(ParticleSystem&)> curve;
+        std::function<void(MinMaxCurve&)> damage;
+    };
+    const Case cases[] = {
+        {"InitialModule.startSpeed.scalar", [](ParticleSystem& s) -> MinMaxCurve& { return s.GetInitialModule().startSpeed; },
+         [](MinMaxCurve& c) { c.scalar = 3e38f; }},
+        {"InitialModule.startRotation.scalar", [](ParticleSystem& s) -> MinMaxCurve& { return s.GetInitialModule().startRotation; },
+         [](MinMaxCurve& c) { c.scalar = -1.5e6f; }},
+        {"EmissionModule.rate.scalar", [](ParticleSystem& s) -> MinMaxCurve& { return s.GetEmissionModule().rate; },
+         [&](MinMaxCurve& c) { c.scalar = nan; }},
+        {"ClampVelocityModule.magnitude.scalar",
+         [](ParticleSystem& s) -> MinMaxCurve& { return s.GetClampVelocityModule().magnitude; },
+         [](MinMaxCurve& c) { c.scalar = std::numeric_limits<float>::infinity(); }},
+        {"VelocityModule.x.maxCurve", [](ParticleSystem& s) -> MinMaxCurve& { return s.GetVelocityModule().x; },
+         [](MinMaxCurve& c) {
+             c.minMaxState = kMinMaxCurve;
+             c.maxCurve.GetKey(0).value = 1e30f;
+         }},
+        {"ForceModule.y.minCurve", [](ParticleSystem& s) -> MinMaxCurve& { return s.GetForceModule().y; },
+         [](MinMaxCurve& c) {
+             c.minMaxState = kMinMaxTwoConstants;
+             c.minCurve.GetKey(0).value = -1e9f;
+         }},
+        {"UVModule.frameOverTime.minMaxState", [](ParticleSystem& s) -> MinMaxCurve& { return s.GetUVModule().frameOverTime; },
+         [](MinMaxCurve& c) { c.minMaxState = 9; }},
+        // At the bound, and a huge key of a curve the state does not use.
+        {nullptr, [](ParticleSystem& s) -> MinMaxCurve& { return s.GetSizeModule().curve; },
+         [](MinMaxCurve& c) { c.scalar = 1e6f; }},
+        {nullptr, [](ParticleSystem& s) -> MinMaxCurve& { return s.GetRotationModule().curve; },
+         [](MinMaxCurve& c) {
+             c.minMaxState = kMinMaxScalar;
+             c.maxCurve.GetKey(0).value = 3e38f;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field != nullptr ? c.field : "reads");
+        ParticleSystem& source = Fresh();
+        c.damage(c.curve(source));
+        const MinMaxCurve stored = c.curve(source);
+        const Bytes native = WriteImage(source, 0);
+        const Bytes swapped = WriteImage(source, kTransferSwapEndianess);
+        const TypeTree tree = TreeOf(source);
+        const float fallback = c.curve(Fresh()).scalar;
+        for (int reader : {0, 1, 2})
+        {
+            scenetest::ClearLog();
+            ParticleSystem& back = Fresh();
+            Read(back, reader, reader == 1 ? swapped : native, tree);
+            const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+            const MinMaxCurve& read = c.curve(back);
+            if (c.field == nullptr)
+            {
+                EXPECT_TRUE(log.empty()) << reader;
+                EXPECT_EQ(read.scalar, stored.scalar) << reader;
+                EXPECT_EQ(read.minMaxState, stored.minMaxState) << reader;
+                continue;
+            }
+            ASSERT_EQ(log.size(), 1u) << reader;
+            EXPECT_EQ(log[0].message.rfind("A value read in field " + std::string(c.field) + " is damaged: ", 0), 0u)
+                << log[0].message;
+            EXPECT_EQ(read.scalar, fallback) << reader;
+            EXPECT_EQ(read.minMaxState, kMinMaxScalar) << reader;
+            EXPECT_EQ(read.maxCurve.GetKey(0).value, c.curve(Fresh()).maxCurve.GetKey(0).value) << reader;
+        }
+        if (c.field == nullptr)
+            continue;
+        // From a data file: the file, the object and the field, the file's
+        // one fault.
+        ResetDataFaults();
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        image.assign(native.data(), native.data() + native.size());
+        testsupport::ReadObjectAsFileData(Fresh(), image, 0, "sharedassets1.assets");
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(GetFirstDataFault().rfind("the file 'sharedassets1.assets' has in object 0, field " + std::string(c.field) + ", ", 0),
+                  0u)
+            << GetFirstDataFault();
+        scenetest::ClearLog();
+        ResetDataFaults();
     }
 }
 

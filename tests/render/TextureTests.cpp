@@ -257,6 +257,7 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         int width, height, imageSize, format, imageCount;
         int32_t byteCount;
         const char* named; // the stored fields the fault names
+        bool mipMap = false;
     };
     const Case cases[] = {
         {"invalid format", 2, 1, 2, 23, 1, 2, "m_TextureFormat 23,"},
@@ -275,13 +276,15 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         {"width 0", 0, 4, 64, kTexFormatRGBA32, 1, 64, "m_Width 0,"},
         {"width 0x7fffffff", 0x7fffffff, 4, 64, kTexFormatRGBA32, 1, 64, "m_Width 2147483647 "},
         {"image count 0 with data", 4, 4, 64, kTexFormatRGBA32, 0, 64, "m_ImageCount 0,"},
+        // One level's data under the flag of a mip chain.
+        {"mip flag on one level", 694, 787, 694 * 787 * 4, kTexFormatRGBA32, 1, 694 * 787 * 4, ", m_MipMap 1: ", true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         Texture2D* texture = MakeFilled("t");
         const std::vector<uint8_t> pixels(size_t(std::max(c.byteCount, 0)), 9);
-        const ExpectedBytes stored = StoredTexture(c.width, c.height, c.imageSize, c.format, false, c.imageCount, c.byteCount, pixels);
+        const ExpectedBytes stored = StoredTexture(c.width, c.height, c.imageSize, c.format, c.mipMap, c.imageCount, c.byteCount, pixels);
         dynamic_array<uint8_t> image(kMemTempAlloc);
         image.assign(stored.bytes.data(), stored.bytes.data() + stored.bytes.size());
         ReadObjectFromMemory(*texture, image, 0);
@@ -291,6 +294,7 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_NE(log[0].message.find("invalid image data"), std::string::npos);
+        EXPECT_NE(log[0].message.find(c.mipMap ? ", m_MipMap 1, " : ", m_MipMap 0, "), std::string::npos) << log[0].message;
         EXPECT_EQ(log[0].instanceID, texture->GetInstanceID());
 
         // From a data file's bytes the same line is all that is said, and

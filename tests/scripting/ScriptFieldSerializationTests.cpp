@@ -43,6 +43,22 @@ enum class Tiny : uint8_t
 enum class Wide : int64_t
 {
 };
+// Enumerations that declare their values; Bits is a set of flags.
+enum class Level : int32_t
+{
+    Low = 0,
+    High = 5,
+};
+enum class Bits : uint8_t
+{
+    One = 1,
+    Four = 4,
+};
+enum class Stepped : int32_t
+{
+    First = 2,
+    Second = 3,
+};
 
 constexpr uint32_t kSerializableClass = mrt::kTypeAttrPublic | mrt::kTypeAttrSerializable;
 
@@ -271,6 +287,14 @@ struct NewLayout : QE::MonoBehaviour
     IntList* addedList;
     ArrayOf<int32_t>* addedArray;
 };
+struct Enumerated : QE::MonoBehaviour
+{
+    Level level;
+    Bits bits;
+    Stepped stepped;
+    ArrayOf<Level>* levels;
+    ArrayOf<Stepped>* steps;
+};
 struct References : QE::MonoBehaviour
 {
     int32_t number;
@@ -298,7 +322,18 @@ MRT_VALUETYPE(Point, "Game.dll", "Fields", "Point")
 MRT_ENUM(Mood, "Game.dll", "Fields", "Mood") {}
 MRT_ENUM(Tiny, "Game.dll", "Fields", "Tiny") {}
 MRT_ENUM(Wide, "Game.dll", "Fields", "Wide") {}
+MRT_ENUM(Level, "Game.dll", "Fields", "Level") { c.Value("Low", Level::Low).Value("High", Level::High); }
+MRT_ENUM(Bits, "Game.dll", "Fields", "Bits") { c.Value("One", Bits::One).Value("Four", Bits::Four).Flags(); }
+MRT_ENUM(Stepped, "Game.dll", "Fields", "Stepped") { c.Value("First", Stepped::First).Value("Second", Stepped::Second); }
 MRT_LIST_INSTANCE(int32_t)
+MRT_CLASS(Enumerated, QE::MonoBehaviour, "Game.dll", "Fields", "Enumerated")
+{
+    c.Field("level", &Enumerated::level);
+    c.Field("bits", &Enumerated::bits);
+    c.Field("stepped", &Enumerated::stepped);
+    c.Field("levels", &Enumerated::levels);
+    c.Field("steps", &Enumerated::steps);
+}
 
 MRT_CLASS(AllKinds, QE::MonoBehaviour, "Game.dll", "Fields", "AllKinds")
 {
@@ -797,6 +832,96 @@ TEST_F(ScriptFieldTest, NumbersPastTheStatedBoundAndBoolsOtherThanZeroOrOneAreNa
     EXPECT_EQ(CountLog("A value read in field single is damaged: the value 1e+07, past any number"), 1);
     for (const char* field : {"u32", "dbl", "v3", "ints", "flag"})
         EXPECT_EQ(CountLog(std::string("A value read in field ") + field + " is damaged"), 1) << field;
+}
+
+// A stored value of an enumeration that declares its values and is none of
+// them is damage in the streamed reads of both byte orders and in the read by
+// type tree: named once a field, the field keeps its class's value; in an
+// array the element reads as 0, or as the first value where 0 is none. A set
+// of flags takes any union of its bits. Declared values read as they are.
+TEST_F(ScriptFieldTest, EnumerationValuesTheyDoNotDeclareAreNamedAndKeepTheirDefault)
+{
+    struct Case
+    {
+        int32_t level;
+        uint8_t bits;
+        int32_t stepped;
+        std::vector<int32_t> levels, steps;
+        std::vector<const char*> damaged;  // the fields named
+    };
+    const Case cases[] = {
+        {5, 5, 3, {0, 5}, {2, 3}, {}},
+        {3, 2, 0, {7, 5}, {2, -1}, {"level", "bits", "stepped", "levels", "steps"}},
+        {-1, 255, INT32_MAX, {INT32_MIN}, {4}, {"level", "bits", "stepped", "levels", "steps"}},
+        {0, 0, 2, {}, {}, {}},
+    };
+    TypeTree tree;
+    {
+        Enumerated* sample = New<Enumerated>();
+        TypeTreeGenerateVisitor generate(tree, 0);
+        generate.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+        TransferScriptInstance(generate, sample, ClassOf<Enumerated>(), nullptr);
+        generate.EndTransfer();
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        Enumerated* a = New<Enumerated>();
+        a->level = Level(c.level);
+        a->bits = Bits(c.bits);
+        a->stepped = Stepped(c.stepped);
+        a->levels = mrt::ArrayNewOf<Level>(mrt::TypeRefOf<Level>().resolve(), int64_t(c.levels.size()));
+        for (size_t i = 0; i < c.levels.size(); ++i)
+            a->levels->Items()[i] = Level(c.levels[i]);
+        a->steps = mrt::ArrayNewOf<Stepped>(mrt::TypeRefOf<Stepped>().resolve(), int64_t(c.steps.size()));
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            a->steps->Items()[i] = Stepped(c.steps[i]);
+        for (int form = 0; form < 3; ++form)
+        {
+            SCOPED_TRACE(form);
+            const Bytes bytes = Write(a, form == 1 ? uint32_t(kTransferSwapEndianess) : 0u);
+            g_Log.clear();
+            Enumerated* b = New<Enumerated>();
+            b->stepped = Stepped::Second;  // the class's value here
+            if (form == 0)
+                Read(b, bytes);
+            else if (form == 1)
+                ReadSwapped(b, bytes);
+            else
+            {
+                MemoryCacheReader source(bytes);
+                SafeReadVisitor reader;
+                reader.Init(TypeTreeCursor(tree), 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+                reader.GetCachedReader().Init(&source, 0, bytes.size());
+                ConversionFunction converter = nullptr;
+                ASSERT_NE(reader.BeginTransfer("Base", "MonoBehaviour", &converter, true), 0);
+                TransferScriptInstance(reader, b, ClassOf<Enumerated>(), nullptr);
+                reader.EndTransfer();
+            }
+            EXPECT_EQ(CountLog("is damaged"), int(c.damaged.size()));
+            for (const char* field : c.damaged)
+                EXPECT_EQ(CountLog(std::string("A value read in field ") + field + " is damaged: the value "), 1) << field;
+            if (c.damaged.empty())
+            {
+                EXPECT_EQ(int32_t(b->level), c.level);
+                EXPECT_EQ(int(b->bits), int(c.bits));
+                EXPECT_EQ(int32_t(b->stepped), c.stepped);
+                ASSERT_EQ(b->levels->Length(), int32_t(c.levels.size()));
+                for (size_t i = 0; i < c.levels.size(); ++i)
+                    EXPECT_EQ(int32_t(b->levels->Items()[i]), c.levels[i]);
+                continue;
+            }
+            EXPECT_EQ(b->level, Level::Low);
+            EXPECT_EQ(int(b->bits), 0);
+            EXPECT_EQ(b->stepped, Stepped::Second);
+            ASSERT_EQ(b->levels->Length(), int32_t(c.levels.size()));
+            for (size_t i = 0; i < c.levels.size(); ++i)
+                EXPECT_EQ(int32_t(b->levels->Items()[i]), c.levels[i] == 5 ? 5 : 0) << i;
+            ASSERT_EQ(b->steps->Length(), int32_t(c.steps.size()));
+            for (size_t i = 0; i < c.steps.size(); ++i)
+                EXPECT_EQ(int32_t(b->steps->Items()[i]), c.steps[i] == 2 || c.steps[i] == 3 ? c.steps[i] : 2) << i;
+        }
+    }
 }
 
 TEST_F(ScriptFieldTest, ReadingCreatesAndReusesObjectsArraysAndLists)

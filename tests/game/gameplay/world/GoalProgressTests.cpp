@@ -107,7 +107,7 @@ TEST_F(GoalTest, ACountedGoalLoadsItsBestAndCountsOnOnlyWhenCumulative)
 class DistanceGoalTest : public GoalTest
 {
 protected:
-    DistanceGoal* AddDistance(const char* name, int32_t mode, const std::function<void(DistanceGoal*)>& more = {})
+    DistanceGoal* AddDistance(const char* name, DistanceGoal::DistanceMode mode, const std::function<void(DistanceGoal*)>& more = {})
     {
         return AddGoal<DistanceGoal>(name, [&](DistanceGoal* g) {
             g->Mode = mode;

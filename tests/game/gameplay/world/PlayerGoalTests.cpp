@@ -423,7 +423,7 @@ TEST_F(PlayerGoalTest, FormExitsTouchesAndPileDrivesFollowTheirSettings)
 
     struct Case
     {
-        int32_t position;
+        PiledriveGoal::PiledrivePosition position;
         float y;
         bool counts;
     };
