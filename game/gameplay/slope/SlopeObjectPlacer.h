@@ -96,6 +96,10 @@ struct SlopeObjectPlacer : QuarnEngine::MonoBehaviour
 
     void Constructor();
     void Awake();
+    // The level's slopes have woken: a SlopeIndex naming a slot no slope
+    // fills reads as a filled one (Slope::StoredSlope), and the placer takes
+    // the placer slot of that one instead.
+    void Start();
     void OnEnable();
     void OnDisable();
     void Update();
@@ -117,6 +121,9 @@ struct SlopeObjectPlacer : QuarnEngine::MonoBehaviour
     static float SignedAngle(QuarnEngine::Vector3 normal);
 
 private:
+    // Registers the placer in the slot of its SlopeIndex (the main placer in
+    // slot 0).
+    void TakeSlot(SlopeObjectPlacerStatics& statics);
     QuarnEngine::GameObject* SpawnFor(RuleState* state, QuarnEngine::Vector3 position, QuarnEngine::Quaternion rotation);
 };
 } // namespace Game

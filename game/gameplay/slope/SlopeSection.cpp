@@ -21,9 +21,9 @@ namespace
 {
 constexpr float kHalfPi = 1.5707964f;
 
-Slope* LiveSlope(int32_t index)
+Slope* LiveSlope(SlopeSection* section)
 {
-    Slope* slope = Slope::GetSlope(index);
+    Slope* slope = Slope::StoredSlope(section, "SlopeIndex", section->SlopeIndex);
     return Exists(slope) ? slope : nullptr;
 }
 
@@ -104,7 +104,7 @@ void SlopeSection::OnEnable()
     for (MeshStrip* strip : {FaceStrip, RimStrip, MoundStrip, LipStrip})
         if (strip != nullptr)
             strip->Rewind();
-    if (Slope* slope = LiveSlope(SlopeIndex))
+    if (Slope* slope = LiveSlope(this))
         slope->RegisterSection(this);
 }
 
@@ -113,7 +113,7 @@ void SlopeSection::OnDisable()
     for (MeshStrip* strip : {FaceStrip, RimStrip, MoundStrip, LipStrip})
         if (strip != nullptr)
             strip->Hide();
-    if (Slope* slope = LiveSlope(SlopeIndex))
+    if (Slope* slope = LiveSlope(this))
         slope->UnregisterSection(this);
 }
 
@@ -121,7 +121,7 @@ void SlopeSection::Build()
 {
     if (IsFinished)
         return;
-    Slope* slope = LiveSlope(SlopeIndex);
+    Slope* slope = LiveSlope(this);
     if (slope == nullptr)
         return;
     const Vector3 sectionPosition = get_transform()->get_position();
