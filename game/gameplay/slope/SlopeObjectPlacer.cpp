@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/slope/Slope.h"
 #include "platform/runtime/MrtFormat.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -75,6 +76,12 @@ void SlopeObjectPlacer::Awake()
     // it is known once the slopes have woken (Start asks).
     Slope::CheckStoredSlotIndex(this, "SlopeIndex", SlopeIndex);
     TakeSlot(statics);
+    // The cursor moves on by EmptyStep where nothing is placed: at least one
+    // unit, or the walk ahead never ends.
+    CheckStoredInt(this, "LagLimit", LagLimit, 0, kMaxUnits, 100);
+    CheckStoredInt(this, "AheadUnits", AheadUnits, 0, kMaxUnits, 100);
+    CheckStoredInt(this, "EmptyStep", EmptyStep, 1, kMaxUnits, 1);
+    CheckStoredInt(this, "StartLead", StartLead, -kMaxUnits, kMaxUnits, 5);
     const std::string format = std::string("{0}") + GameLiterals::kPlacerContainerSuffix;
     GameObject* container = GameObject::New(mrt::StringFormat1(mrt::StringNew(format.c_str()), get_name()));
     container->get_transform()->set_parent(get_transform()->get_parent());

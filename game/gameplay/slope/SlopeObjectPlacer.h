@@ -66,6 +66,10 @@ struct SlopeObjectPlacerStatics
 struct SlopeObjectPlacer : QuarnEngine::MonoBehaviour
 {
     enum : int32_t { kNotStarted = -32768 };
+    // The most units a level file may have the cursor walk ahead of the
+    // view, lag behind it, start before it or skip where nothing is placed
+    // (ten times the game's own): the cursor's sums stay far from overflow.
+    static constexpr int32_t kMaxUnits = 1000;
 
     // Settings.
     int32_t SlopeIndex;

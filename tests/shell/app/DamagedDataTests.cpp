@@ -1467,7 +1467,8 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
 // fills (the slope's own, its leader's, its placer's), checked once the
 // slopes have woken; a pool of units, a chunk's columns, a sample's length
 // and a template's segment past what the game makes (or, for the length, so
-// near 0 that every view asks millions of samples); and a fixed time step
+// near 0 that every view asks millions of samples); a placer's step of no
+// unit, whose walk ahead never ends; and a fixed time step
 // that, with the stored maximum step, asks thousands of physics steps of a
 // slow frame. Each is named once with its file, object and field and read
 // as a usable value: the run plays on and ends with status 3.
@@ -1493,6 +1494,9 @@ TEST_F(DamagedFields, ValuesInsideTheirRangeThatNameNoSlopeOrCostWithoutEndAreNa
          "in object 52, field UnitLength, the value 0, which is none of its values 0.01 to 100: it reads as 1"},
         {"level0", "MonoBehaviour", "UnitLength", 52, F32(1e-6f),
          "in object 52, field UnitLength, the value 1e-06, which is none of its values 0.01 to 100: it reads as 1"},
+        // The placer's cursor that never moves on where nothing is placed.
+        {"level0", "MonoBehaviour", "EmptyStep", 67, I32(0),
+         "in object 67, field EmptyStep, the value 0, which is none of its values 1 to 1000: it reads as 1"},
         {"level0", "MonoBehaviour", "MaxSteps", 58, I32(100000),
          "in object 58, field MaxSteps, the value 100000, which is none of its values 10 to 1000: it reads as 40"},
         // A world's template, taken up by the slope after it woke.
