@@ -4,11 +4,13 @@
 #include "game/gameplay/slope/SlopeSection.h"
 #include "game/GameLiterals.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/slope/MeshStrip.h"
 #include "game/gameplay/slope/Slope.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/math/Mathf.h"
+#include <algorithm>
 #include <cfloat>
 
 namespace Game
@@ -81,6 +83,9 @@ MeshStrip* SlopeSection::MakeThreeRowStrip(mrt::String* name, int32_t columns, Q
 
 void SlopeSection::Awake()
 {
+    CheckStoredSize(this, "PlannedSteps", PlannedSteps, kMaxPlannedSteps, std::min(200, kMaxPlannedSteps));
+    CheckStoredSize(this, "StartSteps", StartSteps, PlannedSteps, std::min(10, PlannedSteps));
+    CheckStoredSize(this, "EndSteps", EndSteps, PlannedSteps - StartSteps, std::min(4, PlannedSteps - StartSteps));
     const int32_t n = PlannedSteps - StartSteps - EndSteps;
     FaceStrip = MakeThreeRowStrip(mrt::StringNew(GameLiterals::kSectionFaceStripName), PlannedSteps, FaceMaterial, PlannedSteps);
     RimStrip = MakeTwoRowStrip(mrt::StringNew(GameLiterals::kSectionRimStripName), n, RimMaterial, RimUvTile);
