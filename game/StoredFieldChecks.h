@@ -47,6 +47,20 @@ inline bool CheckStoredFloat(QuarnEngine::Object* owner, const char* field, floa
     value = fallback;
     return false;
 }
+// A stored length or scale that must lie in low..high (a divisor, whose
+// inverse must stay usable); another reads as the fallback. Answers whether
+// the value was kept.
+inline bool CheckStoredFloatRange(QuarnEngine::Object* owner, const char* field, float& value, float low, float high,
+                                  float fallback)
+{
+    if (value >= low && value <= high)
+        return true;
+    ReportDamagedObjectValue(owner != nullptr ? owner->GetInstanceID() : 0, field,
+                             DescribeDamagedRange(value, low, high, fallback));
+    value = fallback;
+    return false;
+}
+
 // A stored count of what the game makes at run time (instances, points of a
 // ring): 0 up to the maximum stated beside the field, past which the memory
 // or the time it costs is no longer the game's. Another reads as the

@@ -2,6 +2,7 @@
 #include "scene/GlobalGameManager.h"
 #include "serialize/ObjectTransfers.h"
 #include "serialize/StoredValueChecks.h"
+#include <algorithm>
 
 // The game clock. Once per frame Update advances the dynamic time from the
 // real clock, scaled by the time scale and limited by the maximum step; the
@@ -38,6 +39,10 @@ public:
     static constexpr float kMaximumStoredStep = 10.0f;
     static constexpr float kMinimumStoredTimeScale = 0.01f;
     static constexpr float kMaximumTimeScale = 100.0f;
+    // The most fixed steps one frame catches up with (the maximum step over
+    // the fixed step): a stored maximum step further from the fixed step
+    // asks as many physics steps of every slow frame.
+    static constexpr float kMaximumFixedStepsPerFrame = 1000.0f;
 
     TimeManager(MemLabelIdentifier label, ObjectCreationMode mode);
 
@@ -121,8 +126,13 @@ void TimeManager::Transfer(TransferFunction& transfer)
     // the frame's time, and a scale past the largest asks the same of it.
     CheckStoredFloatRange(transfer, m_FixedTime.m_DeltaTime, "Fixed Timestep", kMinimumStoredStep, kMaximumStoredStep,
                           kDefaultFixedStep, StoredRangeRead::Fallback);
-    CheckStoredFloatRange(transfer, m_MaximumTimestep, "Maximum Allowed Timestep", kMinimumStoredStep,
-                          kMaximumStoredStep, kDefaultMaximumStep, StoredRangeRead::Fallback);
+    // The maximum step bounds the fixed steps of a frame with the (checked)
+    // fixed step: at most kMaximumFixedStepsPerFrame of them.
+    // (The product in double, so that a stored step at the bound is kept.)
+    const float maximumStep =
+        std::min(kMaximumStoredStep, float(double(m_FixedTime.m_DeltaTime) * double(kMaximumFixedStepsPerFrame)));
+    CheckStoredFloatRange(transfer, m_MaximumTimestep, "Maximum Allowed Timestep", kMinimumStoredStep, maximumStep,
+                          std::min(kDefaultMaximumStep, maximumStep), StoredRangeRead::Fallback);
     CheckStoredFloatRange(transfer, m_TimeScale, "m_TimeScale", kMinimumStoredTimeScale, kMaximumTimeScale, 1.0f,
                           StoredRangeRead::Fallback);
 }

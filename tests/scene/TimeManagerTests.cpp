@@ -195,12 +195,13 @@ namespace
 {
 // Stored steps and scales that no frame can run on (a fixed step of 0 or
 // less or nearer 0 than 0.0001, which never lets the fixed loop catch up;
-// a scale past 100) are damage of the data file: named once with the file
-// and the field, and read as the defaults. Steps and scales at the edges
-// are kept.
+// a maximum step of more than a thousand fixed steps; a scale past 100) are
+// damage of the data file: named once with the file and the field, and read
+// as the defaults. Steps and scales at the edges are kept.
 TEST_F(TimeManagerTest, StoredStepsAndScalesNoFrameCanRunOnAreNamedAndReadAsTheDefaults)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float thousandSmallestSteps = float(double(TimeManager::kMinimumStoredStep) * 1000.0);
     const struct
     {
         float fixedStep, maximumStep, scale;
@@ -218,7 +219,15 @@ TEST_F(TimeManagerTest, StoredStepsAndScalesNoFrameCanRunOnAreNamedAndReadAsTheD
         {0.02f, 0.5f, -1.0f, "m_TimeScale", 0.02f, 0.5f, 1.0f},
         {0.02f, 0.5f, nan, "m_TimeScale", 0.02f, 0.5f, 1.0f},
         {0.02f, 0.5f, 0.0f, "m_TimeScale", 0.02f, 0.5f, 1.0f},
-        {0.0001f, 10.0f, 100.0f, nullptr, 0.0001f, 10.0f, 100.0f},
+        // Each step in its range, but the pair asks more than a thousand
+        // fixed steps of a slow frame: the maximum step is named and reads as
+        // the default, or as the most the fixed step allows.
+        {0.0001f, 10.0f, 100.0f, "Maximum Allowed Timestep", 0.0001f, thousandSmallestSteps, 100.0f},
+        {0.0001f, 1.0f / 3.0f, 1.0f, "Maximum Allowed Timestep", 0.0001f, thousandSmallestSteps, 1.0f},
+        {0.005f, 10.0f, 1.0f, "Maximum Allowed Timestep", 0.005f, 1.0f / 3.0f, 1.0f},
+        {0.0005f, 0.5f, 100.0f, nullptr, 0.0005f, 0.5f, 100.0f},
+        {0.02f, 10.0f, 1.0f, nullptr, 0.02f, 10.0f, 1.0f},
+        {0.02f, 1.0f / 3.0f, 1.0f, nullptr, 0.02f, 1.0f / 3.0f, 1.0f},
         {10.0f, 10.0f, 0.01f, nullptr, 10.0f, 10.0f, 0.01f},
     };
     for (const auto& c : cases)

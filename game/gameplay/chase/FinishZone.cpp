@@ -260,7 +260,7 @@ void FinishZone::Move(float dt)
         set_Hidden(camera->WorldToViewportPoint(head->position).x < -1.0f);
     }
 
-    Slope* slope = slopeIndex >= 0 && slopeIndex < Slope::kSlotCount ? Slope::GetSlope(slopeIndex) : nullptr;
+    Slope* slope = Slope::StoredSlope(this, "slopeIndex", slopeIndex);
     if (!Exists(slope))
     {
         if (!noSlopeReported)

@@ -58,7 +58,7 @@ void TrailSlider::FixedUpdate()
     QE::Transform* transform = get_transform();
     const Vector3 v = transform->get_right() * speed;
     Vector3 p = transform->get_position() + v * step;
-    Slope* slope = slopeIndex >= 0 && slopeIndex < Slope::kSlotCount ? Slope::GetSlope(slopeIndex) : nullptr;
+    Slope* slope = Slope::StoredSlope(this, "slopeIndex", slopeIndex);
     float h = 0.0f;
     Vector3 normal = Vector3::get_up();
     if (Exists(slope) && slope->TryGetSurfaceHeightAndNormal(p.x, h, normal))

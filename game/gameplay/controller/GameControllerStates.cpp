@@ -280,7 +280,7 @@ void GameController::StartRun()
         for (int64_t i = 0; startDecorations != nullptr && i < int64_t(startDecorations->Length()); ++i)
         {
             StartDecoration* entry = Checked(startDecorations->Items()[i]);
-            PlaceDecoration(Slope::GetSlope(entry->SlopeIndex), entry);
+            PlaceDecoration(Slope::StoredSlope(entry, "SlopeIndex", entry->SlopeIndex), entry);
         }
     }
     Checked(GameAudioManager::get_Instance())->PlaySound(runStartSound);

@@ -106,7 +106,7 @@ void MotionBody::Move()
     currentContact.Reset();
     float remaining = Time::get_deltaTime();
     QuarnEngine::Transform* transform = get_transform();
-    Slope* slope = Slope::GetSlope(slopeIndex);
+    Slope* slope = Slope::StoredSlope(this, "slopeIndex", slopeIndex);
     if (QuarnEngine::Object::op_Implicit(slope))
     {
         const int32_t layer = get_gameObject()->get_layer();

@@ -135,6 +135,81 @@ bool Slope::CheckStoredSlotIndex(QuarnEngine::Object* owner, const char* field, 
     return CheckStoredInt(owner, field, index, 0, kSlotCount - 1, fallback);
 }
 
+namespace
+{
+// The phrase of a stored slot index that names no filled slot.
+std::string DescribeEmptySlot(int32_t index, int32_t kept)
+{
+    const std::string value = "the value " + std::to_string(index) + ", which names ";
+    const std::string slot = index >= 0 && index < Slope::kSlotCount ? "slot " + std::to_string(index) + " of the slopes"
+                                                                     : "none of the slopes' slots 0 to " +
+                                                                           std::to_string(Slope::kSlotCount - 1);
+    const std::string empty = index >= 0 && index < Slope::kSlotCount ? ", which no slope of the level fills" : "";
+    return value + slot + empty + ": it reads as " + std::to_string(kept);
+}
+
+int32_t FirstFilledSlot(mrt::ArrayOf<Slope*>* slots)
+{
+    for (int32_t i = 0; i < Slope::kSlotCount; ++i)
+        if (slots->At(i) != nullptr)
+            return i;
+    return -1;
+}
+} // namespace
+
+Slope* Slope::StoredSlope(QuarnEngine::Object* owner, const char* field, int32_t& index, int32_t fallback)
+{
+    // A slot is filled by the slope that woke in it, live or not: a slope
+    // destroyed as its level goes keeps its slot, and its users see it gone.
+    mrt::ArrayOf<Slope*>* slots = Statics().Slopes;
+    const bool inSlots = index >= 0 && index < kSlotCount;
+    if (inSlots && slots->At(index) != nullptr)
+        return slots->At(index);
+    const int32_t first = FirstFilledSlot(slots);
+    if (first < 0)
+    {
+        // No slope woke: the index names nothing yet, and is not to blame.
+        if (!inSlots)
+            CheckStoredSlotIndex(owner, field, index, fallback);
+        return nullptr;
+    }
+    const int32_t kept = fallback >= 0 && fallback < kSlotCount && slots->At(fallback) != nullptr ? fallback : first;
+    ReportDamagedObjectValue(owner != nullptr ? owner->GetInstanceID() : 0, field, DescribeEmptySlot(index, kept));
+    index = kept;
+    return slots->At(kept);
+}
+
+void Slope::FillMainSlot()
+{
+    mrt::ArrayOf<Slope*>* slots = Statics().Slopes;
+    if (slots->At(0) != nullptr)
+        return;
+    const int32_t first = FirstFilledSlot(slots);
+    if (first < 0)
+        return;
+    Slope* slope = slots->At(first);
+    ReportDamagedObjectValue(slope->GetInstanceID(), "SlopeIndex",
+                             "the value " + std::to_string(slope->SlopeIndex) +
+                                 ", which leaves the main slope's slot 0 empty (no slope of the level fills it): it "
+                                 "reads as 0");
+    slots->At(first) = nullptr;
+    slots->At(0) = slope;
+    slope->SlopeIndex = 0;
+}
+
+Slope* Slope::Leader()
+{
+    if (LeaderIndex == SlopeIndex)
+        return nullptr;
+    Slope* leader = StoredSlope(this, "LeaderIndex", LeaderIndex, SlopeIndex);
+    return leader == this ? nullptr : leader;
+}
+
+void Slope::Start()
+{
+    FillMainSlot();
+}
+
 void Slope::Awake()
 {
     CheckStoredSlotIndex(this, "SlopeIndex", SlopeIndex);
@@ -143,28 +218,26 @@ void Slope::Awake()
     if (Exists(slot) && slot != this)
         QuarnEngine::Debug::LogError(mrt::StringNew((GameLiterals::kSlopeSlotTaken + std::to_string(SlopeIndex)).c_str()));
     slot = this;
-    // The units kept ahead and behind size the chunk pool (their sum must
-    // fit), and the columns each chunk's points.
-    CheckStoredInt(this, "AheadUnits", AheadUnits, 0, kMaxUnits, 100);
+    // The units kept ahead and behind size the chunk pool, and the columns
+    // each chunk's points: the pool holds at least one chunk.
     CheckStoredInt(this, "BehindUnits", BehindUnits, 0, kMaxUnits, 50);
-    CheckStoredInt(this, "ChunkColumns", ChunkColumns, 0, kMaxUnits, 20);
+    CheckStoredInt(this, "AheadUnits", AheadUnits, BehindUnits > 0 ? 0 : 1, kMaxUnits, 100);
+    const int32_t poolUnits = AheadUnits + BehindUnits;
+    CheckStoredInt(this, "ChunkColumns", ChunkColumns, 1, std::min(kMaxChunkColumns, poolUnits), std::min(20, poolUnits));
+    // Positions divide by the length of a sample.
+    CheckStoredFloatRange(this, "UnitLength", UnitLength, kMinUnitLength, kMaxUnitLength, 1.0f);
     // The start height and the edge's lift place the slope's points.
     CheckStoredFloat(this, "StartHeight", StartHeight, kMaxStoredCoordinate, 0.0f);
     CheckStoredFloat(this, "EdgeLift", EdgeLift, kMaxStoredCoordinate, 0.1f);
-    // A template's segment takes MinSteps to MaxSteps samples: at least one,
-    // and no fewer at most than at least (a template the slopes share is
-    // checked once: the values kept pass again).
-    auto checkSteps = [](SlopeTemplate* shape) {
-        if (shape == nullptr)
-            return;
-        CheckStoredInt(shape, "MinSteps", shape->MinSteps, 1, kMaxUnits, 10);
-        CheckStoredInt(shape, "MaxSteps", shape->MaxSteps, shape->MinSteps, kMaxUnits, std::max(shape->MinSteps, 40));
-    };
-    checkSteps(InitialTemplate);
+    // The templates of the level's scene are named as it loads; a world's
+    // are checked as the slope takes them up.
+    if (InitialTemplate != nullptr)
+        InitialTemplate->CheckStoredSizes();
     if (Templates != nullptr)
         for (int64_t i = 0; i < Templates->Length(); ++i)
-            checkSteps(Templates->Items()[i]);
-    const int32_t chunkCount = ChunkColumns > 0 ? (AheadUnits + BehindUnits) / ChunkColumns : 0;
+            if (SlopeTemplate* shape = Templates->Items()[i])
+                shape->CheckStoredSizes();
+    const int32_t chunkCount = (AheadUnits + BehindUnits) / ChunkColumns;
     for (int32_t i = 0; i < chunkCount; ++i)
         CreateChunk();
     // A contact query needs at least one scratch record; a level file asking
@@ -689,6 +762,7 @@ MRT_CLASS(Slope, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Slope")
     c.StaticConstructor<&Slope::StaticConstructor>();
     c.Method<&Slope::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&Slope::Awake>("Awake", mrt::kMethodPrivate);
+    c.Method<&Slope::Start>("Start", mrt::kMethodPrivate);
     c.Method<&Slope::GetSlope>("GetSlope");
     c.Method<&Slope::get_LeaderIndex>("get_LeaderIndex");
     c.Method<&Slope::get_Chunks>("get_Chunks");

@@ -66,9 +66,20 @@ struct Slope : QuarnEngine::MonoBehaviour
     // Takes its registry slot and makes the contact scratch records.
     // The most contact scratch records a level file may ask for.
     static constexpr int32_t kMaxContactRecords = 256;
-    // The most units a level file may keep generated ahead or behind.
-    static constexpr int32_t kMaxUnits = 1 << 20;
+    // The most units a level file may keep generated ahead or behind: ten
+    // times the game's own (a view spans a few dozen units). Their sum sizes
+    // the chunk pool, made whole as the slope wakes.
+    static constexpr int32_t kMaxUnits = 1000;
+    // The most samples of one chunk (each made and rewritten in one frame).
+    static constexpr int32_t kMaxChunkColumns = 1000;
+    // The length of a sample: positions divide by it into sample indices, so
+    // that one near 0 asks millions of samples of every view and one past
+    // the largest leaves a sample wider than any view.
+    static constexpr float kMinUnitLength = 0.01f;
+    static constexpr float kMaxUnitLength = 100.0f;
     void Awake();
+    // Every slope of the level has woken: the main slot is checked.
+    void Start();
 
     // The slope of a slot; null for an empty slot; an index error outside 0..3.
     static Slope* GetSlope(int32_t index);
@@ -76,6 +87,23 @@ struct Slope : QuarnEngine::MonoBehaviour
     // the slots is damage of the behaviour's file, named with the field, and
     // reads as the fallback slot. Answers whether the value was kept.
     static bool CheckStoredSlotIndex(QuarnEngine::Object* owner, const char* field, int32_t& index, int32_t fallback = 0);
+    // The slope that a behaviour's stored slot index names, asked where the
+    // behaviour uses it, once the level's slopes have woken (each fills its
+    // slot as it wakes). An index outside the slots, or naming a slot that no
+    // slope fills while another slot is filled, is damage of the behaviour's
+    // file, named once with the field, and reads as the fallback slot when a
+    // slope fills it, else as the first filled slot. Null when no slope fills
+    // any slot (a level without slopes): nothing is named then.
+    static Slope* StoredSlope(QuarnEngine::Object* owner, const char* field, int32_t& index, int32_t fallback = 0);
+    // The main slot (0), which the game's questions about the ground ask,
+    // once the level's slopes have woken: when no slope fills it but another
+    // slot is filled, the first such slope's SlopeIndex is damage of its
+    // file, named once, and the slope moves to the main slot.
+    static void FillMainSlot();
+    // The slope this one follows, or null when it leads itself; its
+    // LeaderIndex is checked as StoredSlope checks it, falling back to the
+    // slope's own slot.
+    Slope* Leader();
     int32_t get_LeaderIndex() const { return LeaderIndex; }
     SlopeChunkList* get_Chunks() { return Chunks; }
 

@@ -19,9 +19,9 @@ namespace
 // The smallest positive single-precision value.
 constexpr float kTinyFloat = 1.401298e-45f;
 
-Slope* SlopeAt(int32_t index)
+Slope* SlopeAt(SlopeCollider* collider)
 {
-    Slope* slope = Slope::GetSlope(index);
+    Slope* slope = Slope::StoredSlope(collider, "slopeIndex", collider->slopeIndex);
     return QuarnEngine::Object::op_Implicit(slope) ? slope : nullptr;
 }
 } // namespace
@@ -44,7 +44,7 @@ void SlopeCollider::Constructor()
 
 void SlopeCollider::OnEnable()
 {
-    Slope* slope = SlopeAt(slopeIndex);
+    Slope* slope = SlopeAt(this);
     if (slope == nullptr)
         return;
     segments = NewList<SlopeSegment>();
@@ -65,7 +65,7 @@ void SlopeCollider::OnEnable()
 
 void SlopeCollider::OnDisable()
 {
-    if (Slope* slope = SlopeAt(slopeIndex))
+    if (Slope* slope = SlopeAt(this))
         slope->UnregisterCollider(this);
     segments = nullptr;
 }

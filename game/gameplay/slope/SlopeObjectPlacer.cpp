@@ -72,6 +72,24 @@ void SlopeObjectPlacer::Constructor()
 void SlopeObjectPlacer::Awake()
 {
     SlopeObjectPlacerStatics& statics = Statics();
+    // The placer takes the slot of its slope's index; whether a slope fills
+    // it is known once the slopes have woken (Start asks).
+    Slope::CheckStoredSlotIndex(this, "SlopeIndex", SlopeIndex);
+    TakeSlot(statics);
+    // The cursor moves on by EmptyStep where nothing is placed: at least one
+    // unit, or the walk ahead never ends.
+    CheckStoredInt(this, "LagLimit", LagLimit, 0, kMaxUnits, 100);
+    CheckStoredInt(this, "AheadUnits", AheadUnits, 0, kMaxUnits, 100);
+    CheckStoredInt(this, "EmptyStep", EmptyStep, 1, kMaxUnits, 1);
+    CheckStoredInt(this, "StartLead", StartLead, -kMaxUnits, kMaxUnits, 5);
+    const std::string format = std::string("{0}") + GameLiterals::kPlacerContainerSuffix;
+    GameObject* container = GameObject::New(mrt::StringFormat1(mrt::StringNew(format.c_str()), get_name()));
+    container->get_transform()->set_parent(get_transform()->get_parent());
+    Container = container->get_transform();
+}
+
+void SlopeObjectPlacer::TakeSlot(SlopeObjectPlacerStatics& statics)
+{
     if (SlopeIndex != 0)
     {
         SlopeObjectPlacer*& slot = statics.Placers->At(SlopeIndex);
@@ -84,10 +102,18 @@ void SlopeObjectPlacer::Awake()
         statics.Main = this;
         statics.Placers->At(0) = this;
     }
-    const std::string format = std::string("{0}") + GameLiterals::kPlacerContainerSuffix;
-    GameObject* container = GameObject::New(mrt::StringFormat1(mrt::StringNew(format.c_str()), get_name()));
-    container->get_transform()->set_parent(get_transform()->get_parent());
-    Container = container->get_transform();
+}
+
+void SlopeObjectPlacer::Start()
+{
+    const int32_t stored = SlopeIndex;
+    Slope::StoredSlope(this, "SlopeIndex", SlopeIndex);
+    if (SlopeIndex == stored)
+        return;
+    SlopeObjectPlacerStatics& statics = Statics();
+    if (statics.Placers->At(stored) == this)
+        statics.Placers->At(stored) = nullptr;
+    TakeSlot(statics);
 }
 
 void SlopeObjectPlacer::OnEnable()
@@ -143,7 +169,7 @@ void SlopeObjectPlacer::Restart()
 
 void SlopeObjectPlacer::Update()
 {
-    Slope* slope = Slope::GetSlope(SlopeIndex);
+    Slope* slope = Slope::StoredSlope(this, "SlopeIndex", SlopeIndex);
     if (!Exists(slope))
         return;
     QuarnEngine::Camera* camera = QuarnEngine::Camera::get_main();
@@ -520,6 +546,7 @@ MRT_CLASS(SlopeObjectPlacer, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "
     c.Method<&SlopeObjectPlacer::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&SlopeObjectPlacer::Get>("Get");
     c.Method<&SlopeObjectPlacer::Awake>("Awake", mrt::kMethodPrivate);
+    c.Method<&SlopeObjectPlacer::Start>("Start", mrt::kMethodPrivate);
     c.Method<&SlopeObjectPlacer::OnEnable>("OnEnable", mrt::kMethodPrivate);
     c.Method<&SlopeObjectPlacer::OnDisable>("OnDisable", mrt::kMethodPrivate);
     c.Method<&SlopeObjectPlacer::Update>("Update", mrt::kMethodPrivate);

@@ -66,6 +66,10 @@ struct SlopeObjectPlacerStatics
 struct SlopeObjectPlacer : QuarnEngine::MonoBehaviour
 {
     enum : int32_t { kNotStarted = -32768 };
+    // The most units a level file may have the cursor walk ahead of the
+    // view, lag behind it, start before it or skip where nothing is placed
+    // (ten times the game's own): the cursor's sums stay far from overflow.
+    static constexpr int32_t kMaxUnits = 1000;
 
     // Settings.
     int32_t SlopeIndex;
@@ -96,6 +100,10 @@ struct SlopeObjectPlacer : QuarnEngine::MonoBehaviour
 
     void Constructor();
     void Awake();
+    // The level's slopes have woken: a SlopeIndex naming a slot no slope
+    // fills reads as a filled one (Slope::StoredSlope), and the placer takes
+    // the placer slot of that one instead.
+    void Start();
     void OnEnable();
     void OnDisable();
     void Update();
@@ -117,6 +125,9 @@ struct SlopeObjectPlacer : QuarnEngine::MonoBehaviour
     static float SignedAngle(QuarnEngine::Vector3 normal);
 
 private:
+    // Registers the placer in the slot of its SlopeIndex (the main placer in
+    // slot 0).
+    void TakeSlot(SlopeObjectPlacerStatics& statics);
     QuarnEngine::GameObject* SpawnFor(RuleState* state, QuarnEngine::Vector3 position, QuarnEngine::Quaternion rotation);
 };
 } // namespace Game

@@ -4,11 +4,13 @@
 #include "game/gameplay/slope/SlopeSection.h"
 #include "game/GameLiterals.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/slope/MeshStrip.h"
 #include "game/gameplay/slope/Slope.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/math/Mathf.h"
+#include <algorithm>
 #include <cfloat>
 
 namespace Game
@@ -21,9 +23,9 @@ namespace
 {
 constexpr float kHalfPi = 1.5707964f;
 
-Slope* LiveSlope(int32_t index)
+Slope* LiveSlope(SlopeSection* section)
 {
-    Slope* slope = Slope::GetSlope(index);
+    Slope* slope = Slope::StoredSlope(section, "SlopeIndex", section->SlopeIndex);
     return Exists(slope) ? slope : nullptr;
 }
 
@@ -81,6 +83,9 @@ MeshStrip* SlopeSection::MakeThreeRowStrip(mrt::String* name, int32_t columns, Q
 
 void SlopeSection::Awake()
 {
+    CheckStoredSize(this, "PlannedSteps", PlannedSteps, kMaxPlannedSteps, std::min(200, kMaxPlannedSteps));
+    CheckStoredSize(this, "StartSteps", StartSteps, PlannedSteps, std::min(10, PlannedSteps));
+    CheckStoredSize(this, "EndSteps", EndSteps, PlannedSteps - StartSteps, std::min(4, PlannedSteps - StartSteps));
     const int32_t n = PlannedSteps - StartSteps - EndSteps;
     FaceStrip = MakeThreeRowStrip(mrt::StringNew(GameLiterals::kSectionFaceStripName), PlannedSteps, FaceMaterial, PlannedSteps);
     RimStrip = MakeTwoRowStrip(mrt::StringNew(GameLiterals::kSectionRimStripName), n, RimMaterial, RimUvTile);
@@ -104,7 +109,7 @@ void SlopeSection::OnEnable()
     for (MeshStrip* strip : {FaceStrip, RimStrip, MoundStrip, LipStrip})
         if (strip != nullptr)
             strip->Rewind();
-    if (Slope* slope = LiveSlope(SlopeIndex))
+    if (Slope* slope = LiveSlope(this))
         slope->RegisterSection(this);
 }
 
@@ -113,7 +118,7 @@ void SlopeSection::OnDisable()
     for (MeshStrip* strip : {FaceStrip, RimStrip, MoundStrip, LipStrip})
         if (strip != nullptr)
             strip->Hide();
-    if (Slope* slope = LiveSlope(SlopeIndex))
+    if (Slope* slope = LiveSlope(this))
         slope->UnregisterSection(this);
 }
 
@@ -121,7 +126,7 @@ void SlopeSection::Build()
 {
     if (IsFinished)
         return;
-    Slope* slope = LiveSlope(SlopeIndex);
+    Slope* slope = LiveSlope(this);
     if (slope == nullptr)
         return;
     const Vector3 sectionPosition = get_transform()->get_position();

@@ -78,6 +78,13 @@ struct SlopeSection : QuarnEngine::MonoBehaviour
     // the end corners at -max, so that the section covers no x.
     void Constructor();
     // Creates the four strips and the point arrays.
+    // The most steps a level file may plan for a section (ten times the
+    // game's own): each is a column of four strips and three point lists,
+    // made as the section wakes.
+    static constexpr int32_t kMaxPlannedSteps = 2000;
+    // Makes the strips and point lists of PlannedSteps columns (the ramps'
+    // StartSteps and EndSteps within them; past that, damage named once that
+    // reads as the default).
     void Awake();
     // Restarts the build at the section's position and registers with the slope.
     void OnEnable();

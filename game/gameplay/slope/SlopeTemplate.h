@@ -27,7 +27,20 @@ struct SlopeTemplate : QuarnEngine::MonoBehaviour
     // Goal flags a mission reads off the templates of the playing slope.
     int32_t GoalFlags;
 
+    // The most samples of one segment (a following slope's leader must have
+    // its ground that far ahead), and the most copies of the template in its
+    // slope's bag (each a list entry).
+    static constexpr int32_t kMaxSteps = 1000;
+    static constexpr int32_t kMaxWeight = 1000;
+
     void Constructor();
+    // Checks the stored sizes a slope makes of the template as it takes it
+    // up (a world's templates are assets no scene wakes): a segment takes
+    // MinSteps to MaxSteps samples, at least one and no fewer at most than
+    // at least, and the bag holds Weight copies. A value past them is damage
+    // of the template's file and reads as the default; the values kept pass
+    // again, so a template is named once.
+    void CheckStoredSizes();
     // Whether the template may be chosen at this run distance.
     bool IsAvailable(int32_t distance) const { return float(distance) >= MinDistance; }
 };

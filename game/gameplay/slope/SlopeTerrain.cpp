@@ -4,6 +4,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/gameplay/common/GameUtils.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/slope/GeometryUtils.h"
@@ -14,6 +15,7 @@
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/math/Mathf.h"
+#include <algorithm>
 
 namespace Game
 {
@@ -69,6 +71,13 @@ Vector3 SegmentGenerator::GetPoint() const
 {
     const float theta = StartAngle + Span * (float(Current) / float(Steps));
     return Vector3(Origin.x + float(Current) * StepLength, Origin.y - Amplitude * (0.5f * Mathf::Sin(theta) - 0.5f), Origin.z);
+}
+
+void SlopeTemplate::CheckStoredSizes()
+{
+    CheckStoredInt(this, "MinSteps", MinSteps, 1, kMaxSteps, 10);
+    CheckStoredInt(this, "MaxSteps", MaxSteps, MinSteps, kMaxSteps, std::max(MinSteps, 40));
+    CheckStoredSize(this, "Weight", Weight, kMaxWeight, 1);
 }
 
 void SlopeTemplate::Constructor()
@@ -131,15 +140,12 @@ void Slope::Rebuild()
 {
     if (ListCount(Chunks) != 0)
         return;
+    // A slope disabled before its first frame has not started yet.
+    FillMainSlot();
     for (int32_t i = 0; i < ListCount(ChunkPool); ++i)
         ListAt(ChunkPool, i)->Root->SetActive(false);
-    if (LeaderIndex != SlopeIndex)
-    {
-        Slope* leader = GetSlope(LeaderIndex);
-        if (leader == nullptr)
-            mrt::RaiseNullReference();
+    if (Slope* leader = Leader())
         leader->Rebuild();
-    }
     const float z = get_transform()->get_position().z;
     const int32_t k = Mathf::FloorToInt(ViewPoint(0.0f, 0.5f, z - CameraZ()).x / UnitLength);
     const Vector3 start(float(k) * UnitLength, StartHeight, z);
@@ -155,6 +161,7 @@ void Slope::Rebuild()
 void Slope::StartSegment(int32_t startSample, Vector3 start)
 {
     SlopeTemplate* shape = Checked(CurrentTemplate);
+    shape->CheckStoredSizes();
     Generator.Origin = start;
     Generator.Span = shape->SpanDegrees * kDegreesToRadians;
     Generator.StartAngle = shape->StartDegrees * kDegreesToRadians;
@@ -165,11 +172,8 @@ void Slope::StartSegment(int32_t startSample, Vector3 start)
 
     float base = 0.0f;
     float height = 0.0f;
-    if (LeaderIndex != SlopeIndex)
+    if (Slope* leader = Leader())
     {
-        Slope* leader = GetSlope(LeaderIndex);
-        if (leader == nullptr)
-            mrt::RaiseNullReference();
         if (leader->TryGetSurfaceHeight(start.x + Generator.StepLength * float(Generator.Steps), height))
             base = height - start.y;
     }
@@ -227,6 +231,7 @@ void Slope::RefillTemplateBag()
         for (int64_t i = 0; i < Templates->Length(); ++i)
         {
             SlopeTemplate* shape = Checked(Templates->Items()[i]);
+            shape->CheckStoredSizes();
             for (int32_t w = 0; w < shape->Weight; ++w)
                 ListAdd(TemplateBag, shape);
         }
@@ -238,14 +243,11 @@ bool Slope::BuildNextChunk()
     if (ListCount(ChunkPool) == 0)
         return false;
     const int32_t columns = ChunkColumns;
-    if (LeaderIndex != SlopeIndex)
+    if (Slope* leader = Leader())
     {
         const int32_t stepsLeft = Generator.Steps - Generator.Current;
         if (stepsLeft < columns)
         {
-            Slope* leader = GetSlope(LeaderIndex);
-            if (leader == nullptr)
-                mrt::RaiseNullReference();
             const Vector3 p = Generator.GetPoint();
             const int32_t reach =
                 Mathf::CeilToInt(float(columns - stepsLeft + Checked(CurrentTemplate)->MaxSteps) * UnitLength);

@@ -83,7 +83,7 @@ void CoinTrailSpawner::Refill(Vector3 p)
     NextX = Mathf::Max(NextX, p.x + Lead);
     const float lo = p.y + MinRise;
     const float hi = p.y + MaxRise;
-    Slope* slope = Slope::GetSlope(SlopeIndex);
+    Slope* slope = Slope::StoredSlope(this, "SlopeIndex", SlopeIndex);
     // Coins go only where the trail is still short of the horizon.
     while (ActiveCount < slots && NextX - p.x < Horizon)
     {

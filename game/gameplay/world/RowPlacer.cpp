@@ -36,7 +36,7 @@ void RowPlacer::Place()
     // Only a row that a run started is placed.
     if (!RowStarted)
         return;
-    Slope* slope = Slope::GetSlope(SlopeIndex);
+    Slope* slope = Slope::StoredSlope(this, "SlopeIndex", SlopeIndex);
     if (!Exists(slope) || Count >= MaxCount)
         return;
     SlopeObjectPlacer* placer = SlopeObjectPlacer::get_Main();

@@ -66,7 +66,7 @@ void SkierPilot::Update()
     DespawnIfSwallowed();
     if (!Exists(skier) || !get_gameObject()->get_activeInHierarchy())
         return;
-    Slope* slope = slopeIndex >= 0 && slopeIndex < Slope::kSlotCount ? Slope::GetSlope(slopeIndex) : nullptr;
+    Slope* slope = Slope::StoredSlope(this, "slopeIndex", slopeIndex);
     if (!Exists(slope))
         return;
     QE::Transform* transform = get_transform();

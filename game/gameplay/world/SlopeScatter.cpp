@@ -57,7 +57,7 @@ void SlopeScatter::Update()
         items[Count] = nullptr;
     }
 
-    Slope* slope = Slope::GetSlope(SlopeIndex);
+    Slope* slope = Slope::StoredSlope(this, "SlopeIndex", SlopeIndex);
     if (!QE::Object::op_Implicit(slope) || Count >= capacity)
         return;
     const int32_t prefabCount = Prefabs != nullptr ? int32_t(Prefabs->Length()) : 0;

@@ -1452,7 +1452,7 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
          ", field categories.Array[1].groupNames, the group name 'Character', which names no item group: the category "
          "leaves it out"},
         {"level0", "MonoBehaviour", "MaxSteps", 55, I32(-1),
-         ", field MaxSteps, the value -1, which is none of its values 10 to 1048576: it reads as 40"},
+         ", field MaxSteps, the value -1, which is none of its values 10 to 1000: it reads as 40"},
         // The effect template's reference (into the shared assets) names a
         // script, then a transform there; the slope's first template names
         // the slope's own transform, then a camera.
@@ -1488,6 +1488,54 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
     EXPECT_GT(frames * 2, of);
     EXPECT_NE(last.find(" of the file 'level0': "), std::string::npos) << last;
     EXPECT_NE(last.find("Exception: "), std::string::npos) << last;
+}
+
+// Values inside the old bounds of their fields that broke the run or cost
+// it without end: a slot index naming a slot that no slope of the level
+// fills (the slope's own, its leader's, its placer's), checked once the
+// slopes have woken; a pool of units, a chunk's columns, a sample's length
+// and a template's segment past what the game makes (or, for the length, so
+// near 0 that every view asks millions of samples); a placer's step of no
+// unit, whose walk ahead never ends; and a fixed time step
+// that, with the stored maximum step, asks thousands of physics steps of a
+// slow frame. Each is named once with its file, object and field and read
+// as a usable value: the run plays on and ends with status 3.
+TEST_F(DamagedFields, ValuesInsideTheirRangeThatNameNoSlopeOrCostWithoutEndAreNamed)
+{
+    const std::vector<FieldDamage> cases = {
+        {"level0", "MonoBehaviour", "SlopeIndex", 52, I32(1),
+         "in object 52, field SlopeIndex, the value 1, which leaves the main slope's slot 0 empty (no slope of the "
+         "level fills it): it reads as 0"},
+        {"level0", "MonoBehaviour", "LeaderIndex", 52, I32(2),
+         "in object 52, field LeaderIndex, the value 2, which names slot 2 of the slopes, which no slope of the level "
+         "fills: it reads as 0"},
+        {"level0", "MonoBehaviour", "SlopeIndex", 67, I32(1),
+         "in object 67, field SlopeIndex, the value 1, which names slot 1 of the slopes, which no slope of the level "
+         "fills: it reads as 0"},
+        {"level0", "MonoBehaviour", "AheadUnits", 52, I32(999999),
+         "in object 52, field AheadUnits, the value 999999, which is none of its values 0 to 1000: it reads as 100"},
+        {"level0", "MonoBehaviour", "ChunkColumns", 52, I32(0),
+         "in object 52, field ChunkColumns, the value 0, which is none of its values 1 to 150: it reads as 20"},
+        {"level0", "MonoBehaviour", "ChunkColumns", 52, I32(100000),
+         "in object 52, field ChunkColumns, the value 100000, which is none of its values 1 to 150: it reads as 20"},
+        {"level0", "MonoBehaviour", "UnitLength", 52, F32(0.0f),
+         "in object 52, field UnitLength, the value 0, which is none of its values 0.01 to 100: it reads as 1"},
+        {"level0", "MonoBehaviour", "UnitLength", 52, F32(1e-6f),
+         "in object 52, field UnitLength, the value 1e-06, which is none of its values 0.01 to 100: it reads as 1"},
+        // The placer's cursor that never moves on where nothing is placed.
+        {"level0", "MonoBehaviour", "EmptyStep", 67, I32(0),
+         "in object 67, field EmptyStep, the value 0, which is none of its values 1 to 1000: it reads as 1"},
+        {"level0", "MonoBehaviour", "MaxSteps", 58, I32(100000),
+         "in object 58, field MaxSteps, the value 100000, which is none of its values 10 to 1000: it reads as 40"},
+        // A world's template, taken up by the slope after it woke.
+        {"sharedassets1.assets", "MonoBehaviour", "MaxSteps", 1640, I32(100000),
+         "in object 1640, field MaxSteps, the value 100000, which is none of its values 10 to 1000: it reads as 40"},
+        {"mainData", "TimeManager", "Fixed Timestep", 0, F32(0.0001f),
+         ", field Maximum Allowed Timestep, the value 0.333333, which is none of its values 0.0001 to 0.1: it reads "
+         "as 0.1"},
+    };
+    const std::vector<ProgramRun> runs = PlayDamaged(cases, 300);
+    ExpectEachNamedOnce(cases, runs);
 }
 
 // A game object whose stored list of components names none in its first

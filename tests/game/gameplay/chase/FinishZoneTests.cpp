@@ -93,6 +93,9 @@ TEST_F(ChaseTest, PointSettingsOutsideTheStripAreCorrectedAndLogged)
 
 TEST_F(ChaseTest, WithoutItsSlopeTheFrontStaysAndSaysSoOnce)
 {
+    // No slope woke (a slot no slope fills while another is filled is
+    // damage of the front's file).
+    Slope::StaticConstructor();
     FinishZone* front = AddFront(V(0.0f, 0.0f), [](FinishZone* f) { f->slopeIndex = 2; });
     for (int i = 0; i < 10; ++i)
         Frame();

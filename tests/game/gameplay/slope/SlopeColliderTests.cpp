@@ -101,6 +101,9 @@ TEST_F(SlopeColliderTest, SegmentsAreFixedInWorldSpaceWhileEnabled)
 
 TEST_F(SlopeColliderTest, WithoutItsSlopeAColliderBuildsNothing)
 {
+    // No slope woke (a slot no slope fills while another is filled is
+    // damage of the collider's file).
+    Slope::StaticConstructor();
     SlopeCollider* collider = AddCollider({V(0, 0), V(1, 0)}, [](SlopeCollider* c) { c->slopeIndex = 2; });
     EXPECT_EQ(collider->segments, nullptr);
     EXPECT_EQ(ListCount(m_Slope->Colliders), 0);

@@ -7,6 +7,7 @@
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 using namespace slopetest;
 
@@ -45,13 +46,16 @@ protected:
         return rule;
     }
     // The main placer with the free rules, configured before it wakes.
-    SlopeObjectPlacer* Placer(std::initializer_list<PlacementRule*> rules = {})
+    SlopeObjectPlacer* Placer(std::initializer_list<PlacementRule*> rules = {},
+                              const std::function<void(SlopeObjectPlacer*)>& configure = {})
     {
         Quarn::GameObject& object = Track(NewGameObject("Placer"));
         QE::GameObject* wrapper = Wrap<QE::GameObject>(&object);
         wrapper->SetActive(false);
         SlopeObjectPlacer* placer = Script<SlopeObjectPlacer>(object);
         placer->IsMain = true;
+        if (configure)
+            configure(placer);
         placer->RuleList = mrt::ArrayNewOf<PlacementRule*>(mrt::GetClass<PlacementRule>(), int64_t(rules.size()));
         int64_t i = 0;
         for (PlacementRule* rule : rules)
@@ -151,6 +155,65 @@ TEST_F(SlopeObjectPlacerTest, FreeRulesKeepApartThroughTheFrameLoop)
         EXPECT_GE(xs[i] - xs[i - 1], 25.0f);
     EXPECT_GE(placer->Cursor, 140) << "placed up to the forward edge plus AheadUnits";
     EXPECT_LT(xs.back(), 141.0f);
+}
+
+// The cursor's stored steps as a level stores them: a step of no unit (or
+// back) where nothing is placed never ends the walk ahead, and distances
+// past ten times the game's own overflow the cursor's sums. Each is named
+// once and reads as its default; the walk ahead then ends in the frame.
+TEST_F(SlopeObjectPlacerTest, StoredStepsTheCursorCannotWalkWithAreNamedAndReadAsTheDefaults)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SlopeObjectPlacer*)> damage;
+        int32_t emptyStep, aheadUnits, startLead, lagLimit; // read
+        const char* line;                                   // none when kept
+    } cases[] = {
+        {"no step", [](SlopeObjectPlacer* p) { p->EmptyStep = 0; }, 1, 100, 5, 100,
+         "A value read in field EmptyStep is damaged: the value 0, which is none of its values 1 to 1000: it reads as 1"},
+        {"a step back", [](SlopeObjectPlacer* p) { p->EmptyStep = -1; }, 1, 100, 5, 100,
+         "A value read in field EmptyStep is damaged: the value -1, which is none of its values 1 to 1000: it reads as "
+         "1"},
+        {"a walk far past the ground", [](SlopeObjectPlacer* p) { p->AheadUnits = 999999; }, 1, 100, 5, 100,
+         "A value read in field AheadUnits is damaged: the value 999999, which is none of its values 0 to 1000: it "
+         "reads as 100"},
+        {"a lead that overflows", [](SlopeObjectPlacer* p) { p->StartLead = INT_MAX; }, 1, 100, 5, 100,
+         "A value read in field StartLead is damaged: the value 2147483647, which is none of its values -1000 to "
+         "1000: it reads as 5"},
+        {"a lag that overflows", [](SlopeObjectPlacer* p) { p->LagLimit = INT_MIN; }, 1, 100, 5, 100,
+         "A value read in field LagLimit is damaged: the value -2147483648, which is none of its values 0 to 1000: it "
+         "reads as 100"},
+        {"the edges",
+         [](SlopeObjectPlacer* p) {
+             p->EmptyStep = 1000;
+             p->AheadUnits = 0;
+             p->StartLead = -1000;
+             p->LagLimit = 1000;
+         },
+         1000, 0, -1000, 1000, nullptr},
+    };
+    AddMainCamera(20.0f, 10.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SlopeObjectPlacer::StaticConstructor();
+        scenetest::ClearLog();
+        SlopeObjectPlacer* placer = Placer({Rule()}, c.damage);
+        EXPECT_EQ(placer->EmptyStep, c.emptyStep);
+        EXPECT_EQ(placer->AheadUnits, c.aheadUnits);
+        EXPECT_EQ(placer->StartLead, c.startLead);
+        EXPECT_EQ(placer->LagLimit, c.lagLimit);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+        {
+            EXPECT_EQ(log[0].message, c.line);
+        }
+        Frame();
+        EXPECT_GE(placer->Cursor, 40 + placer->AheadUnits) << "walked to the forward edge plus AheadUnits";
+        placer->set_enabled(false);
+    }
 }
 
 TEST_F(SlopeObjectPlacerTest, ScheduledEntriesAndClearancesStopTheCursor)

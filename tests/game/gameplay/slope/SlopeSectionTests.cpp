@@ -32,18 +32,68 @@ protected:
         }
     }
     // A section at x, configured before it wakes and enabled.
-    SlopeSection* Build(float x, float y = 0.0f)
+    SlopeSection* Build(float x, float y = 0.0f, const std::function<void(SlopeSection*)>& configure = {})
     {
         Quarn::GameObject& object = Track(NewGameObject("Ridge"));
         QE::GameObject* wrapper = Wrap<QE::GameObject>(&object);
         wrapper->SetActive(false);
         SlopeSection* section = Script<SlopeSection>(object);
+        if (configure)
+            configure(section);
         wrapper->get_transform()->set_position(V(x, y));
         wrapper->SetActive(true);
         return section;
     }
     static ::Mesh& Native(QE::Mesh* mesh) { return *static_cast<::Mesh*>(mesh->m_CachedPtr); }
 };
+
+// The planned steps size the section's strips and point lists as it wakes,
+// and its ramps lie within them: a count past ten times the game's own, or
+// ramps longer than the section, are named once and read as the defaults
+// (or the most the section holds), and the section builds.
+TEST_F(SlopeSectionTest, StoredStepCountsItCannotBeMadeOfAreNamedAndReadAsTheDefaults)
+{
+    LayTerrain([](int32_t) { return 2.0f; });
+    const struct
+    {
+        const char* name;
+        std::function<void(SlopeSection*)> damage;
+        int32_t planned, start, end; // read
+        const char* line;            // none when kept
+    } cases[] = {
+        {"a section of a billion steps", [](SlopeSection* s) { s->PlannedSteps = 1000000000; }, 200, 10, 4,
+         "A value read in field PlannedSteps is damaged: the value 1000000000, which is none of its values 0 to 2000: "
+         "it reads as 200"},
+        {"a negative plan", [](SlopeSection* s) { s->PlannedSteps = -1; }, 200, 10, 4,
+         "A value read in field PlannedSteps is damaged: the value -1, which is none of its values 0 to 2000: it reads "
+         "as 200"},
+        {"a start ramp longer than the section", [](SlopeSection* s) { s->StartSteps = 201; }, 200, 10, 4,
+         "A value read in field StartSteps is damaged: the value 201, which is none of its values 0 to 200: it reads as "
+         "10"},
+        {"ramps longer than the section together", [](SlopeSection* s) { s->EndSteps = 191; }, 200, 10, 4,
+         "A value read in field EndSteps is damaged: the value 191, which is none of its values 0 to 190: it reads as "
+         "4"},
+        {"the most steps", [](SlopeSection* s) { s->PlannedSteps = 2000; }, 2000, 10, 4, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scenetest::ClearLog();
+        SlopeSection* section = Build(0.0f, 0.0f, c.damage);
+        EXPECT_EQ(section->PlannedSteps, c.planned);
+        EXPECT_EQ(section->StartSteps, c.start);
+        EXPECT_EQ(section->EndSteps, c.end);
+        ASSERT_NE(section->Surface, nullptr);
+        EXPECT_EQ(section->Surface->Length(), c.planned - c.start - c.end + 1);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), c.line != nullptr ? 1u : 0u);
+        if (c.line != nullptr)
+        {
+            EXPECT_EQ(log[0].message, c.line);
+        }
+        section->get_gameObject()->SetActive(false);
+    }
+}
 
 TEST_F(SlopeSectionTest, AFlatSlopeGivesTheFullSection)
 {

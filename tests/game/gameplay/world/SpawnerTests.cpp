@@ -362,7 +362,9 @@ protected:
 
 TEST_F(CoinTrailTest, GapsAreShortOrJumpsAndJumpsStepTheHeightInsideThePlayersBand)
 {
-    // No slope in slot 1: the heights walk freely.
+    // No slope woke (a slot no slope fills while another is filled is
+    // damage of the trail's file): the heights walk freely.
+    Slope::StaticConstructor();
     StandIn(V(0.0f, 5.0f));
     CoinTrailSpawner* trail = AddTrail([](CoinTrailSpawner* t) {
         t->SlopeIndex = 1;
