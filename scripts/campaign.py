@@ -514,7 +514,9 @@ def cases(listing, seed, cap, size, full=False):
             values = values_for(f[2], f[3], f[7], past, size - offset, reference_values(f, classes, referrers))
         # A bit set (a layer mask) holds any bits: none of its values is out
         # of a sane file's range.
-        if f[6].endswith("m_Bits"):
+        # The build's version in the user defaults is written by the build
+        # before it is read: any value stored there is the build's to replace.
+        if f[6].endswith("m_Bits") or (f[5] == "plist" and f[6] == "app_version"):
             values = [(v, False) for v, _ in values]
         # The hostile values first, turned by the field's place.
         values = [v for v in values if v[1]] + [v for v in values if not v[1]]
