@@ -1,5 +1,6 @@
 #include "game/frontend/BootIntro.h"
 #include "game/GameLiterals.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/services/AppManager.h"
@@ -100,11 +101,11 @@ mrt::corlib::IEnumerator* BootIntro::LoadMainScene()
 
 MRT_CLASS(BootIntro, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "BootIntro")
 {
-    c.Field("Mover", &BootIntro::Mover);
+    c.Field("Mover", &BootIntro::Mover, mrt::kFieldPublic, kNeeded);
     c.Field("StartX", &BootIntro::StartX);
     c.Field("Speed", &BootIntro::Speed);
     c.Field("IntroDuration", &BootIntro::IntroDuration);
-    c.Field("ScaleTarget", &BootIntro::ScaleTarget);
+    c.Field("ScaleTarget", &BootIntro::ScaleTarget, mrt::kFieldPublic, kNeeded);
     c.Field("ScaleDuration", &BootIntro::ScaleDuration);
     c.Field("ScaleEase", &BootIntro::ScaleEase);
     c.Field("Elapsed", &BootIntro::Elapsed);

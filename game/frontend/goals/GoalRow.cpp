@@ -1,6 +1,7 @@
 #include "game/frontend/goals/GoalRow.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/services/GameResourceManager.h"
 #include "game/services/Goal.h"
 #include "scriptapi/core/CoreClasses.h"
@@ -30,11 +31,11 @@ void GoalRow::OnDestroy() { GameResourceManager::ReleaseMaterialTexture(iconRend
 MRT_CLASS(GoalRow, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "GoalRow")
 {
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
-    c.Field("label", &GoalRow::label);
+    c.Field("label", &GoalRow::label, mrt::kFieldPublic, kNeeded);
     c.Field("labelPlain", &GoalRow::labelPlain);
     c.Field("labelWithIcon", &GoalRow::labelWithIcon);
-    c.Field("checkMark", &GoalRow::checkMark);
-    c.Field("newBadge", &GoalRow::newBadge);
+    c.Field("checkMark", &GoalRow::checkMark, mrt::kFieldPublic, kNeeded);
+    c.Field("newBadge", &GoalRow::newBadge, mrt::kFieldPublic, kNeeded);
     c.Field("iconRenderer", &GoalRow::iconRenderer);
     c.Field("goal", &GoalRow::goal, kRunTime);
     c.Field("goalName", &GoalRow::goalName, kRunTime);

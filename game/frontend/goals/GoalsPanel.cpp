@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/goals/NoticeBanner.h"
@@ -290,7 +291,7 @@ MRT_CLASS(GoalsPanel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Goa
 {
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     constexpr uint16_t kAccessor = mrt::kMethodPublic | mrt::kMethodSpecialName;
-    c.Field("rowPrefab", &GoalsPanel::rowPrefab);
+    c.Field("rowPrefab", &GoalsPanel::rowPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("doneSound", &GoalsPanel::doneSound);
     c.Field("anchorMenu", &GoalsPanel::anchorMenu);
     c.Field("anchorMenuAlt", &GoalsPanel::anchorMenuAlt);
@@ -299,15 +300,15 @@ MRT_CLASS(GoalsPanel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Goa
     c.Field("hiddenPoint", &GoalsPanel::hiddenPoint);
     c.Field("showDuration", &GoalsPanel::showDuration);
     c.Field("hideDuration", &GoalsPanel::hideDuration);
-    c.Field("rowAnchor", &GoalsPanel::rowAnchor);
+    c.Field("rowAnchor", &GoalsPanel::rowAnchor, mrt::kFieldPublic, kNeeded);
     c.Field("rowSpacing", &GoalsPanel::rowSpacing);
     c.Field("rowMoveTime", &GoalsPanel::rowMoveTime);
     c.Field("slideOffset", &GoalsPanel::slideOffset);
     c.Field("normalColour", &GoalsPanel::normalColour);
     c.Field("highlightColour", &GoalsPanel::highlightColour);
-    c.Field("emptyObject", &GoalsPanel::emptyObject);
-    c.Field("extraObjectA", &GoalsPanel::extraObjectA);
-    c.Field("extraObjectB", &GoalsPanel::extraObjectB);
+    c.Field("emptyObject", &GoalsPanel::emptyObject, mrt::kFieldPublic, kNeeded);
+    c.Field("extraObjectA", &GoalsPanel::extraObjectA, mrt::kFieldPublic, kNeeded);
+    c.Field("extraObjectB", &GoalsPanel::extraObjectB, mrt::kFieldPublic, kNeeded);
     c.Field("isShown", &GoalsPanel::isShown, kRunTime);
     c.Field("highlightMode", &GoalsPanel::highlightMode, kRunTime);
     c.Field("rows", &GoalsPanel::rows, kRunTime);

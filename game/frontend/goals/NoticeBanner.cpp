@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/gameplay/controller/GameController.h"
@@ -110,7 +111,7 @@ void NoticeBanner::HideNow()
 MRT_CLASS(NoticeBanner, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "NoticeBanner")
 {
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
-    c.Field("label", &NoticeBanner::label);
+    c.Field("label", &NoticeBanner::label, mrt::kFieldPublic, kNeeded);
     c.Field("moveTime", &NoticeBanner::moveTime);
     c.Field("showTime", &NoticeBanner::showTime);
     c.Field("hideTime", &NoticeBanner::hideTime);

@@ -1,6 +1,7 @@
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/StoredFieldChecks.h"
 
 namespace Game
 {
@@ -28,7 +29,7 @@ void DialogPanel::Close()
 
 MRT_CLASS(DialogPanel, MenuButton, GameLiterals::kImage, "", "DialogPanel")
 {
-    c.Field("panel", &DialogPanel::panel);
+    c.Field("panel", &DialogPanel::panel, mrt::kFieldPublic, kNeeded);
     c.Method<&DialogPanel::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&DialogPanel::Open>("Open");
     c.Method<&DialogPanel::get_IsOpen>("get_IsOpen");

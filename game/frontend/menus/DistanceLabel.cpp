@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
+#include "game/StoredFieldChecks.h"
 #include "game/services/AppManager.h"
 #include "platform/runtime/MrtCollation.h"
 #include "platform/runtime/MrtFormat.h"
@@ -76,7 +77,7 @@ bool NameMatch::Matches(QE::Object* candidate)
 
 MRT_CLASS(DistanceLabel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "DistanceLabel")
 {
-    c.Field("textMesh", &DistanceLabel::textMesh);
+    c.Field("textMesh", &DistanceLabel::textMesh, mrt::kFieldPublic, kNeeded);
     c.Field("step", &DistanceLabel::step);
     c.Field("showStored", &DistanceLabel::showStored);
     c.Method<&DistanceLabel::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);

@@ -4,6 +4,7 @@
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/frontend/menus/NumberText.h"
 #include "game/frontend/menus/PanelCallback.h"
@@ -187,30 +188,30 @@ MRT_LIST_INSTANCE(Game::HighScoreRow*)
 
 MRT_CLASS(HighScoreRow, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "HighScoreRow")
 {
-    c.Field("nameText", &HighScoreRow::nameText);
-    c.Field("scoreText", &HighScoreRow::scoreText);
-    c.Field("badgeParent", &HighScoreRow::badgeParent);
+    c.Field("nameText", &HighScoreRow::nameText, mrt::kFieldPublic, kNeeded);
+    c.Field("scoreText", &HighScoreRow::scoreText, mrt::kFieldPublic, kNeeded);
+    c.Field("badgeParent", &HighScoreRow::badgeParent, mrt::kFieldPublic, kNeeded);
 }
 
 MRT_CLASS(HighScoreScreen, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "HighScoreScreen")
 {
     constexpr uint16_t kGetter = mrt::kMethodPublic | mrt::kMethodSpecialName;
     constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
-    c.Field("rowPrefab", &HighScoreScreen::rowPrefab);
-    c.Field("highlightRowPrefab", &HighScoreScreen::highlightRowPrefab);
-    c.Field("nameText", &HighScoreScreen::nameText);
-    c.Field("picture", &HighScoreScreen::picture);
+    c.Field("rowPrefab", &HighScoreScreen::rowPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("highlightRowPrefab", &HighScoreScreen::highlightRowPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("nameText", &HighScoreScreen::nameText, mrt::kFieldPublic, kNeeded);
+    c.Field("picture", &HighScoreScreen::picture, mrt::kFieldPublic, kNeeded);
     c.Field("maxRows", &HighScoreScreen::maxRows);
     c.Field("firstRowOffset", &HighScoreScreen::firstRowOffset);
     c.Field("rowSpacing", &HighScoreScreen::rowSpacing);
-    c.Field("panel", &HighScoreScreen::panel);
-    c.Field("runTotalGroup", &HighScoreScreen::runTotalGroup);
-    c.Field("runTotalText", &HighScoreScreen::runTotalText);
+    c.Field("panel", &HighScoreScreen::panel, mrt::kFieldPublic, kNeeded);
+    c.Field("runTotalGroup", &HighScoreScreen::runTotalGroup, mrt::kFieldPublic, kNeeded);
+    c.Field("runTotalText", &HighScoreScreen::runTotalText, mrt::kFieldPublic, kNeeded);
     c.Field("badgeScale", &HighScoreScreen::badgeScale);
-    c.Field("previousButton", &HighScoreScreen::previousButton);
-    c.Field("nextButton", &HighScoreScreen::nextButton);
-    c.Field("emptyNotice", &HighScoreScreen::emptyNotice);
-    c.Field("serviceButton", &HighScoreScreen::serviceButton);
+    c.Field("previousButton", &HighScoreScreen::previousButton, mrt::kFieldPublic, kNeeded);
+    c.Field("nextButton", &HighScoreScreen::nextButton, mrt::kFieldPublic, kNeeded);
+    c.Field("emptyNotice", &HighScoreScreen::emptyNotice, mrt::kFieldPublic, kNeeded);
+    c.Field("serviceButton", &HighScoreScreen::serviceButton, mrt::kFieldPublic, kNeeded);
     c.Field("defaultName", &HighScoreScreen::defaultName);
     c.Field("rows", &HighScoreScreen::rows, kState);
     c.Field("highlightEntry", &HighScoreScreen::highlightEntry, kState);

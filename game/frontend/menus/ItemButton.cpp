@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/goals/GoalsPanel.h"
 #include "game/frontend/menus/MenuButton.h"
 #include "game/frontend/menus/MenuPanel.h"
@@ -99,11 +100,11 @@ void ItemButton::Refresh()
 
 MRT_CLASS(ItemButton, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "ItemButton")
 {
-    c.Field("item", &ItemButton::item);
-    c.Field("panel", &ItemButton::panel);
-    c.Field("usableIcon", &ItemButton::usableIcon);
-    c.Field("unusableIcon", &ItemButton::unusableIcon);
-    c.Field("button", &ItemButton::button);
+    c.Field("item", &ItemButton::item, mrt::kFieldPublic, kNeeded);
+    c.Field("panel", &ItemButton::panel, mrt::kFieldPublic, kNeeded);
+    c.Field("usableIcon", &ItemButton::usableIcon, mrt::kFieldPublic, kNeeded);
+    c.Field("unusableIcon", &ItemButton::unusableIcon, mrt::kFieldPublic, kNeeded);
+    c.Field("button", &ItemButton::button, mrt::kFieldPublic, kNeeded);
     c.Field("iconName", &ItemButton::iconName);
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     c.Field("usedThisRun", &ItemButton::usedThisRun, kRunTime);

@@ -1,6 +1,7 @@
 #include "game/frontend/menus/LifeCounterRow.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/menus/NumberText.h"
 #include "game/gameplay/controller/GameController.h"
 #include "scriptapi/core/CoreClasses.h"
@@ -52,11 +53,11 @@ void LifeCounterRow::Update()
 
 MRT_CLASS(LifeCounterRow, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "LifeCounterRow")
 {
-    c.Field("iconPrefab", &LifeCounterRow::iconPrefab);
-    c.Field("countText", &LifeCounterRow::countText);
+    c.Field("iconPrefab", &LifeCounterRow::iconPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("countText", &LifeCounterRow::countText, mrt::kFieldPublic, kNeeded);
     c.Field("iconCount", &LifeCounterRow::iconCount);
     c.Field("iconSpacing", &LifeCounterRow::iconSpacing);
-    c.Field("hudCamera", &LifeCounterRow::hudCamera);
+    c.Field("hudCamera", &LifeCounterRow::hudCamera, mrt::kFieldPublic, kNeeded);
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     c.Field("icons", &LifeCounterRow::icons, kRunTime);
     c.Field("shownValue", &LifeCounterRow::shownValue, kRunTime);

@@ -1,6 +1,7 @@
 #include "game/frontend/menus/MenuActionButtons.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/MenuPanel.h"
@@ -77,8 +78,8 @@ MRT_CLASS(UrlButton, MenuButton, GameLiterals::kImage, "", "UrlButton")
 
 MRT_CLASS(PageDotButton, MenuButton, GameLiterals::kImage, "", "PageDotButton")
 {
-    c.Field("currentObject", &PageDotButton::currentObject);
-    c.Field("otherObject", &PageDotButton::otherObject);
+    c.Field("currentObject", &PageDotButton::currentObject, mrt::kFieldPublic, kNeeded);
+    c.Field("otherObject", &PageDotButton::otherObject, mrt::kFieldPublic, kNeeded);
     c.Field("pageIndex", &PageDotButton::pageIndex);
     c.Method<&PageDotButton::Constructor>(".ctor", kCtor);
     c.Method<&PageDotButton::SetCurrent>("SetCurrent");

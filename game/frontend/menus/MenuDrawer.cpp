@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -272,10 +273,10 @@ MRT_CLASS(MenuDrawer, MenuToggle, GameLiterals::kImage, "", "MenuDrawer")
     c.Field("slideDuration", &D::slideDuration);
     c.Field("openSound", &D::openSound);
     c.Field("closeSound", &D::closeSound);
-    c.Field("buttonPrefabs", &D::buttonPrefabs);
+    c.Field("buttonPrefabs", &D::buttonPrefabs, mrt::kFieldPublic, kNeeded);
     c.Field("firstSlot", &D::firstSlot);
     c.Field("slotStep", &D::slotStep);
-    c.Field("endCap", &D::endCap);
+    c.Field("endCap", &D::endCap, mrt::kFieldPublic, kNeeded);
     c.Field("endCapGap", &D::endCapGap);
     c.Field("openMargin", &D::openMargin);
     c.Field("badge", &D::badge);

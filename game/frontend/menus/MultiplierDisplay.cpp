@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/TweenProperty.h"
 #include "game/frontend/menus/MenuPanel.h"
@@ -149,8 +150,8 @@ void MultiplierDisplay::OnMultiplierChanged(int32_t value)
 MRT_CLASS(MultiplierDisplay, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "MultiplierDisplay")
 {
     using M = MultiplierDisplay;
-    c.Field("punchTarget", &M::punchTarget);
-    c.Field("label", &M::label);
+    c.Field("punchTarget", &M::punchTarget, mrt::kFieldPublic, kNeeded);
+    c.Field("label", &M::label, mrt::kFieldPublic, kNeeded);
     c.Field("digitObjects", &M::digitObjects);
     c.Field("levelRenderers", &M::levelRenderers);
     c.Field("levelObjects", &M::levelObjects);
@@ -161,7 +162,7 @@ MRT_CLASS(MultiplierDisplay, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "
     c.Field("colourHigh", &M::colourHigh);
     c.Field("activeMaterial", &M::activeMaterial);
     c.Field("droppedMaterial", &M::droppedMaterial);
-    c.Field("panel", &M::panel);
+    c.Field("panel", &M::panel, mrt::kFieldPublic, kNeeded);
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     c.Field("current", &M::current, kRunTime);
     c.Field("levelCount", &M::levelCount, kRunTime);

@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
 #include "game/ManagedList.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/NumberText.h"
@@ -153,10 +154,10 @@ MRT_CLASS(NameEntryPanel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
 {
     constexpr uint16_t kGetter = mrt::kMethodPublic | mrt::kMethodSpecialName;
     c.Field("maxLength", &NameEntryPanel::maxLength);
-    c.Field("nameText", &NameEntryPanel::nameText);
-    c.Field("placeholder", &NameEntryPanel::placeholder);
-    c.Field("scoreLabel", &NameEntryPanel::scoreLabel);
-    c.Field("panel", &NameEntryPanel::panel);
+    c.Field("nameText", &NameEntryPanel::nameText, mrt::kFieldPublic, kNeeded);
+    c.Field("placeholder", &NameEntryPanel::placeholder, mrt::kFieldPublic, kNeeded);
+    c.Field("scoreLabel", &NameEntryPanel::scoreLabel, mrt::kFieldPublic, kNeeded);
+    c.Field("panel", &NameEntryPanel::panel, mrt::kFieldPublic, kNeeded);
     c.Field("blinkInterval", &NameEntryPanel::blinkInterval);
     c.Field("entry", &NameEntryPanel::entry, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("blinkTimer", &NameEntryPanel::blinkTimer, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
@@ -181,8 +182,8 @@ constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 
 MRT_CLASS(EditNameButton, MenuButton, GameLiterals::kImage, "", "EditNameButton")
 {
-    c.Field("entryPanel", &EditNameButton::entryPanel);
-    c.Field("font", &EditNameButton::font);
+    c.Field("entryPanel", &EditNameButton::entryPanel, mrt::kFieldPublic, kNeeded);
+    c.Field("font", &EditNameButton::font, mrt::kFieldPublic, kNeeded);
     c.Field("keyboard", &EditNameButton::keyboard, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&EditNameButton::Constructor>(".ctor", kCtor);
     c.Method<&EditNameButton::OnTouchDown>("OnTouchDown", kOverride);
@@ -194,7 +195,7 @@ MRT_CLASS(EditNameButton, MenuButton, GameLiterals::kImage, "", "EditNameButton"
 
 MRT_CLASS(SaveNameButton, MenuButton, GameLiterals::kImage, "", "SaveNameButton")
 {
-    c.Field("entryPanel", &SaveNameButton::entryPanel);
+    c.Field("entryPanel", &SaveNameButton::entryPanel, mrt::kFieldPublic, kNeeded);
     c.Method<&SaveNameButton::Constructor>(".ctor", kCtor);
     c.Method<&SaveNameButton::OnTouchDown>("OnTouchDown", kOverride);
 }

@@ -3,6 +3,7 @@
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/menus/TitleMenuLiterals.h"
 #include "game/services/AppManager.h"
@@ -170,7 +171,7 @@ MRT_CLASS(NewsScreen, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "New
 {
     c.Field("configuredEntries", &NewsScreen::configuredEntries);
     c.Field("startIndex", &NewsScreen::startIndex);
-    c.Field("picture", &NewsScreen::picture);
+    c.Field("picture", &NewsScreen::picture, mrt::kFieldPublic, kNeeded);
     c.Field("pictureButtons", &NewsScreen::pictureButtons);
     c.Field("previousButton", &NewsScreen::previousButton);
     c.Field("nextButton", &NewsScreen::nextButton);

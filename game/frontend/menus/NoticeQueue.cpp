@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -126,11 +127,11 @@ MRT_CLASS(Notice, mrt::Object, GameLiterals::kImage, "", "Notice")
 
 MRT_CLASS(NoticeQueue, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "NoticeQueue")
 {
-    c.Field("panel", &NoticeQueue::panel);
+    c.Field("panel", &NoticeQueue::panel, mrt::kFieldPublic, kNeeded);
     c.Field("iconRenderers", &NoticeQueue::iconRenderers);
     c.Field("iconSounds", &NoticeQueue::iconSounds);
-    c.Field("label", &NoticeQueue::label);
-    c.Field("labelObject", &NoticeQueue::labelObject);
+    c.Field("label", &NoticeQueue::label, mrt::kFieldPublic, kNeeded);
+    c.Field("labelObject", &NoticeQueue::labelObject, mrt::kFieldPublic, kNeeded);
     c.Field("displayTime", &NoticeQueue::displayTime);
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
     c.Field("current", &NoticeQueue::current, kRunTime);

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/MenuPanel.h"
@@ -100,7 +101,7 @@ void PointsCounter::Update()
 
 MRT_CLASS(PointsCounter, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "PointsCounter")
 {
-    c.Field("totalLabel", &PointsCounter::totalLabel);
+    c.Field("totalLabel", &PointsCounter::totalLabel, mrt::kFieldPublic, kNeeded);
     c.Field("gainLabel", &PointsCounter::gainLabel);
     c.Field("panel", &PointsCounter::panel);
     c.Field("panelHoldTime", &PointsCounter::panelHoldTime);

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -407,13 +408,13 @@ MRT_CLASS(PopupManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "P
     constexpr uint16_t kGetter = mrt::kMethodPublic | mrt::kMethodSpecialName;
     c.Field("TitleText", &PopupManager::TitleText);
     c.Field("KindTitles", &PopupManager::KindTitles);
-    c.Field("PageRenderer", &PopupManager::PageRenderer);
+    c.Field("PageRenderer", &PopupManager::PageRenderer, mrt::kFieldPublic, kNeeded);
     c.Field("PageGroups", &PopupManager::PageGroups);
     c.Field("PreviousButton", &PopupManager::PreviousButton);
     c.Field("NextButton", &PopupManager::NextButton);
-    c.Field("CloseButton", &PopupManager::CloseButton);
+    c.Field("CloseButton", &PopupManager::CloseButton, mrt::kFieldPublic, kNeeded);
     c.Field("CloseButtonSound", &PopupManager::CloseButtonSound);
-    c.Field("Panel", &PopupManager::Panel);
+    c.Field("Panel", &PopupManager::Panel, mrt::kFieldPublic, kNeeded);
     c.Field("PageDotPrefab", &PopupManager::PageDotPrefab);
     c.Field("DotRowPosition", &PopupManager::DotRowPosition);
     c.Field("DotSpacing", &PopupManager::DotSpacing);

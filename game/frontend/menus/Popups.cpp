@@ -1,6 +1,7 @@
 #include "game/frontend/menus/Popups.h"
 #include "game/SaturatingSum.h"
 #include "game/GameLiterals.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/gameplay/controller/GameController.h"
@@ -8,6 +9,7 @@
 #include "game/services/StockItem.h"
 #include "game/services/StorePageBinding.h"
 #include "scriptapi/app/Application.h"
+#include <string_view>
 
 namespace Game
 {
@@ -391,9 +393,34 @@ void RegisterPopupMethods(mrt::ClassBuilder<P>& c)
 }
 } // namespace
 
+namespace
+{
+// The stored references a popup's sequence uses without asking whether they
+// hold an object: one that names none is damage of the popup's file.
+template<class P>
+bool IsNeededField(std::string_view)
+{
+    return false;
+}
+
+template<>
+bool IsNeededField<GiftPopup>(std::string_view name)
+{
+    for (std::string_view needed : {"Object1", "Object2", "Object3", "Object4", "Object6", "Object7", "Dialog",
+                                    "ContinueButton", "CounterA"})
+        if (name == needed)
+            return true;
+    return false;
+}
+} // namespace
+
 // A popup's registration with the runtime: its fields from its field list
 // (Popups.h), then its methods.
-#define QUARN_POPUP_REGISTER_FIELD(type, name) c.Field(#name, &Self::name);
+#define QUARN_POPUP_REGISTER_FIELD(type, name)                                                                         \
+    if (IsNeededField<Self>(#name))                                                                                    \
+        c.Field(#name, &Self::name, mrt::kFieldPublic, kNeeded);                                                       \
+    else                                                                                                               \
+        c.Field(#name, &Self::name);
 #define QUARN_POPUP_CLASS(T, fields)                                                                                   \
     MRT_CLASS(T, Popup, GameLiterals::kImage, "", #T)                                                                  \
     {                                                                                                                  \

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/TweenProperty.h"
@@ -201,8 +202,8 @@ MRT_CLASS(PursuerWarning, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("pulseMinScale", &W::pulseMinScale);
     c.Field("pulseMaxScale", &W::pulseMaxScale);
     c.Field("pulseSpeed", &W::pulseSpeed);
-    c.Field("warningObject", &W::warningObject);
-    c.Field("trembleTarget", &W::trembleTarget);
+    c.Field("warningObject", &W::warningObject, mrt::kFieldPublic, kNeeded);
+    c.Field("trembleTarget", &W::trembleTarget, mrt::kFieldPublic, kNeeded);
     c.Field("jitter", &W::jitter);
     c.Field("spinJitter", &W::spinJitter);
     c.Field("scaleSmoothing", &W::scaleSmoothing);

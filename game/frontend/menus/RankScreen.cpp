@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/goals/GoalsPanel.h"
@@ -431,23 +432,23 @@ MRT_CLASS(RankScreen, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Ran
     constexpr uint16_t kGetter = mrt::kMethodPublic | mrt::kMethodSpecialName;
     c.Field("panelCentre", &RankScreen::panelCentre);
     c.Field("panelLeft", &RankScreen::panelLeft);
-    c.Field("badgeAnchor", &RankScreen::badgeAnchor);
-    c.Field("titleLabel", &RankScreen::titleLabel);
-    c.Field("pipRowObject", &RankScreen::pipRowObject);
-    c.Field("pipPrefab", &RankScreen::pipPrefab);
-    c.Field("pipAnchor", &RankScreen::pipAnchor);
+    c.Field("badgeAnchor", &RankScreen::badgeAnchor, mrt::kFieldPublic, kNeeded);
+    c.Field("titleLabel", &RankScreen::titleLabel, mrt::kFieldPublic, kNeeded);
+    c.Field("pipRowObject", &RankScreen::pipRowObject, mrt::kFieldPublic, kNeeded);
+    c.Field("pipPrefab", &RankScreen::pipPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("pipAnchor", &RankScreen::pipAnchor, mrt::kFieldPublic, kNeeded);
     c.Field("pipSpacing", &RankScreen::pipSpacing);
-    c.Field("rewardAnchor", &RankScreen::rewardAnchor);
-    c.Field("itemsAnchor", &RankScreen::itemsAnchor);
+    c.Field("rewardAnchor", &RankScreen::rewardAnchor, mrt::kFieldPublic, kNeeded);
+    c.Field("itemsAnchor", &RankScreen::itemsAnchor, mrt::kFieldPublic, kNeeded);
     c.Field("itemSpacing", &RankScreen::itemSpacing);
     c.Field("firstWait", &RankScreen::firstWait);
     c.Field("flyDuration", &RankScreen::flyDuration);
     c.Field("flySound", &RankScreen::flySound);
     c.Field("pipWait", &RankScreen::pipWait);
     c.Field("settleWait", &RankScreen::settleWait);
-    c.Field("rankUpEffectPrefab", &RankScreen::rankUpEffectPrefab);
-    c.Field("allDonePrefab", &RankScreen::allDonePrefab);
-    c.Field("panel", &RankScreen::panel);
+    c.Field("rankUpEffectPrefab", &RankScreen::rankUpEffectPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("allDonePrefab", &RankScreen::allDonePrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("panel", &RankScreen::panel, mrt::kFieldPublic, kNeeded);
     c.Field("state", &RankScreen::state, kState);
     c.Field("stateTime", &RankScreen::stateTime, kState);
     c.Field("flyingRow", &RankScreen::flyingRow, kState);

@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
 #include "game/frontend/menus/MenuHelpers.h"
@@ -220,25 +221,25 @@ MRT_CLASS(RankRewardLine, mrt::Object, GameLiterals::kImage, "", "RankRewardLine
 
 MRT_CLASS(RankRewardRow, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "RankRewardRow")
 {
-    c.Field("root", &RankRewardRow::root);
+    c.Field("root", &RankRewardRow::root, mrt::kFieldPublic, kNeeded);
     c.Field("rowStep", &RankRewardRow::rowStep);
-    c.Field("iconParent", &RankRewardRow::iconParent);
-    c.Field("label", &RankRewardRow::label);
-    c.Field("counter", &RankRewardRow::counter);
-    c.Field("counterText", &RankRewardRow::counterText);
-    c.Field("rowPanel", &RankRewardRow::rowPanel);
+    c.Field("iconParent", &RankRewardRow::iconParent, mrt::kFieldPublic, kNeeded);
+    c.Field("label", &RankRewardRow::label, mrt::kFieldPublic, kNeeded);
+    c.Field("counter", &RankRewardRow::counter, mrt::kFieldPublic, kNeeded);
+    c.Field("counterText", &RankRewardRow::counterText, mrt::kFieldPublic, kNeeded);
+    c.Field("rowPanel", &RankRewardRow::rowPanel, mrt::kFieldPublic, kNeeded);
     c.Method<&RankRewardRow::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&RankRewardRow::Setup>("Setup");
 }
 
 MRT_CLASS(RankUpScreen, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "RankUpScreen")
 {
-    c.Field("backdrop", &RankUpScreen::backdrop);
-    c.Field("titleText", &RankUpScreen::titleText);
-    c.Field("badgeParent", &RankUpScreen::badgeParent);
+    c.Field("backdrop", &RankUpScreen::backdrop, mrt::kFieldPublic, kNeeded);
+    c.Field("titleText", &RankUpScreen::titleText, mrt::kFieldPublic, kNeeded);
+    c.Field("badgeParent", &RankUpScreen::badgeParent, mrt::kFieldPublic, kNeeded);
     c.Field("rankUpSound", &RankUpScreen::rankUpSound);
-    c.Field("rowPrefab", &RankUpScreen::rowPrefab);
-    c.Field("panel", &RankUpScreen::panel);
+    c.Field("rowPrefab", &RankUpScreen::rowPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("panel", &RankUpScreen::panel, mrt::kFieldPublic, kNeeded);
     c.Field("popConfig", &RankUpScreen::popConfig, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&RankUpScreen::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&RankUpScreen::Start>("Start", mrt::kMethodPrivate);

@@ -1,6 +1,7 @@
 #include "game/frontend/menus/RatePrompt.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedText.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -172,12 +173,12 @@ MRT_CLASS(RatePrompt, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Rat
     c.Field("neverSound", &RatePrompt::neverSound);
     c.Field("iPhoneTexts", &RatePrompt::iPhoneTexts);
     c.Field("androidTexts", &RatePrompt::androidTexts);
-    c.Field("firstButton", &RatePrompt::firstButton);
-    c.Field("secondButton", &RatePrompt::secondButton);
-    c.Field("thirdButton", &RatePrompt::thirdButton);
-    c.Field("titleText", &RatePrompt::titleText);
-    c.Field("bodyText", &RatePrompt::bodyText);
-    c.Field("panel", &RatePrompt::panel);
+    c.Field("firstButton", &RatePrompt::firstButton, mrt::kFieldPublic, kNeeded);
+    c.Field("secondButton", &RatePrompt::secondButton, mrt::kFieldPublic, kNeeded);
+    c.Field("thirdButton", &RatePrompt::thirdButton, mrt::kFieldPublic, kNeeded);
+    c.Field("titleText", &RatePrompt::titleText, mrt::kFieldPublic, kNeeded);
+    c.Field("bodyText", &RatePrompt::bodyText, mrt::kFieldPublic, kNeeded);
+    c.Field("panel", &RatePrompt::panel, mrt::kFieldPublic, kNeeded);
     c.Field("url", &RatePrompt::url);
     c.Field("storeProductId", &RatePrompt::storeProductId);
     c.Field("answered", &RatePrompt::answered);

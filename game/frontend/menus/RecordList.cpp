@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ObjectChecks.h"
+#include "game/StoredFieldChecks.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/gameplay/rewards/RunStatsListener.h"
 #include "game/services/GameLog.h"
@@ -142,8 +143,8 @@ MRT_LIST_INSTANCE(Game::RecordRow*)
 
 MRT_CLASS(RecordRow, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "RecordRow")
 {
-    c.Field("NameLabel", &RecordRow::NameLabel);
-    c.Field("ValueLabel", &RecordRow::ValueLabel);
+    c.Field("NameLabel", &RecordRow::NameLabel, mrt::kFieldPublic, kNeeded);
+    c.Field("ValueLabel", &RecordRow::ValueLabel, mrt::kFieldPublic, kNeeded);
     c.Field("NameBaseX", &RecordRow::NameBaseX);
     c.Field("DigitWidth", &RecordRow::DigitWidth);
     c.Field("GroupWidth", &RecordRow::GroupWidth);
@@ -155,12 +156,12 @@ MRT_CLASS(RecordRow, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Reco
 
 MRT_CLASS(RecordList, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "RecordList")
 {
-    c.Field("RowContainer", &RecordList::RowContainer);
-    c.Field("RowPrefab", &RecordList::RowPrefab);
-    c.Field("FirstRowAnchor", &RecordList::FirstRowAnchor);
+    c.Field("RowContainer", &RecordList::RowContainer, mrt::kFieldPublic, kNeeded);
+    c.Field("RowPrefab", &RecordList::RowPrefab, mrt::kFieldPublic, kNeeded);
+    c.Field("FirstRowAnchor", &RecordList::FirstRowAnchor, mrt::kFieldPublic, kNeeded);
     c.Field("RowSpacing", &RecordList::RowSpacing);
     c.Field("MaxRows", &RecordList::MaxRows);
-    c.Field("Panel", &RecordList::Panel);
+    c.Field("Panel", &RecordList::Panel, mrt::kFieldPublic, kNeeded);
     c.Field("Rows", &RecordList::Rows, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.StaticField("Instance", &RecordListStatics::Instance);
     c.Method<&RecordList::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);

@@ -1541,9 +1541,9 @@ TEST_F(DamagedFields, ValuesInsideTheirRangeThatNameNoSlopeOrCostWithoutEndAreNa
 // A game object whose stored list of components names none in its first
 // entry is repaired (its transform attached again) and named as damage of
 // its file; a reference its script needs that names none (a coin spawner
-// without its coin, whose script throws once a run starts) is named with the
-// field as the file is read, and the run's last line names that, not the
-// exception it leads to.
+// without its coin, whose script throws once a run starts, or a front-end
+// script's part) is named with the field as the file is read, and the run's
+// last line names that, not the exception it leads to.
 TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEndsWithStatusThree)
 {
     const std::vector<FieldDamage> cases = {
@@ -1552,10 +1552,19 @@ TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEnd
          "(Transform)! Removing it!)"},
         {"level0", "MonoBehaviour", "CoinPrefab.m_PathID", 130, I64(0),
          "the file 'level0' has in object 130, field CoinPrefab, no object, where its script needs one: it reads as null"},
+        // Front-end scripts: the boot intro's mover, the lives row's camera,
+        // and a gift popup's first counter (a field of a popup's field list).
+        {"mainData", "MonoBehaviour", "Mover.m_PathID", 42, I64(0),
+         "the file 'mainData' has in object 42, field Mover, no object, where its script needs one: it reads as null"},
+        {"level0", "MonoBehaviour", "hudCamera.m_PathID", 214, I64(0),
+         "the file 'level0' has in object 214, field hudCamera, no object, where its script needs one: it reads as null"},
+        {"sharedassets1.assets", "MonoBehaviour", "CounterA.m_PathID", 914, I64(0),
+         "the file 'sharedassets1.assets' has in object 914, field CounterA, no object, where its script needs one: it "
+         "reads as null"},
     };
     const std::vector<ProgramRun> runs = PlayDamaged(cases, 1200);
     ExpectEachNamedOnce(cases, runs);
-    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs.size(), cases.size());
     const std::string last = LastLine(runs[1].output);
     EXPECT_NE(last.find("field CoinPrefab, no object"), std::string::npos) << last;
 }
