@@ -399,7 +399,7 @@ MRT_CLASS(MissionManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("EffectPrefab", &MissionManager::EffectPrefab);
     c.Field("EffectDuration", &MissionManager::EffectDuration);
     c.Field("PanelPrefab", &MissionManager::PanelPrefab);
-    c.Field("BannerPrefab", &MissionManager::BannerPrefab);
+    c.Field("BannerPrefab", &MissionManager::BannerPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("LimitGoals", &MissionManager::LimitGoals);
     c.Field("Goals", &MissionManager::Goals, kState);
     c.Field("Panel", &MissionManager::Panel, kState);

@@ -540,12 +540,12 @@ MRT_CLASS(WorldItem, Item, GameLiterals::kImage, "", "WorldItem")
     c.Field("NamedPlacerRules", &W::NamedPlacerRules);
     c.Field("Placer2Rules", &W::Placer2Rules);
     c.Field("Placer3Rules", &W::Placer3Rules);
-    c.Field("Slope0Initial", &W::Slope0Initial);
-    c.Field("Slope0Templates", &W::Slope0Templates);
+    c.Field("Slope0Initial", &W::Slope0Initial, mrt::kFieldPublic, kNeeded);
+    c.Field("Slope0Templates", &W::Slope0Templates, mrt::kFieldPublic, kNeeded);
     c.Field("Slope2Initial", &W::Slope2Initial);
-    c.Field("Slope2Templates", &W::Slope2Templates);
+    c.Field("Slope2Templates", &W::Slope2Templates, mrt::kFieldPublic, kNeeded);
     c.Field("Slope3Initial", &W::Slope3Initial);
-    c.Field("Slope3Templates", &W::Slope3Templates);
+    c.Field("Slope3Templates", &W::Slope3Templates, mrt::kFieldPublic, kNeeded);
     c.Field("StartDecoration", &W::StartDecoration);
     c.Field("DecorationOffsetX", &W::DecorationOffsetX);
     c.Field("DecorationPrefab", &W::DecorationPrefab);

@@ -743,8 +743,8 @@ MRT_CLASS(Slope, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Slope")
     c.Field("SurfaceMaterial", &Slope::SurfaceMaterial);
     c.Field("UvRepeat", &Slope::UvRepeat);
     c.Field("UvMiddle", &Slope::UvMiddle);
-    c.Field("InitialTemplate", &Slope::InitialTemplate);
-    c.Field("Templates", &Slope::Templates);
+    c.Field("InitialTemplate", &Slope::InitialTemplate, mrt::kFieldPublic, kNeeded);
+    c.Field("Templates", &Slope::Templates, mrt::kFieldPublic, kNeeded);
     constexpr uint16_t kRunTime = mrt::kFieldPublic | mrt::kFieldNotSerialized;
     c.Field("ChunkPool", &Slope::ChunkPool, kRunTime);
     c.Field("Chunks", &Slope::Chunks, kRunTime);

@@ -1561,6 +1561,11 @@ TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEnd
         {"sharedassets1.assets", "MonoBehaviour", "CounterA.m_PathID", 914, I64(0),
          "the file 'sharedassets1.assets' has in object 914, field CounterA, no object, where its script needs one: it "
          "reads as null"},
+        // An element of a list each of whose elements is used: a world's
+        // slope templates, which the world hands to its slope.
+        {"sharedassets1.assets", "MonoBehaviour", "Slope0Templates.Array[3].m_PathID", 1631, I64(0),
+         "the file 'sharedassets1.assets' has in object 1631, field Slope0Templates, no object, where its script needs "
+         "one: it reads as null"},
     };
     const std::vector<ProgramRun> runs = PlayDamaged(cases, 1200);
     ExpectEachNamedOnce(cases, runs);
