@@ -133,7 +133,13 @@ void TimeManager::Transfer(TransferFunction& transfer)
         std::min(kMaximumStoredStep, float(double(m_FixedTime.m_DeltaTime) * double(kMaximumFixedStepsPerFrame)));
     CheckStoredFloatRange(transfer, m_MaximumTimestep, "Maximum Allowed Timestep", kMinimumStoredStep, maximumStep,
                           std::min(kDefaultMaximumStep, maximumStep), StoredRangeRead::Fallback);
-    CheckStoredFloatRange(transfer, m_TimeScale, "m_TimeScale", kMinimumStoredTimeScale, kMaximumTimeScale, 1.0f,
+    // The scale multiplies the time a slow frame catches up with: with the
+    // (checked) steps, the frame's fixed steps stay at most
+    // kMaximumFixedStepsPerFrame (at least 1, as the maximum step is at most
+    // that many fixed steps).
+    const float largestScale = std::min(
+        kMaximumTimeScale, float(double(m_FixedTime.m_DeltaTime) * double(kMaximumFixedStepsPerFrame) / double(m_MaximumTimestep)));
+    CheckStoredFloatRange(transfer, m_TimeScale, "m_TimeScale", kMinimumStoredTimeScale, largestScale, 1.0f,
                           StoredRangeRead::Fallback);
 }
 

@@ -222,10 +222,15 @@ TEST_F(TimeManagerTest, StoredStepsAndScalesNoFrameCanRunOnAreNamedAndReadAsTheD
         // Each step in its range, but the pair asks more than a thousand
         // fixed steps of a slow frame: the maximum step is named and reads as
         // the default, or as the most the fixed step allows.
-        {0.0001f, 10.0f, 100.0f, "Maximum Allowed Timestep", 0.0001f, thousandSmallestSteps, 100.0f},
+        {0.0001f, 10.0f, 1.0f, "Maximum Allowed Timestep", 0.0001f, thousandSmallestSteps, 1.0f},
         {0.0001f, 1.0f / 3.0f, 1.0f, "Maximum Allowed Timestep", 0.0001f, thousandSmallestSteps, 1.0f},
         {0.005f, 10.0f, 1.0f, "Maximum Allowed Timestep", 0.005f, 1.0f / 3.0f, 1.0f},
-        {0.0005f, 0.5f, 100.0f, nullptr, 0.0005f, 0.5f, 100.0f},
+        // Each in its range, but the scale makes a slow frame catch up with
+        // more than a thousand fixed steps: the scale is named and reads as 1.
+        {0.0005f, 0.5f, 100.0f, "m_TimeScale", 0.0005f, 0.5f, 1.0f},
+        {0.02f, 1.0f / 3.0f, 100.0f, "m_TimeScale", 0.02f, 1.0f / 3.0f, 1.0f},
+        {0.0005f, 0.05f, 10.0f, nullptr, 0.0005f, 0.05f, 10.0f},
+        {0.02f, 1.0f / 3.0f, 50.0f, nullptr, 0.02f, 1.0f / 3.0f, 50.0f},
         {0.02f, 10.0f, 1.0f, nullptr, 0.02f, 10.0f, 1.0f},
         {0.02f, 1.0f / 3.0f, 1.0f, nullptr, 0.02f, 1.0f / 3.0f, 1.0f},
         {10.0f, 10.0f, 0.01f, nullptr, 10.0f, 10.0f, 0.01f},
