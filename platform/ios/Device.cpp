@@ -47,14 +47,6 @@ bool IsUUIDText(const std::string& text)
     uuid_t id;
     return text.size() == 36 && uuid_parse(text.c_str(), id) == 0;
 }
-
-// The null identifier (all zero) parses, but no device gives it: an
-// identifier for the vendor is random.
-bool IsNullUUIDText(const std::string& text)
-{
-    uuid_t id;
-    return text.size() == 36 && uuid_parse(text.c_str(), id) == 0 && uuid_is_null(id) != 0;
-}
 }
 
 Device::Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center,
@@ -123,7 +115,7 @@ const std::string& Device::IdentifierForVendor()
     {
         while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
             stored.pop_back();
-        if (IsUUIDText(stored) && !IsNullUUIDText(stored))
+        if (IsUUIDText(stored))
         {
             m_VendorIdentifier = stored;
             return m_VendorIdentifier;
@@ -132,9 +124,7 @@ const std::string& Device::IdentifierForVendor()
         // file that holds anything else is damaged. It is named, and a new
         // identifier replaces it.
         const std::string found =
-            stored.empty()           ? std::string("is empty")
-            : IsNullUUIDText(stored) ? "holds the null identifier (" + stored + "), which no device gives"
-                                     : "holds no vendor identifier (" + ShownText(stored) + ")";
+            stored.empty() ? std::string("is empty") : "holds no vendor identifier (" + ShownText(stored) + ")";
         SystemLog("Vendor identifier file %s %s; making a new identifier", ShownPath(m_VendorIdentifierPath).c_str(),
                   found.c_str());
         NoteHomeFileDamaged(m_VendorIdentifierPath, found + ": a new identifier replaces it");

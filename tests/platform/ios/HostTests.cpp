@@ -677,10 +677,9 @@ TEST_F(HostTest, VendorIdentifierIsRandomAndKeptWithTheInstall)
 // A vendor identifier file that this device could not have written (no
 // identifier in it) is damaged: it is named once, with what it holds, noted
 // as a damaged file of the home, and a new identifier replaces it, which the
-// next launch reads again without a word. The null identifier (all zero)
-// is one of them: no device gives it. A first launch (no file yet) and a
-// file as this device writes it (or without its line end, or in lower case)
-// are no damage.
+// next launch reads again without a word. A first launch (no file yet) and
+// a file as this device writes it (or without its line end, or in lower
+// case) are no damage.
 TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplaced)
 {
     const std::string path = m_Home / "home/Library/.vendor-identifier";
@@ -705,9 +704,6 @@ TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplace
          "holds no vendor identifier (" + kept.substr(0, 20) + "): a new identifier replaces it"},
         {"control bytes", true, std::string("\x01\x02", 2) + kept,
          "holds no vendor identifier (\\x01\\x02" + kept + "): a new identifier replaces it"},
-        {"the null identifier", true, "00000000-0000-0000-0000-000000000000\n",
-         "holds the null identifier (00000000-0000-0000-0000-000000000000), which no device gives: a new identifier "
-         "replaces it"},
     };
     std::vector<std::string> lines;
     for (const Case& c : cases)
