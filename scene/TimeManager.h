@@ -3,6 +3,7 @@
 #include "serialize/ObjectTransfers.h"
 #include "serialize/StoredValueChecks.h"
 #include <algorithm>
+#include <cmath>
 
 // The game clock. Once per frame Update advances the dynamic time from the
 // real clock, scaled by the time scale and limited by the maximum step; the
@@ -128,17 +129,22 @@ void TimeManager::Transfer(TransferFunction& transfer)
                           kDefaultFixedStep, StoredRangeRead::Fallback);
     // The maximum step bounds the fixed steps of a frame with the (checked)
     // fixed step: at most kMaximumFixedStepsPerFrame of them.
-    // (The product in double, so that a stored step at the bound is kept.)
-    const float maximumStep =
-        std::min(kMaximumStoredStep, float(double(m_FixedTime.m_DeltaTime) * double(kMaximumFixedStepsPerFrame)));
+    // (The product in double, and one float step up: a maximum stored as the
+    // fixed step times the count, 0.1 for 0.0001, is kept, though the fixed
+    // step's float lies just under the decimal it was written as.)
+    const float maximumStep = std::min(
+        kMaximumStoredStep,
+        std::nextafter(float(double(m_FixedTime.m_DeltaTime) * double(kMaximumFixedStepsPerFrame)), kMaximumStoredStep));
     CheckStoredFloatRange(transfer, m_MaximumTimestep, "Maximum Allowed Timestep", kMinimumStoredStep, maximumStep,
                           std::min(kDefaultMaximumStep, maximumStep), StoredRangeRead::Fallback);
     // The scale multiplies the time a slow frame catches up with: with the
     // (checked) steps, the frame's fixed steps stay at most
     // kMaximumFixedStepsPerFrame (at least 1, as the maximum step is at most
     // that many fixed steps).
-    const float largestScale = std::min(
-        kMaximumTimeScale, float(double(m_FixedTime.m_DeltaTime) * double(kMaximumFixedStepsPerFrame) / double(m_MaximumTimestep)));
+    const float largestScale =
+        std::min(kMaximumTimeScale, std::nextafter(float(double(m_FixedTime.m_DeltaTime) *
+                                                         double(kMaximumFixedStepsPerFrame) / double(m_MaximumTimestep)),
+                                                   kMaximumTimeScale));
     CheckStoredFloatRange(transfer, m_TimeScale, "m_TimeScale", kMinimumStoredTimeScale, largestScale, 1.0f,
                           StoredRangeRead::Fallback);
 }

@@ -2,6 +2,7 @@
 #include "serialize/DataFaults.h"
 #include "serialize/ObjectImage.h"
 #include "tests/support/FileDataRead.h"
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -201,7 +202,8 @@ namespace
 TEST_F(TimeManagerTest, StoredStepsAndScalesNoFrameCanRunOnAreNamedAndReadAsTheDefaults)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float thousandSmallestSteps = float(double(TimeManager::kMinimumStoredStep) * 1000.0);
+    const float thousandSmallestSteps =
+        std::nextafter(float(double(TimeManager::kMinimumStoredStep) * 1000.0), TimeManager::kMaximumStoredStep);
     const struct
     {
         float fixedStep, maximumStep, scale;
@@ -230,6 +232,8 @@ TEST_F(TimeManagerTest, StoredStepsAndScalesNoFrameCanRunOnAreNamedAndReadAsTheD
         {0.0005f, 0.5f, 100.0f, "m_TimeScale", 0.0005f, 0.5f, 1.0f},
         {0.02f, 1.0f / 3.0f, 100.0f, "m_TimeScale", 0.02f, 1.0f / 3.0f, 1.0f},
         {0.0005f, 0.05f, 10.0f, nullptr, 0.0005f, 0.05f, 10.0f},
+        // At the bound, written as decimals: a thousand steps of 0.0001.
+        {0.0001f, 0.1f, 1.0f, nullptr, 0.0001f, 0.1f, 1.0f},
         {0.02f, 1.0f / 3.0f, 50.0f, nullptr, 0.02f, 1.0f / 3.0f, 50.0f},
         {0.02f, 10.0f, 1.0f, nullptr, 0.02f, 10.0f, 1.0f},
         {0.02f, 1.0f / 3.0f, 1.0f, nullptr, 0.02f, 1.0f / 3.0f, 1.0f},
