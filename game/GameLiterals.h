@@ -134,6 +134,7 @@ inline constexpr const char* kSaveCountOfTableRows = "the rows of its high score
 inline constexpr const char* kSaveCountWrong = "Save file count does not match its entries: the count of ";
 inline constexpr const char* kSaveCountReads = " reads ";
 inline constexpr const char* kSaveCountHolds = ", the file holds ";
+inline constexpr const char* kSaveCountAnd = ", and ";
 inline constexpr const char* kSaveCountEntriesRead = "; every entry the file holds is read";
 inline constexpr const char* kSaveCountWrongFault = "has a count that does not match its entries: the count of ";
 // The loaded values outside their field's range (a negative count, a float

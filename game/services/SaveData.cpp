@@ -379,10 +379,13 @@ bool KeysCouldBeStored(SaveData* store)
 // given place told instead; the store when it reads the file whole, with
 // keys the game could have stored.
 SaveData* ReadWholeWithCount(mrt::String* name, const uint8_t* body, size_t length, size_t ordinal, int32_t value,
-                             uint64_t* bytesRead)
+                             uint64_t* bytesRead, size_t secondOrdinal = SIZE_MAX, int32_t secondValue = 0,
+                             std::vector<SaveCountRead>* counts = nullptr)
 {
     SaveReader reader(body, length);
     reader.SetCountInstead(ordinal, value);
+    reader.SetSecondCountInstead(secondOrdinal, secondValue);
+    reader.RecordCounts(counts);
     SaveData* store = SaveData::New(name);
     SaveSection cutAt = SaveSection::None;
     std::string cut;
@@ -394,9 +397,64 @@ SaveData* ReadWholeWithCount(mrt::String* name, const uint8_t* body, size_t leng
     return whole ? store : nullptr;
 }
 
+// The values near a count's stored one that a search tries: up to
+// kPairDistance either side, or from 0 up for a count the file cannot hold.
+constexpr int64_t kPairDistance = 2;
+std::vector<int32_t> NearValues(const SaveCountRead& count)
+{
+    std::vector<int32_t> values;
+    const bool impossible = count.Stored < 0 || count.Stored > count.Most;
+    auto add = [&](int64_t value) {
+        if (value >= 0 && value <= count.Most)
+            values.push_back(int32_t(value));
+    };
+    for (int64_t d = 1; d <= kPairDistance + (impossible ? 1 : 0); ++d)
+    {
+        if (impossible)
+        {
+            add(d - 1);
+            continue;
+        }
+        add(count.Stored - d);
+        add(count.Stored + d);
+    }
+    return values;
+}
+
+// Looks for two counts that read instead read the body whole: each of the
+// counts near its stored value, then each later count the read so changed
+// meets near its own. The store and what the counts name, or null; the
+// tries and bytes count against the search's bounds.
+SaveData* MendTwoCounts(mrt::String* name, const uint8_t* body, size_t length, const std::vector<SaveCountRead>& counts,
+                        std::string* mismatch, size_t* tries, uint64_t* bytesRead)
+{
+    for (size_t first = 0; first < counts.size(); ++first)
+        for (const int32_t value : NearValues(counts[first]))
+        {
+            // The counts the read meets with the first told instead: those
+            // after it may lie elsewhere than the stored read met them.
+            std::vector<SaveCountRead> met;
+            ReadWholeWithCount(name, body, length, first, value, bytesRead, SIZE_MAX, 0, &met);
+            for (size_t second = first + 1; second < met.size(); ++second)
+                for (const int32_t other : NearValues(met[second]))
+                {
+                    if (++*tries >= kMaxCountTries || *bytesRead >= kMaxCountTryBytes)
+                        return nullptr;
+                    if (SaveData* store =
+                            ReadWholeWithCount(name, body, length, first, value, bytesRead, second, other))
+                    {
+                        *mismatch = CountMismatch(counts[first], value) + GameLiterals::kSaveCountAnd +
+                                    CountMismatch(met[second], other);
+                        return store;
+                    }
+                }
+        }
+    return nullptr;
+}
+
 // Looks for the one count of counts (those the read with the stored counts
-// met, in their order) that read instead reads the body whole: the store
-// and what the count names, or null.
+// met, in their order) that read instead reads the body whole, then for two
+// (MendTwoCounts): the store and what the counts name, or null.
 SaveData* MendCount(mrt::String* name, const uint8_t* body, size_t length, const std::vector<SaveCountRead>& counts,
                     std::string* mismatch)
 {
@@ -440,9 +498,19 @@ SaveData* MendCount(mrt::String* name, const uint8_t* body, size_t length, const
         push(i, +1, stored + 1);
     }
     uint64_t bytesRead = 0;
+    bool pairsTried = false;
     for (size_t tries = 0; !next.empty() && tries < kMaxCountTries && bytesRead < kMaxCountTryBytes; ++tries)
     {
         const Next n = next.top();
+        // Two counts a little off are likelier than one far off: once every
+        // count was tried near its stored value, pairs of them are.
+        if (!pairsTried && n.distance > kPairDistance)
+        {
+            pairsTried = true;
+            if (SaveData* store = MendTwoCounts(name, body, length, counts, mismatch, &tries, &bytesRead))
+                return store;
+            continue;
+        }
         next.pop();
         if (SaveData* store = ReadWholeWithCount(name, body, length, n.ordinal, int32_t(n.value), &bytesRead))
         {

@@ -111,6 +111,8 @@ int32_t SaveReader::Count(size_t minimumItemSize, const char* field, mrt::String
     }
     if (ordinal == m_InsteadAt)
         count = m_InsteadValue;
+    else if (ordinal == m_SecondInsteadAt)
+        count = m_SecondInsteadValue;
     if (count < 0 || uint64_t(count) * minimumItemSize > Remaining())
     {
         Fail("The count does not fit the bytes that remain.");

@@ -90,6 +90,12 @@ public:
         m_InsteadAt = ordinal;
         m_InsteadValue = value;
     }
+    // A second count read instead (a later place than the first's).
+    void SetSecondCountInstead(size_t ordinal, int32_t value)
+    {
+        m_SecondInsteadAt = ordinal;
+        m_SecondInsteadValue = value;
+    }
     size_t Position() const { return m_Position; }
 
     size_t Remaining() const { return m_Failed ? 0 : m_Length - m_Position; }
@@ -115,5 +121,7 @@ private:
     size_t m_CountsRead = 0;
     size_t m_InsteadAt = SIZE_MAX;
     int32_t m_InsteadValue = 0;
+    size_t m_SecondInsteadAt = SIZE_MAX;
+    int32_t m_SecondInsteadValue = 0;
 };
 } // namespace Game

@@ -827,6 +827,49 @@ TEST_F(SaveFileTest, ACountThatDoesNotMatchItsEntriesIsNamedAndEveryEntryIsRead)
                 EXPECT_EQ(scenetest::TakeLog().size(), 0u);
             }
     }
+
+    // Two counts off at once, each by one: both are named in the one line,
+    // and every entry is read.
+    for (size_t i = 0; i < std::size(fields); ++i)
+        for (size_t j = i + 1; j < std::size(fields); ++j)
+            for (const auto& [first, second] : {std::pair{3, 1}, std::pair{1, 3}})
+            {
+                const SaveCountRead* a = countOf(fields[i].field, fields[i].key);
+                const SaveCountRead* b = countOf(fields[j].field, fields[j].key);
+                ASSERT_TRUE(a != nullptr && b != nullptr);
+                const SaveCountRead* earlier = a->At < b->At ? a : b;
+                const Field& earlierField = a->At < b->At ? fields[i] : fields[j];
+                const Field& laterField = a->At < b->At ? fields[j] : fields[i];
+                SCOPED_TRACE(std::string(earlierField.named) + " reads " + std::to_string(first) + ", " +
+                             laterField.named + " reads " + std::to_string(second));
+                std::vector<uint8_t> damaged = plain;
+                std::memcpy(&damaged[3 + earlier->At], &first, 4);
+                std::memcpy(&damaged[3 + (earlier == a ? b : a)->At], &second, 4);
+                SaveData::Scramble(S("dev"), damaged.data(), damaged.size());
+                fs::remove_all(local);
+                fs::create_directories(local);
+                put(local + "/dev.sav", damaged);
+                ResetDataFaults();
+                scenetest::ClearLog();
+                SaveData* loaded = SaveData::LoadOwn(S("dev"));
+                if (loaded == nullptr)
+                {
+                    ADD_FAILURE() << "no store loaded: " << testing::PrintToString(Messages());
+                    continue;
+                }
+                ExpectSameRows(loaded, want);
+                const std::vector<std::string> messages = Messages();
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_EQ(messages[0].rfind(std::string(L::kSaveCountWrong) + earlierField.named + L::kSaveCountReads +
+                                                std::to_string(first) + L::kSaveCountHolds + "2" + L::kSaveCountAnd +
+                                                laterField.named + L::kSaveCountReads + std::to_string(second) +
+                                                L::kSaveCountHolds + "2" + L::kSaveSectionIn,
+                                            0),
+                          0u)
+                    << messages[0];
+                EXPECT_EQ(GetDataFaultCount(), 1u);
+                scenetest::TakeLog();
+            }
 }
 
 // The counts are mended only in a file that reads whole with them, closing
