@@ -516,7 +516,7 @@ constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
 MRT_CLASS(WorldItem, Item, GameLiterals::kImage, "", "WorldItem")
 {
     using W = WorldItem;
-    c.Field("WorldObject", &W::WorldObject);
+    c.Field("WorldObject", &W::WorldObject, mrt::kFieldPublic, kNeeded);
     c.Field("WorldValue", &W::WorldValue);
     c.Field("PointsPerUnit", &W::PointsPerUnit);
     c.Field("TextureSet", &W::TextureSet);
@@ -533,10 +533,10 @@ MRT_CLASS(WorldItem, Item, GameLiterals::kImage, "", "WorldItem")
     c.Field("RandomItems", &W::RandomItems);
     c.Field("MarkerPosition", &W::MarkerPosition);
     c.Field("CharacterMarkerAnchor", &W::CharacterMarkerAnchor);
-    c.Field("AmbientPrefabs", &W::AmbientPrefabs);
+    c.Field("AmbientPrefabs", &W::AmbientPrefabs, mrt::kFieldPublic, kNeeded);
     c.Field("FixedPlacements", &W::FixedPlacements);
     c.Field("ExtraSetting", &W::ExtraSetting);
-    c.Field("MainRules", &W::MainRules);
+    c.Field("MainRules", &W::MainRules, mrt::kFieldPublic, kNeeded);
     c.Field("NamedPlacerRules", &W::NamedPlacerRules);
     c.Field("Placer2Rules", &W::Placer2Rules);
     c.Field("Placer3Rules", &W::Placer3Rules);
@@ -546,7 +546,7 @@ MRT_CLASS(WorldItem, Item, GameLiterals::kImage, "", "WorldItem")
     c.Field("Slope2Templates", &W::Slope2Templates, mrt::kFieldPublic, kNeeded);
     c.Field("Slope3Initial", &W::Slope3Initial);
     c.Field("Slope3Templates", &W::Slope3Templates, mrt::kFieldPublic, kNeeded);
-    c.Field("StartDecoration", &W::StartDecoration);
+    c.Field("StartDecoration", &W::StartDecoration, mrt::kFieldPublic, kNeeded);
     c.Field("DecorationOffsetX", &W::DecorationOffsetX);
     c.Field("DecorationPrefab", &W::DecorationPrefab);
     c.Field("ChildPrefab", &W::ChildPrefab);

@@ -552,7 +552,7 @@ MRT_CLASS(ShopScreen, QE::MonoBehaviour, GameLiterals::kImage, "", "ShopScreen")
     c.Field("groupTutorialPrefab", &ShopScreen::groupTutorialPrefab);
     c.Field("stockPanel", &ShopScreen::stockPanel);
     c.Field("stockIcon", &ShopScreen::stockIcon);
-    c.Field("stockCountLabel", &ShopScreen::stockCountLabel);
+    c.Field("stockCountLabel", &ShopScreen::stockCountLabel, mrt::kFieldPublic, kNeeded);
     c.Field("stockArriveSound", &ShopScreen::stockArriveSound);
     c.Field("flyDuration", &ShopScreen::flyDuration);
     c.Field("salePanel", &ShopScreen::salePanel);

@@ -533,7 +533,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("startDecoration", &G::startDecoration);
     c.Field("decorationOffsetX", &G::decorationOffsetX);
     c.Field("startDecorations", &G::startDecorations);
-    c.Field("interfaceCamera", &G::interfaceCamera);
+    c.Field("interfaceCamera", &G::interfaceCamera, mrt::kFieldPublic, kNeeded);
     c.Field("interfaceMask", &G::interfaceMask);
     c.Field("worldMask", &G::worldMask);
     c.Field("focusMask", &G::focusMask);
@@ -541,7 +541,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("focusFadeTime", &G::focusFadeTime);
     c.Field("scoreDisplay", &G::scoreDisplay, mrt::kFieldPublic, kNeeded);
     c.Field("activateOnAwake", &G::activateOnAwake);
-    c.Field("resultsDialog", &G::resultsDialog);
+    c.Field("resultsDialog", &G::resultsDialog, mrt::kFieldPublic, kNeeded);
     c.Field("runOverDelay", &G::runOverDelay);
     c.Field("goalReviewPrefab", &G::goalReviewPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("hudPrefab", &G::hudPrefab, mrt::kFieldPublic, kNeeded);
@@ -555,7 +555,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("goalPanelTime", &G::goalPanelTime);
     c.Field("titleObject", &G::titleObject, mrt::kFieldPublic, kNeeded);
     c.Field("titleScreen", &G::titleScreen, mrt::kFieldPublic, kNeeded);
-    c.Field("bonusDisplay", &G::bonusDisplay);
+    c.Field("bonusDisplay", &G::bonusDisplay, mrt::kFieldPublic, kNeeded);
     c.Field("bonusPanel", &G::bonusPanel);
     c.Field("titleButton", &G::titleButton, mrt::kFieldPublic, kNeeded);
     c.Field("pauseButton", &G::pauseButton, mrt::kFieldPublic, kNeeded);
