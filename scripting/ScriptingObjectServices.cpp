@@ -239,8 +239,8 @@ ScriptingArrayPtr FindObjectsOfTypeAll(ScriptingObjectPtr type, int mode)
         return nullptr;
     }
     dynamic_array<int> ids(kMemTempAlloc);
+    // In the order of their instance IDs (the collection sorts them).
     CollectInstanceIDsOfClass(classID, &ids, true);
-    std::sort(ids.begin(), ids.end());
     dynamic_array<ScriptingObjectPtr> kept(kMemTempAlloc);
     for (int id : ids)
     {
