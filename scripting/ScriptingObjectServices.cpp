@@ -15,7 +15,6 @@
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
