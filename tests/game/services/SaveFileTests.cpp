@@ -768,6 +768,20 @@ TEST_F(SaveFileTest, ACountThatDoesNotMatchItsEntriesIsNamedAndEveryEntryIsRead)
         {L::kSaveCountOfTableRows, "board", "the rows of its high score table 'board'"},
         {L::kSavePartDevices, "", "its device list"},
     };
+    // The body scrambled into the copy's place (beside the older copy, if
+    // asked), then the store loaded as a launch loads it; damaged is left
+    // scrambled, as stored.
+    auto load = [&](std::vector<uint8_t>& damaged, const char* copyName, bool withOlder) {
+        SaveData::Scramble(S("dev"), damaged.data(), damaged.size());
+        fs::remove_all(local);
+        fs::create_directories(local);
+        put(local + copyName, damaged);
+        if (withOlder)
+            put(local + "/dev.sav.previous", olderBytes);
+        ResetDataFaults();
+        scenetest::ClearLog();
+        return SaveData::LoadOwn(S("dev"));
+    };
     enum class Copies
     {
         NewerAlone,         // dev.sav
@@ -787,16 +801,7 @@ TEST_F(SaveFileTest, ACountThatDoesNotMatchItsEntriesIsNamedAndEveryEntryIsRead)
                              (copies == Copies::NewerAndOlder ? " beside an older copy" : ""));
                 std::vector<uint8_t> damaged = plain;
                 std::memcpy(&damaged[3 + count->At], &value, 4);
-                SaveData::Scramble(S("dev"), damaged.data(), damaged.size());
-                fs::remove_all(local);
-                fs::create_directories(local);
-                put(local + copyName, damaged);
-                if (copies == Copies::NewerAndOlder)
-                    put(local + "/dev.sav.previous", olderBytes);
-                ResetDataFaults();
-                scenetest::ClearLog();
-
-                SaveData* loaded = SaveData::LoadOwn(S("dev"));
+                SaveData* loaded = load(damaged, copyName, copies == Copies::NewerAndOlder);
                 if (loaded == nullptr)
                 {
                     ADD_FAILURE() << "no store loaded: " << testing::PrintToString(Messages());
@@ -845,13 +850,7 @@ TEST_F(SaveFileTest, ACountThatDoesNotMatchItsEntriesIsNamedAndEveryEntryIsRead)
                 std::vector<uint8_t> damaged = plain;
                 std::memcpy(&damaged[3 + earlier->At], &first, 4);
                 std::memcpy(&damaged[3 + (earlier == a ? b : a)->At], &second, 4);
-                SaveData::Scramble(S("dev"), damaged.data(), damaged.size());
-                fs::remove_all(local);
-                fs::create_directories(local);
-                put(local + "/dev.sav", damaged);
-                ResetDataFaults();
-                scenetest::ClearLog();
-                SaveData* loaded = SaveData::LoadOwn(S("dev"));
+                SaveData* loaded = load(damaged, "/dev.sav", false);
                 if (loaded == nullptr)
                 {
                     ADD_FAILURE() << "no store loaded: " << testing::PrintToString(Messages());
