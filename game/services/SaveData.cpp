@@ -372,6 +372,21 @@ bool KeysCouldBeStored(SaveData* store)
             if (!KeyCouldBeStored(names->KeyAt(k), true))
                 return false;
     }
+    // A row's name may be empty (it shows as the default name), but holds no
+    // control character; its score is a number.
+    for (int32_t i = 0; i < store->HighScores->count; ++i)
+    {
+        HighScoreTable* table = store->HighScores->ValueAt(i);
+        HighScoreList* rows = table != nullptr ? table->Entries : nullptr;
+        for (int32_t r = 0; rows != nullptr && r < ListCount(rows); ++r)
+            if (HighScoreEntry* row = ListAt(rows, r);
+                row == nullptr || !KeyCouldBeStored(row->Name, true) || !std::isfinite(row->Score))
+                return false;
+    }
+    // A device the store was merged from always has a name (its identifier).
+    for (int32_t i = 0; store->MergedDevices != nullptr && i < ListCount(store->MergedDevices); ++i)
+        if (!KeyCouldBeStored(ListAt(store->MergedDevices, i), false))
+            return false;
     return true;
 }
 

@@ -932,6 +932,28 @@ TEST_F(SaveFileTest, CountsAreMendedOnlyInAFileThatReadsWholeWithThem)
                                                            GameLiterals::kSeparator + GameLiterals::kSavePartStats));
     }
 
+    // A high score row's name cut to one letter: the rest of the name and
+    // the row read as the sections after it, and with the device count
+    // told as 2 the read falls back in line by chance, with two devices of
+    // no name (and a row of a made-up score). No device has no name: the
+    // count is no mend, and the file is damaged as before.
+    {
+        SaveData* played = SaveData::New(S("dev"));
+        played->AddHighScore(S("high_scores"), S("Ada"), 1, 890.0f);
+        std::vector<uint8_t> bytes = Body(played);
+        const uint8_t name[] = {3, 'A', 'd', 'a'};
+        auto at = std::search(bytes.begin(), bytes.end(), std::begin(name), std::end(name));
+        ASSERT_NE(at, bytes.end());
+        *at = 1;
+        SaveData::Scramble(S("dev"), bytes.data(), bytes.size());
+        scenetest::ClearLog();
+        SaveData* read = ParseStored("dev", bytes);
+        for (const std::string& message : Messages())
+            EXPECT_NE(message.rfind(GameLiterals::kSaveCountWrong, 0), 0u) << message;
+        for (int32_t i = 0; read != nullptr && i < ListCount(read->MergedDevices); ++i)
+            EXPECT_GT(ListAt(read->MergedDevices, i)->length, 0) << "a device of no name";
+    }
+
     // A file that reads whole is read with its counts, whatever one more
     // try would make of them.
     scenetest::ClearLog();
