@@ -134,8 +134,33 @@ bool BoundEntries(D* entries, int32_t most, const std::string& what, std::vector
     return true;
 }
 
+bool KeyCouldBeStored(mrt::String* key, bool mayBeEmpty);
+
+// Drops the entries whose key no build writes (a control character, a byte
+// that is no text, or an empty key), naming each in refused: no code reads a
+// value under such a key, and keeping it would carry a made-up key on into
+// every later save.
+template<class D>
+void DropUnstorableKeys(D* entries, const std::string& what, std::vector<std::string>* refused)
+{
+    std::vector<mrt::String*> dropped;
+    for (int32_t i = 0; i < entries->count; ++i)
+        if (mrt::String* key = entries->KeyAt(i); key != nullptr && !KeyCouldBeStored(key, false))
+            dropped.push_back(key);
+    for (mrt::String* key : dropped)
+    {
+        refused->push_back(what + " key '" + Shown(ToUtf8(key)) + "'");
+        entries->Remove(key);
+    }
+}
+
 void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
 {
+    DropUnstorableKeys(store->Ints, "ints", refused);
+    DropUnstorableKeys(store->Floats, "floats", refused);
+    DropUnstorableKeys(store->Strings, "texts", refused);
+    DropUnstorableKeys(store->Stats, "statistics", refused);
+    DropUnstorableKeys(store->HighScores, "high score tables", refused);
     auto number = [](float value) {
         if (std::isfinite(value))
         {

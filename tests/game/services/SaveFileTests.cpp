@@ -395,6 +395,14 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
              s->SetInt(S(GameLiterals::kPaidRankKey), 1);
          },
          [](SaveData* s) { EXPECT_EQ(s->GetInt(S(GameLiterals::kPaidRankKey)), 1); }, nullptr},
+        // A key no build writes (a control character in it, or none at all):
+        // the entry is dropped, and so not written again.
+        {"an int key with a control character",
+         [](SaveData* s) { s->SetInt(S("Mountai\x03_unlockSeen"), 1); },
+         [](SaveData* s) { EXPECT_FALSE(s->HasKey(S("Mountai\x03_unlockSeen"))); },
+         "ints key 'Mountai\\x03_unlockSeen'"},
+        {"a statistic of no name", [](SaveData* s) { s->AddStat(S(""), S("ski"), 4); },
+         [](SaveData* s) { EXPECT_EQ(s->Stats->count, 1); }, "statistics key ''"},
         {"a negative coin amount of this device", [](SaveData* s) { s->Coins = -20; },
          [](SaveData* s) { EXPECT_EQ(s->Coins, -20); }, nullptr},
         {"the most coins there are", [](SaveData* s) { s->Coins = INT32_MAX; },
