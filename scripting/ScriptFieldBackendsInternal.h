@@ -118,7 +118,8 @@ int DeclaredReferenceClassID(ScriptingClassPtr declared);
 // given: one the file cannot satisfy (a file ID past its externals, an object
 // the file does not hold, one of another engine class than the declared
 // class's, as an engine field's reference is checked) reads as null and is
-// reported as damaged data.
+// reported as damaged data. storedNone, when asked for, says whether the
+// stored path ID is 0: a reference of a file that names no object.
 template<bool kSwap>
 void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID, const char* field, ScriptingClassPtr declared,
                    bool* storedNone = nullptr)

@@ -546,26 +546,6 @@ ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, Scrip
     return object;
 }
 
-ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, ScriptingClassPtr expectedClass,
-                                                const CacheReaderBase* source, const char* field)
-{
-    if (instanceID == 0)
-        return nullptr;
-    ScriptingObjectPtr object = InstanceIDToScriptingObject(instanceID, flags);
-    if (object == nullptr)
-        return nullptr;
-    ScriptingClassPtr actual = ScriptingObjectGetClass(object);
-    if (expectedClass == nullptr || ScriptingClassIsSubclassOf(actual, expectedClass))
-        return object;
-    const char* actualName = actual != nullptr ? ScriptingClassGetName(actual) : nullptr;
-    const char* expectedName = ScriptingClassGetName(expectedClass);
-    ReportDamagedStoredValue(source, field,
-                             std::string("a reference to an object of the class ") +
-                                 (actualName != nullptr ? actualName : "(none)") + ", not a " +
-                                 (expectedName != nullptr ? expectedName : "(none)") + ": it reads as null");
-    return nullptr;
-}
-
 void SetNeededReferenceAttribute(ScriptingClassPtr (*resolve)())
 {
     g_NeededReferenceAttribute.store(resolve, std::memory_order_release);
@@ -574,12 +554,28 @@ void SetNeededReferenceAttribute(ScriptingClassPtr (*resolve)())
 ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, bool storedNone, int flags,
                                                 const ScriptFieldCommandData& data, const CacheReaderBase* source)
 {
-    ScriptingObjectPtr object = ScriptFieldReferenceToObject(instanceID, flags, data.valueClass, source, data.fieldName);
-    // Only stored bytes of a file are data: an object made at run time may
-    // hold none until its script sets one.
-    if (object == nullptr && storedNone && data.needed != 0 && source != nullptr && source->ReadsAFile())
-        ReportDamagedStoredValue(source, data.fieldName, "no object, where its script needs one: it reads as null");
-    return object;
+    ScriptingObjectPtr object = instanceID != 0 ? InstanceIDToScriptingObject(instanceID, flags) : nullptr;
+    if (object == nullptr)
+    {
+        // Only stored bytes of a file are data (a read of memory holds
+        // instance IDs, not places in a file): an object made at run time
+        // may hold none until its script sets one.
+        if (storedNone && data.needed != 0 && source != nullptr && source->ReadsAFile())
+            ReportDamagedStoredValue(source, data.fieldName, "no object, where its script needs one: it reads as null");
+        return nullptr;
+    }
+    if (data.valueClass == nullptr)
+        return object;
+    ScriptingClassPtr actual = ScriptingObjectGetClass(object);
+    if (ScriptingClassIsSubclassOf(actual, data.valueClass))
+        return object;
+    const char* actualName = actual != nullptr ? ScriptingClassGetName(actual) : nullptr;
+    const char* expectedName = ScriptingClassGetName(data.valueClass);
+    ReportDamagedStoredValue(source, data.fieldName,
+                             std::string("a reference to an object of the class ") +
+                                 (actualName != nullptr ? actualName : "(none)") + ", not a " +
+                                 (expectedName != nullptr ? expectedName : "(none)") + ": it reads as null");
+    return nullptr;
 }
 
 namespace

@@ -234,17 +234,13 @@ void MakeScriptPPtrTypeName(ScriptingClassPtr klass, char* buffer, size_t buffer
 // The managed object of an instance ID, screened by class: a stored reference
 // to an object that is not of the expected class reads as null.
 ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, ScriptingClassPtr expectedClass);
-// The same for a reference a script field reads from stored bytes: one to
-// an object of another class than the field's declared class is damage of
-// the bytes' file, named with the field (as an engine field's reference of
-// the wrong class is), and reads as null.
-ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, int flags, ScriptingClassPtr expectedClass,
-                                                const CacheReaderBase* source, const char* field);
-// The object of a stored reference of a field's command, screened as above;
-// a stored reference that names no object (storedNone) in a field whose
-// script needs one (the command's `needed`) is also damage of the bytes'
-// file, named with the field. (One the file cannot satisfy is named as such
-// where it is read.)
+// The object of a stored reference a script field's command reads from
+// stored bytes: one to an object of another class than the field's declared
+// class is damage of the bytes' file, named with the field (as an engine
+// field's reference of the wrong class is), and reads as null; so is a stored
+// reference that names no object (storedNone) in a field whose script needs
+// one (the command's `needed`). (One the file cannot satisfy is named as
+// such where it is read.)
 ScriptingObjectPtr ScriptFieldReferenceToObject(int instanceID, bool storedNone, int flags,
                                                 const ScriptFieldCommandData& data, const CacheReaderBase* source);
 
