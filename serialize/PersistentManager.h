@@ -254,7 +254,10 @@ private:
     // manager mutex held.
     int CheckedInstanceIDInActiveFile(int fileID, int64_t pathID, int classID, const char* field);
     void ReportDamagedReference(int fileIndex, const char* field, const std::string& what);
-    void ReportDamagedReferenceOf(int fileIndex, int64_t object, const char* field, const std::string& what);
+    // shownField, when given, names the field in the line (its whole path);
+    // a field is named once by its name.
+    void ReportDamagedReferenceOf(int fileIndex, int64_t object, const char* field, const std::string& what,
+                                  const std::string& shownField = std::string());
     // What the target of a reference into another file must be, or the
     // reason it cannot be: empty when the file holds such an object.
     std::string CheckReferenceTarget(int fileIndex, int global, int64_t pathID, int classID);

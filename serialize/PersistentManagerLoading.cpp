@@ -2,6 +2,7 @@
 // them on the main thread or on a loading thread (a file whole into a
 // preallocated ID range), and integrating what was loaded on the main thread.
 #include "serialize/PersistentManager.h"
+#include "serialize/SerializedFile.h"
 #include "serialize/StoredValueChecks.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
@@ -11,6 +12,7 @@
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
 #include "scene/LoadedLinks.h"
+#include <cstring>
 #include "scene/Object.h"
 #include "scene/ObjectRegistry.h"
 #include "serialize/AfterLoadQueue.h"
@@ -240,11 +242,35 @@ void PersistentManager::ReportDamagedReference(int fileIndex, const char* field,
 {
     const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
     const int64_t object = reader != nullptr ? reader->GetObjectBeingRead() : 0;
+    // Where the object's stored layout is known, the reference is named with
+    // its whole path, and the count of the list it lies in: an element read
+    // past a list's true count (a count made larger) holds what follows the
+    // list, and its reference is the first sign of it.
+    std::string path;
+    std::string list;
+    int32_t count = 0;
+    const std::string name = field != nullptr ? field : "";
+    if (reader != nullptr && !name.empty() && StoredFieldJustRead(*reader, &path, &list, &count))
+    {
+        for (const char* part : {".m_PathID", ".m_FileID"})
+            if (path.size() > std::strlen(part) && path.compare(path.size() - std::strlen(part), std::string::npos, part) == 0)
+                path.resize(path.size() - std::strlen(part));
+        const bool same = path == name || (path.size() > name.size() && path[path.size() - name.size() - 1] == '.' &&
+                                           path.compare(path.size() - name.size(), std::string::npos, name) == 0);
+        if (same && path != name)
+        {
+            const std::string shown = list.empty() ? path
+                                                   : path + " (in the list whose count " + list + " reads " +
+                                                         std::to_string(count) + ")";
+            ReportDamagedReferenceOf(fileIndex, object, field, what, shown);
+            return;
+        }
+    }
     ReportDamagedReferenceOf(fileIndex, object, field, what);
 }
 
 void PersistentManager::ReportDamagedReferenceOf(int fileIndex, int64_t objectID, const char* field,
-                                                 const std::string& what)
+                                                 const std::string& what, const std::string& shownField)
 {
     const std::string path = GetPathName(fileIndex);
     const long long object = static_cast<long long>(objectID);
@@ -253,7 +279,8 @@ void PersistentManager::ReportDamagedReferenceOf(int fileIndex, int64_t objectID
     // of components repaired once loaded).
     if (!FirstReportOfStoredObject(path, object, name))
         return;
-    const std::string fault = "has a reference in object " + std::to_string(object) + ", field " + name + ", to " + what +
+    const std::string fault = "has a reference in object " + std::to_string(object) + ", field " +
+                              (shownField.empty() ? std::string(name) : shownField) + ", to " + what +
                               ": it reads as null";
     // Each is noted; the first few are listed (a damaged table may hold many).
     const int kListed = 10;

@@ -800,6 +800,17 @@ public:
     }
     // Whether the walk stopped at a count or length it kept.
     bool StoppedAtASize() const { return m_StoppedAtSize; }
+    // Makes the walk stop at the field whose bytes hold the offset (from the
+    // start of the walked bytes), kept with the innermost list around it.
+    void FindFieldAt(size_t offset)
+    {
+        m_HasTarget = true;
+        m_Target = offset;
+    }
+    bool FoundField() const { return m_Found; }
+    const std::string& FoundPath() const { return m_FoundPath; }
+    const std::string& FoundList() const { return m_FoundList; }
+    int32_t FoundListCount() const { return m_FoundListCount; }
 
 private:
     static constexpr size_t kKeptSizes = 4;
@@ -809,8 +820,23 @@ private:
         m_Stopped = true;
         m_StoppedAt = path + what;
     }
+    // Whether the next bytes hold the offset looked for: the field is kept
+    // and the walk ends.
+    bool Holds(size_t bytes, const std::string& path)
+    {
+        if (!m_HasTarget || m_Found || m_Target < m_Position || m_Target - m_Position >= bytes)
+            return false;
+        m_Found = true;
+        m_FoundPath = path;
+        m_FoundList = m_ListPath;
+        m_FoundListCount = m_ListCount;
+        m_Stopped = true;
+        return true;
+    }
     bool ReadInt(int32_t& value, const std::string& path)
     {
+        if (Holds(4, path))
+            return false;
         if (m_Size - m_Position < 4)
         {
             Stop(path, "");
@@ -831,6 +857,8 @@ private:
     }
     void Skip(uint64_t bytes, const std::string& path)
     {
+        if (Holds(size_t(std::min<uint64_t>(bytes, m_Size - m_Position)), path))
+            return;
         if (bytes > m_Size - m_Position)
         {
             m_Position = m_Size;
@@ -865,6 +893,8 @@ private:
                 m_StoppedAtSize = true;
                 return;
             }
+            if (Holds(size_t(length), path))
+                return;
             m_Position += size_t(length);
             if ((node.FirstChild().MetaFlags() & kMetaAlignBytes) != 0)
                 Align();
@@ -885,11 +915,23 @@ private:
                 m_StoppedAtSize = true;
                 return;
             }
+            const std::string outerList = m_ListPath;
+            const int32_t outerCount = m_ListCount;
+            m_ListPath = path;
+            m_ListCount = count;
             if (FixedSize(element) && element.ChildCount() == 0)
-                Skip(uint64_t(count) * uint64_t(element.ByteSize()), path + "[0]");
+            {
+                const size_t bytes = size_t(count) * size_t(element.ByteSize());
+                const size_t index =
+                    m_HasTarget && m_Target >= m_Position ? (m_Target - m_Position) / size_t(element.ByteSize()) : 0;
+                if (!Holds(bytes, path + "[" + std::to_string(index) + "]"))
+                    Skip(bytes, path + "[0]");
+            }
             else
                 for (int32_t i = 0; i < count && !m_Stopped; ++i)
                     Node(element, path + "[" + std::to_string(i) + "]");
+            m_ListPath = outerList;
+            m_ListCount = outerCount;
         }
         else if (node.ChildCount() == 0)
             Skip(uint64_t(std::max(node.ByteSize(), 0)), path);
@@ -910,6 +952,14 @@ private:
     std::string m_StoppedAt;
     std::string m_Sizes[kKeptSizes];
     size_t m_SizeCount = 0;
+    std::string m_ListPath;
+    int32_t m_ListCount = 0;
+    bool m_HasTarget = false;
+    size_t m_Target = 0;
+    bool m_Found = false;
+    std::string m_FoundPath;
+    std::string m_FoundList;
+    int32_t m_FoundListCount = 0;
 };
 
 // The field of an object's stored layout at which its read went wrong, as a
@@ -975,6 +1025,32 @@ void ReportObjectReadPastItsData(SerializedFileReader& reader, int64_t pathID, i
 }
 } // namespace
 
+bool StoredFieldJustRead(const SerializedFileReader& reader, std::string* path, std::string* list, int32_t* count)
+{
+    const SerializedFileReader::ObjectReadPlace& place = reader.GetObjectReadPlace();
+    if (place.tree == nullptr || place.tree->Nodes().empty() || place.source == nullptr || place.cursor == nullptr)
+        return false;
+    const size_t end = place.cursor->GetPosition();
+    const size_t length = place.source->GetFileLength();
+    if (end <= place.position || end - place.position > place.size || place.position >= length)
+        return false;
+    // The bytes up to the cursor: the field read last ends there.
+    const size_t walked = std::min(end, length) - place.position;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    if (!bytes.resize_uninitialized(walked))
+        return false;
+    place.source->DirectRead(bytes.data(), place.position, walked);
+    StoredFieldLocator locator(bytes.data(), walked, place.position, reader.IsBigEndian());
+    locator.FindFieldAt(walked - 1);
+    locator.Walk(TypeTreeCursor(*place.tree));
+    if (!locator.FoundField())
+        return false;
+    *path = locator.FoundPath();
+    *list = locator.FoundList();
+    *count = locator.FoundListCount();
+    return true;
+}
+
 Object* ProduceAndReadObject(SerializedFileReader& reader, int64_t pathID)
 {
     int classID = 0;
@@ -1023,8 +1099,24 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
     {
         SerializedFileReader& reader;
         const int64_t outer;
-        ObjectBeingRead(SerializedFileReader& r, int64_t pathID) : reader(r), outer(r.GetObjectBeingRead()) { r.SetObjectBeingRead(pathID); }
-        ~ObjectBeingRead() { reader.SetObjectBeingRead(outer); }
+        const SerializedFileReader::ObjectReadPlace outerPlace;
+        ObjectBeingRead(SerializedFileReader& r, int64_t pathID)
+            : reader(r), outer(r.GetObjectBeingRead()), outerPlace(r.GetObjectReadPlace())
+        {
+            r.SetObjectBeingRead(pathID);
+        }
+        ~ObjectBeingRead()
+        {
+            reader.SetObjectBeingRead(outer);
+            reader.SetObjectReadPlace(outerPlace);
+        }
+        // The read's cursor over the object's bytes, laid out as the stored
+        // layout says (none without one).
+        void ReadsWith(const TypeTree* tree, CacheReaderBase* source, size_t position, size_t size,
+                       const CachedStreamReader& cursor)
+        {
+            reader.SetObjectReadPlace({tree, source, position, size, &cursor});
+        }
     } objectBeingRead(reader, pathID);
     // Checks the object's class makes of what it read, in the read or once
     // the object is loaded, name this file and object whatever the class.
@@ -1035,6 +1127,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         SafeReadVisitor transfer;
         transfer.Init(TypeTreeCursor(*type.typeTree), int64_t(position), int64_t(size), flags, object.GetMemoryLabel());
         transfer.GetCachedReader().Init(source, position, size);
+        objectBeingRead.ReadsWith(type.typeTree.get(), source, position, size, transfer.GetCachedReader());
         object.ResetToDefaults();
         {
             // Once the type's stored layout is known not to fit its data,
@@ -1088,6 +1181,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
     {
         SwappedStreamReadVisitor transfer(flags, object.GetMemoryLabel());
         transfer.GetCachedReader().Init(source, position, size);
+        objectBeingRead.ReadsWith(type.typeTree.get(), source, position, size, transfer.GetCachedReader());
         object.VirtualTransferSwappedRead(transfer);
         const bool outOfRange = transfer.GetCachedReader().IsOutOfRange();
         const size_t read = transfer.GetCachedReader().End() - position;
@@ -1101,6 +1195,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         StreamReadVisitor transfer(flags, object.GetMemoryLabel());
         transfer.GetCachedReader().Init(source, position, size);
         transfer.GetCachedReader().SetResourceImages(reader.GetResourceImageGroup().images);
+        objectBeingRead.ReadsWith(type.typeTree.get(), source, position, size, transfer.GetCachedReader());
         object.VirtualTransferRead(transfer);
         const bool outOfRange = transfer.GetCachedReader().IsOutOfRange();
         const size_t read = transfer.GetCachedReader().End() - position;

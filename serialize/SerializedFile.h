@@ -9,6 +9,7 @@
 #include <vector>
 
 class CacheReaderBase;
+class CachedStreamReader;
 class FileCacherRead;
 class Object;
 class SingleBlockCacheReader;
@@ -164,6 +165,19 @@ public:
     // (by ReadSerializedObject), 0 when none.
     int64_t GetObjectBeingRead() const { return m_ObjectBeingRead; }
     void SetObjectBeingRead(int64_t pathID) { m_ObjectBeingRead = pathID; }
+    // Where the object being read lies and how far its read has come, so
+    // that damage found in the read can name the stored field it is in
+    // (StoredPathBeingRead). Set by ReadSerializedObject for its read.
+    struct ObjectReadPlace
+    {
+        const TypeTree* tree = nullptr;
+        CacheReaderBase* source = nullptr;
+        size_t position = 0;
+        size_t size = 0;
+        const CachedStreamReader* cursor = nullptr;
+    };
+    const ObjectReadPlace& GetObjectReadPlace() const { return m_ObjectReadPlace; }
+    void SetObjectReadPlace(const ObjectReadPlace& place) { m_ObjectReadPlace = place; }
     CacheReaderBase* GetCacheReader() const { return m_Source; }
 
     // Reads the file's bytes in one request and serves every read from them
@@ -230,6 +244,7 @@ private:
     std::string m_UserInformation;
     std::string m_Refusal;
     int64_t m_ObjectBeingRead = 0;
+    ObjectReadPlace m_ObjectReadPlace;
     uint32_t m_MetadataSize = 0;
     uint32_t m_FileSize = 0;
     uint32_t m_DataOffset = 0;
@@ -266,4 +281,10 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
 // (DestroySingleObject). Damaged values it holds are left to the load to
 // name (serialize/StoredValueChecks.h).
 Object* ProduceAndReadObject(SerializedFileReader& reader, int64_t pathID);
+// The stored field whose last byte the read of the reader's object being read
+// has just taken, as a dump of the fields writes its path
+// ("ExtraRewards.Array[1].Prefab.m_PathID"), with the innermost list it lies
+// in and the count that list read ("ExtraRewards.Array", 2; empty and 0
+// outside a list). False without a stored layout or an object mid-read.
+bool StoredFieldJustRead(const SerializedFileReader& reader, std::string* path, std::string* list, int32_t* count);
 void ReportSerializedLayoutMismatch(int classID, int expectedSize, int bytesRead);

@@ -584,6 +584,45 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
     }
 }
 
+// A script's list of nested objects whose stored count was made one larger
+// (the rank manager's extra rewards, 1 -> 2): the element past the true
+// count reads the bytes of the list after it, and its reference is the first
+// sign of it. The line names the reference with its whole path and the count
+// of its list, which is the damaged value; status 3.
+TEST_F(DamagedData, AListCountMadeLargerIsNamedWithTheReferenceReadPastIt)
+{
+    const ProgramRun listing =
+        RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " --fields " + ShellQuote((m_Data / "level0").string()));
+    std::istringstream rows(listing.output);
+    std::string object;
+    size_t at = 0;
+    for (std::string row; std::getline(rows, row);)
+    {
+        std::vector<std::string> columns;
+        std::istringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            columns.push_back(cell);
+        if (columns.size() >= 8 && columns[6] == "ExtraRewards.Array" && columns[2] == "count" && columns[7] == "1")
+        {
+            ASSERT_TRUE(object.empty()) << "one rank manager";
+            object = columns[4];
+            at = size_t(std::stoull(columns[0]));
+        }
+    }
+    ASSERT_FALSE(object.empty()) << listing.output.substr(0, 2000);
+    std::string level = ReadBytes(m_Data / "level0");
+    const int32_t count = 2;
+    std::memcpy(&level[at], &count, 4);
+    WriteBytes(m_Data / "level0", level);
+
+    const ProgramRun run = PlayScriptedRun(300);
+    EXPECT_EQ(run.status, 3) << run.output;
+    const std::string named = "the file 'level0' has a reference in object " + object +
+                              ", field ExtraRewards.Array[1].Prefab (in the list whose count ExtraRewards.Array reads 2), to ";
+    EXPECT_EQ(Count(run.output, "T" + named.substr(1)), 1u) << run.output;
+    EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: " + named, 0), 0u) << run.output;
+}
+
 // The game object type's stored tree in level0 damaged so that the data
 // does not follow it: its fields renamed (none matches a field the class
 // reads) and its last field stored as 200 bytes, past each object's end. The
