@@ -242,27 +242,25 @@ void PersistentManager::ReportDamagedReference(int fileIndex, const char* field,
 {
     const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
     const int64_t object = reader != nullptr ? reader->GetObjectBeingRead() : 0;
-    // Where the object's stored layout is known, the reference is named with
-    // its whole path, and the count of the list it lies in: an element read
-    // past a list's true count (a count made larger) holds what follows the
-    // list, and its reference is the first sign of it.
+    // Where the object's stored layout is known, a reference inside a list or
+    // a nested object is named with its whole path and the last counts read
+    // before it: an element read past a list's true count (a count made
+    // larger or smaller) holds bytes of what follows, and its reference is
+    // the first sign of the count.
     std::string path;
-    std::string list;
-    int32_t count = 0;
+    std::string sizes;
     const std::string name = field != nullptr ? field : "";
-    if (reader != nullptr && !name.empty() && StoredFieldJustRead(*reader, &path, &list, &count))
+    if (reader != nullptr && !name.empty() && StoredFieldJustRead(*reader, &path, &sizes))
     {
         for (const char* part : {".m_PathID", ".m_FileID"})
             if (path.size() > std::strlen(part) && path.compare(path.size() - std::strlen(part), std::string::npos, part) == 0)
                 path.resize(path.size() - std::strlen(part));
-        const bool same = path == name || (path.size() > name.size() && path[path.size() - name.size() - 1] == '.' &&
-                                           path.compare(path.size() - name.size(), std::string::npos, name) == 0);
-        if (same && path != name)
+        const bool nested = path.size() > name.size() && path[path.size() - name.size() - 1] == '.' &&
+                            path.compare(path.size() - name.size(), std::string::npos, name) == 0;
+        if (nested)
         {
-            const std::string shown = list.empty() ? path
-                                                   : path + " (in the list whose count " + list + " reads " +
-                                                         std::to_string(count) + ")";
-            ReportDamagedReferenceOf(fileIndex, object, field, what, shown);
+            ReportDamagedReferenceOf(fileIndex, object, field, what,
+                                     sizes.empty() ? path : path + " (read after " + sizes + ")");
             return;
         }
     }

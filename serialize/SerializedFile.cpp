@@ -801,7 +801,8 @@ public:
     // Whether the walk stopped at a count or length it kept.
     bool StoppedAtASize() const { return m_StoppedAtSize; }
     // Makes the walk stop at the field whose bytes hold the offset (from the
-    // start of the walked bytes), kept with the innermost list around it.
+    // start of the walked bytes); LastSizes then gives the counts and lengths
+    // read before it.
     void FindFieldAt(size_t offset)
     {
         m_HasTarget = true;
@@ -809,8 +810,6 @@ public:
     }
     bool FoundField() const { return m_Found; }
     const std::string& FoundPath() const { return m_FoundPath; }
-    const std::string& FoundList() const { return m_FoundList; }
-    int32_t FoundListCount() const { return m_FoundListCount; }
 
 private:
     static constexpr size_t kKeptSizes = 4;
@@ -828,8 +827,6 @@ private:
             return false;
         m_Found = true;
         m_FoundPath = path;
-        m_FoundList = m_ListPath;
-        m_FoundListCount = m_ListCount;
         m_Stopped = true;
         return true;
     }
@@ -915,10 +912,6 @@ private:
                 m_StoppedAtSize = true;
                 return;
             }
-            const std::string outerList = m_ListPath;
-            const int32_t outerCount = m_ListCount;
-            m_ListPath = path;
-            m_ListCount = count;
             if (FixedSize(element) && element.ChildCount() == 0)
             {
                 const size_t bytes = size_t(count) * size_t(element.ByteSize());
@@ -930,8 +923,6 @@ private:
             else
                 for (int32_t i = 0; i < count && !m_Stopped; ++i)
                     Node(element, path + "[" + std::to_string(i) + "]");
-            m_ListPath = outerList;
-            m_ListCount = outerCount;
         }
         else if (node.ChildCount() == 0)
             Skip(uint64_t(std::max(node.ByteSize(), 0)), path);
@@ -952,14 +943,10 @@ private:
     std::string m_StoppedAt;
     std::string m_Sizes[kKeptSizes];
     size_t m_SizeCount = 0;
-    std::string m_ListPath;
-    int32_t m_ListCount = 0;
     bool m_HasTarget = false;
     size_t m_Target = 0;
     bool m_Found = false;
     std::string m_FoundPath;
-    std::string m_FoundList;
-    int32_t m_FoundListCount = 0;
 };
 
 // The field of an object's stored layout at which its read went wrong, as a
@@ -1025,7 +1012,7 @@ void ReportObjectReadPastItsData(SerializedFileReader& reader, int64_t pathID, i
 }
 } // namespace
 
-bool StoredFieldJustRead(const SerializedFileReader& reader, std::string* path, std::string* list, int32_t* count)
+bool StoredFieldJustRead(const SerializedFileReader& reader, std::string* path, std::string* sizes)
 {
     const SerializedFileReader::ObjectReadPlace& place = reader.GetObjectReadPlace();
     if (place.tree == nullptr || place.tree->Nodes().empty() || place.source == nullptr || place.cursor == nullptr)
@@ -1034,20 +1021,23 @@ bool StoredFieldJustRead(const SerializedFileReader& reader, std::string* path, 
     const size_t length = place.source->GetFileLength();
     if (end <= place.position || end - place.position > place.size || place.position >= length)
         return false;
-    // The bytes up to the cursor: the field read last ends there.
-    const size_t walked = std::min(end, length) - place.position;
-    dynamic_array<uint8_t> bytes(kMemSerialization);
-    if (!bytes.resize_uninitialized(walked))
+    // The object's bytes, walked up to the field read last, which ends just
+    // before the cursor (the counts on the way are checked against all of
+    // them, as the read checked them).
+    const size_t available = std::min(place.size, length - place.position);
+    if (end - place.position > available)
         return false;
-    place.source->DirectRead(bytes.data(), place.position, walked);
-    StoredFieldLocator locator(bytes.data(), walked, place.position, reader.IsBigEndian());
-    locator.FindFieldAt(walked - 1);
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    if (!bytes.resize_uninitialized(available))
+        return false;
+    place.source->DirectRead(bytes.data(), place.position, available);
+    StoredFieldLocator locator(bytes.data(), available, place.position, reader.IsBigEndian());
+    locator.FindFieldAt(end - place.position - 1);
     locator.Walk(TypeTreeCursor(*place.tree));
     if (!locator.FoundField())
         return false;
     *path = locator.FoundPath();
-    *list = locator.FoundList();
-    *count = locator.FoundListCount();
+    *sizes = locator.LastSizes();
     return true;
 }
 

@@ -283,8 +283,8 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
 Object* ProduceAndReadObject(SerializedFileReader& reader, int64_t pathID);
 // The stored field whose last byte the read of the reader's object being read
 // has just taken, as a dump of the fields writes its path
-// ("ExtraRewards.Array[1].Prefab.m_PathID"), with the innermost list it lies
-// in and the count that list read ("ExtraRewards.Array", 2; empty and 0
-// outside a list). False without a stored layout or an object mid-read.
-bool StoredFieldJustRead(const SerializedFileReader& reader, std::string* path, std::string* list, int32_t* count);
+// ("ExtraRewards.Array[1].Prefab.m_PathID"), with the last counts and lengths
+// read before it ("Rewards.Array = 2, ExtraRewards.Array = 2"). False without
+// a stored layout or an object mid-read.
+bool StoredFieldJustRead(const SerializedFileReader& reader, std::string* path, std::string* sizes);
 void ReportSerializedLayoutMismatch(int classID, int expectedSize, int bytesRead);

@@ -585,11 +585,12 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
 }
 
 // A script's list of nested objects whose stored count was made one larger
-// (the rank manager's extra rewards, 1 -> 2): the element past the true
-// count reads the bytes of the list after it, and its reference is the first
-// sign of it. The line names the reference with its whole path and the count
-// of its list, which is the damaged value; status 3.
-TEST_F(DamagedData, AListCountMadeLargerIsNamedWithTheReferenceReadPastIt)
+// or one smaller (the rank manager's extra rewards, 1 -> 2 or 0): an element
+// read past the true count, or the next list's elements read from the list's
+// bytes, hold what follows, and a reference among them is the first sign of
+// it. The line names that reference with its whole path and the counts read
+// before it, the damaged one among them; status 3.
+TEST_F(DamagedData, AListCountMadeLargerOrSmallerIsNamedWithTheReferenceReadPastIt)
 {
     const ProgramRun listing =
         RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " --fields " + ShellQuote((m_Data / "level0").string()));
@@ -610,17 +611,29 @@ TEST_F(DamagedData, AListCountMadeLargerIsNamedWithTheReferenceReadPastIt)
         }
     }
     ASSERT_FALSE(object.empty()) << listing.output.substr(0, 2000);
-    std::string level = ReadBytes(m_Data / "level0");
-    const int32_t count = 2;
-    std::memcpy(&level[at], &count, 4);
-    WriteBytes(m_Data / "level0", level);
+    const std::string undamaged = ReadBytes(m_Data / "level0");
+    struct Case
+    {
+        int32_t count;
+        const char* field;
+        const char* countsBefore;
+    };
+    for (const Case& c : {Case{2, "ExtraRewards.Array[1].Prefab", "ExtraRewards.Array = 2), to the file ID "},
+                          Case{0, "BonusRewards.Array[0].Prefab", "ExtraRewards.Array = 0, BonusRewards.Array = 2), to the file ID "}})
+    {
+        SCOPED_TRACE(c.count);
+        std::string level = undamaged;
+        std::memcpy(&level[at], &c.count, 4);
+        WriteBytes(m_Data / "level0", level);
 
-    const ProgramRun run = PlayScriptedRun(300);
-    EXPECT_EQ(run.status, 3) << run.output;
-    const std::string named = "the file 'level0' has a reference in object " + object +
-                              ", field ExtraRewards.Array[1].Prefab (in the list whose count ExtraRewards.Array reads 2), to ";
-    EXPECT_EQ(Count(run.output, "T" + named.substr(1)), 1u) << run.output;
-    EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: " + named, 0), 0u) << run.output;
+        const ProgramRun run = PlayScriptedRun(300);
+        EXPECT_EQ(run.status, 3) << run.output;
+        const std::string named =
+            "he file 'level0' has a reference in object " + object + ", field " + c.field + " (read after ";
+        EXPECT_EQ(Count(run.output, "T" + named), 1u) << run.output;
+        EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: t" + named, 0), 0u) << run.output;
+        EXPECT_NE(LastLine(run.output).find(c.countsBefore), std::string::npos) << run.output;
+    }
 }
 
 // The game object type's stored tree in level0 damaged so that the data
