@@ -166,7 +166,10 @@ public:
     int LocalFileAndPathIDToInstanceIDOfClass(int fileID, int64_t pathID, int classID, const char* field);
     // The file being read (its path as reports name it) and the path ID of
     // the object being read from it; false when no file is being read.
-    bool GetObjectBeingRead(std::string& path, int64_t& object);
+    // With shownField, also how a report names the field just read (see
+    // ShownFieldBeingRead).
+    bool GetObjectBeingRead(std::string& path, int64_t& object, const char* field = nullptr,
+                            std::string* shownField = nullptr);
     // Writing direction against the file being written; (0, 0) for an ID
     // without mapping or when no file is being written.
     LocalFileAndPathID InstanceIDToLocalFileAndPathID(int instanceID);
@@ -254,6 +257,10 @@ private:
     // manager mutex held.
     int CheckedInstanceIDInActiveFile(int fileID, int64_t pathID, int classID, const char* field);
     void ReportDamagedReference(int fileIndex, const char* field, const std::string& what);
+    // The whole path of the field named `field` that the reader's object
+    // being read has just read, with the counts read before it, when it lies
+    // inside a list or a nested object; empty otherwise (the name says it).
+    static std::string ShownFieldBeingRead(const SerializedFileReader* reader, const char* field);
     // shownField, when given, names the field in the line (its whole path);
     // a field is named once by its name.
     void ReportDamagedReferenceOf(int fileIndex, int64_t object, const char* field, const std::string& what,

@@ -242,29 +242,29 @@ void PersistentManager::ReportDamagedReference(int fileIndex, const char* field,
 {
     const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
     const int64_t object = reader != nullptr ? reader->GetObjectBeingRead() : 0;
-    // Where the object's stored layout is known, a reference inside a list or
-    // a nested object is named with its whole path and the last counts read
+    ReportDamagedReferenceOf(fileIndex, object, field, what, ShownFieldBeingRead(reader, field));
+}
+
+std::string PersistentManager::ShownFieldBeingRead(const SerializedFileReader* reader, const char* field)
+{
+    // Where the object's stored layout is known, a field inside a list or a
+    // nested object is named with its whole path and the last counts read
     // before it: an element read past a list's true count (a count made
-    // larger or smaller) holds bytes of what follows, and its reference is
-    // the first sign of the count.
+    // larger or smaller) holds bytes of what follows, and a damaged value
+    // among them is the first sign of the count.
     std::string path;
     std::string sizes;
     const std::string name = field != nullptr ? field : "";
-    if (reader != nullptr && !name.empty() && StoredFieldJustRead(*reader, &path, &sizes))
-    {
-        for (const char* part : {".m_PathID", ".m_FileID"})
-            if (path.size() > std::strlen(part) && path.compare(path.size() - std::strlen(part), std::string::npos, part) == 0)
-                path.resize(path.size() - std::strlen(part));
-        const bool nested = path.size() > name.size() && path[path.size() - name.size() - 1] == '.' &&
-                            path.compare(path.size() - name.size(), std::string::npos, name) == 0;
-        if (nested)
-        {
-            ReportDamagedReferenceOf(fileIndex, object, field, what,
-                                     sizes.empty() ? path : path + " (read after " + sizes + ")");
-            return;
-        }
-    }
-    ReportDamagedReferenceOf(fileIndex, object, field, what);
+    if (reader == nullptr || name.empty() || !StoredFieldJustRead(*reader, &path, &sizes))
+        return std::string();
+    for (const char* part : {".m_PathID", ".m_FileID"})
+        if (path.size() > std::strlen(part) && path.compare(path.size() - std::strlen(part), std::string::npos, part) == 0)
+            path.resize(path.size() - std::strlen(part));
+    const bool nested = path.size() > name.size() && path[path.size() - name.size() - 1] == '.' &&
+                        path.compare(path.size() - name.size(), std::string::npos, name) == 0;
+    if (!nested)
+        return std::string();
+    return sizes.empty() ? path : path + " (read after " + sizes + ")";
 }
 
 void PersistentManager::ReportDamagedReferenceOf(int fileIndex, int64_t objectID, const char* field,
@@ -290,7 +290,7 @@ void PersistentManager::ReportDamagedReferenceOf(int fileIndex, int64_t objectID
     NoteDataFault(path.c_str(), fault.c_str());
 }
 
-bool PersistentManager::GetObjectBeingRead(std::string& path, int64_t& object)
+bool PersistentManager::GetObjectBeingRead(std::string& path, int64_t& object, const char* field, std::string* shownField)
 {
     Mutex::AutoLock lock(m_Mutex);
     const int fileIndex = m_ActiveFileIndex;
@@ -299,6 +299,8 @@ bool PersistentManager::GetObjectBeingRead(std::string& path, int64_t& object)
     path = GetPathName(fileIndex);
     const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
     object = reader != nullptr ? reader->GetObjectBeingRead() : 0;
+    if (shownField != nullptr)
+        *shownField = object != 0 ? ShownFieldBeingRead(reader, field) : std::string();
     return true;
 }
 

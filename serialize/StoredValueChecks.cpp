@@ -86,12 +86,13 @@ void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, 
     // on this thread; bytes of a file read without it are named by path.
     std::string path = source->GetPathName();
     int64_t object = 0;
+    std::string shown;
     if (PersistentManager* manager = GetPersistentManager())
-        manager->GetObjectBeingRead(path, object);
+        manager->GetObjectBeingRead(path, object, name, &shown);
     // A field is named once: a later check of the value it was read as (the
     // object's own, once loaded) says nothing more.
     if (FirstReportOfStoredObject(path, object, name))
-        ReportDamagedValueInFile(path, object, name, what, say);
+        ReportDamagedValueInFile(path, object, shown.empty() ? name : shown.c_str(), what, say);
 }
 
 void ReportDamagedStoredBool(const CacheReaderBase* source, const char* field, unsigned stored)

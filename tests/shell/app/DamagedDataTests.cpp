@@ -1379,7 +1379,19 @@ protected:
             const std::string last = LastLine(runs[i].output);
             EXPECT_EQ(runs[i].status, 3) << runs[i].output;
             EXPECT_EQ(last.rfind("quarn-player: the run's data is damaged: ", 0), 0u) << runs[i].output;
-            EXPECT_NE(last.find(cases[i].named), std::string::npos) << cases[i].named << "\n" << runs[i].output;
+            // A field inside a list or a nested object is named with its
+            // whole path and the counts read before it; the cases name it
+            // by its own name.
+            std::string shown = last;
+            const std::string field = cases[i].field;
+            const std::string whole = ", field " + field + " (read after ";
+            if (const size_t at = shown.find(whole); at != std::string::npos && field.find('.') != std::string::npos)
+            {
+                const size_t end = shown.find("), ", at + whole.size());
+                ASSERT_NE(end, std::string::npos) << last;
+                shown.replace(at, end + 1 - at, ", field " + field.substr(field.rfind('.') + 1));
+            }
+            EXPECT_NE(shown.find(cases[i].named), std::string::npos) << cases[i].named << "\n" << runs[i].output;
             EXPECT_EQ(last.find(" reports in all)"), std::string::npos) << "named once\n" << runs[i].output;
         }
     }
