@@ -1178,6 +1178,7 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
             return false;
         }
     }
+    WrittenWhole(path);
     FileWriteTime(path, time);
     return true;
 }
