@@ -97,6 +97,8 @@ inline constexpr const char* kPreviousCopySuffix = ".previous";
 // A copy that a store refused to load is moved aside in its folder under its
 // name and this suffix ("a.sav.damaged"), a later one replacing it: outside
 // the store pattern, so it is never listed, read or overwritten by a save.
+// A damaged copy that was read is copied there, and stays in place until
+// the store is written whole.
 inline constexpr const char* kSetAsideSuffix = ".damaged";
 inline constexpr const char* kPlayerIdKey = "player_id";
 inline constexpr const char* kDeviceGenerationKey = "device_generation";

@@ -66,6 +66,7 @@ const mrt::MethodInfo* ListFilesMethod() { STORE_METHOD(FileStore, "ListFiles", 
 const mrt::MethodInfo* ListLocalFilesMethod() { STORE_METHOD(FileStore, "ListLocalFiles", 1) }
 const mrt::MethodInfo* DeleteAllMethod() { STORE_METHOD(FileStore, "DeleteAll", 0) }
 const mrt::MethodInfo* SetAsideMethod() { STORE_METHOD(FileStore, "SetAside", 4) }
+const mrt::MethodInfo* KeepAsideMethod() { STORE_METHOD(FileStore, "KeepAside", 4) }
 const mrt::MethodInfo* WriteCloudMethod() { STORE_METHOD(SyncingFileStore, "WriteCloud", 4) }
 const mrt::MethodInfo* ReadCloudMethod() { STORE_METHOD(SyncingFileStore, "ReadCloud", 3) }
 const mrt::MethodInfo* IsCloudNewerMethod() { STORE_METHOD(SyncingFileStore, "IsCloudNewer", 3) }
@@ -298,9 +299,26 @@ void TakeWholeSavesOfKilledWrites(const std::string& folder)
             return body.size() == bytes.size() && (body.empty() || std::memcmp(body.data(), bytes.data(), body.size()) == 0);
         };
         const std::string path = folder + "/" + save;
+        // The save in place becomes the older copy only when it reads
+        // undamaged: a damaged one (refused, cut, or read with a count
+        // mended) was being written over whole, and is kept under the
+        // set-aside name instead, so the older whole copy stays.
+        const auto isDamaged = [storeName](const std::string& placed)
+        {
+            Bytes* bytes = nullptr;
+            std::string error;
+            if (!ReadAll(placed, &bytes, &error))
+                return false;
+            std::string reason, cut, mended;
+            SaveSection cutAt = SaveSection::None;
+            return SaveData::ParseOrExplain(storeName, bytes, 0, false, &reason, &cutAt, &cut, &mended) == nullptr ||
+                   cutAt != SaveSection::None || !mended.empty();
+        };
+        std::error_code placedError;
+        const bool placedDamaged = fs::is_regular_file(fs::symlink_status(path, placedError)) && isDamaged(path);
+        const std::string older = path + (placedDamaged ? L::kSetAsideSuffix : L::kPreviousCopySuffix);
         std::string error;
-        const std::string taken =
-            ios::TakeWholeCopyOfKilledWrite(path, isWhole, path + L::kPreviousCopySuffix, &error);
+        const std::string taken = ios::TakeWholeCopyOfKilledWrite(path, isWhole, older, &error);
         if (!taken.empty())
             LogPlain({L::kKilledWriteCopyTaken, ios::ShownPath(taken), L::kKilledWriteCopyTakenAs, ios::ShownPath(path)});
         else if (!error.empty())
@@ -427,6 +445,11 @@ bool FileStore::CallSetAside(FileStore* s, mrt::String* name, mrt::String** path
 {
     return mrt::CallVirtual<bool>(SetAsideMethod(), s, name, path, asidePath, error);
 }
+bool FileStore::CallKeepAside(FileStore* s, mrt::String* name, mrt::String** path, mrt::String** asidePath,
+                              mrt::String** error)
+{
+    return mrt::CallVirtual<bool>(KeepAsideMethod(), s, name, path, asidePath, error);
+}
 
 // ---------------------------------------------------------------------------
 // LocalFileStore
@@ -442,6 +465,17 @@ void LocalFileStore::Awake()
     if (before != nullptr && before != this && before->refusedInPlace != nullptr)
         for (int32_t i = 0; i < ListCount(before->refusedInPlace); ++i)
             LeaveInPlace(ToUtf8(ListAt(before->refusedInPlace, i)), ToUtf8(ListAt(before->refusedReasons, i)));
+    // So do the copies it kept aside and did not write whole: the next
+    // write of such a name must not rotate the damaged copy over the older
+    // one.
+    if (before != nullptr && before != this && before->keptAside != nullptr)
+        for (int32_t i = 0; i < ListCount(before->keptAside); ++i)
+            if (!IsKeptAside(ToUtf8(ListAt(before->keptAside, i))))
+            {
+                if (keptAside == nullptr)
+                    keptAside = NewList<mrt::String>();
+                ListAdd(keptAside, ListAt(before->keptAside, i));
+            }
     FileStore::Awake();
     set_LocalPath(QuarnEngine::Application::get_persistentDataPath());
 }
@@ -533,6 +567,7 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
         else if (WriteReplacing(backup, bytes, &error))
         {
             NoteWritten(backup);
+            WrittenWhole(backup);
             backupWritten = backup;
         }
         else if (IsNewWriteFailure(backup, error))
@@ -552,7 +587,9 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
     const std::string previousBlocked = hasBackup ? std::string() : BlockedCopyReason(previous);
     const bool previousUsable = !hasBackup && previousBlocked.empty();
     const std::string* target = localBlocked.empty() ? &local : previousUsable ? &previous : nullptr;
-    const std::string* rotateTo = localBlocked.empty() && previousUsable ? &previous : nullptr;
+    // A copy kept aside (damaged, and still read where it is until this
+    // write) is replaced without rotating it: the older copy stays as it is.
+    const std::string* rotateTo = localBlocked.empty() && previousUsable && !IsKeptAside(local) ? &previous : nullptr;
     std::string previousNotKept;
     std::string keptIn;
     if (target == nullptr)
@@ -562,8 +599,14 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
     }
     else if (WriteReplacing(*target, bytes, &error, rotateTo, &previousNotKept))
     {
+        WrittenWhole(*target);
         if (target == &local)
         {
+            // The store is written whole where the next launch reads it
+            // first: no copy of it waits for its write any longer.
+            WrittenWhole(previous);
+            if (hasBackup)
+                WrittenWhole(Path(backupPath, file));
             // Only one copy is kept while the older one's name is blocked:
             // told once for each reason.
             const std::string notKept = !previousBlocked.empty() ? previous + L::kSeparator + previousBlocked
@@ -619,7 +662,8 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
     {
         const std::string& copy = which == 0 ? local : backup;
         ios::FileReadOutcome outcome = ios::FileReadOutcome::Missing;
-        if (!IsRefusedInPlace(copy) && Exists(copy, &error) && ReadAll(copy, &bytes, &error, &outcome))
+        if (!IsRefusedInPlace(copy) && !IsKeptAside(copy) && Exists(copy, &error) &&
+            ReadAll(copy, &bytes, &error, &outcome))
         {
             lastReadPath = S(copy);
             return bytes;
@@ -706,6 +750,17 @@ void LocalFileStore::DeleteAll()
 
 bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String** asidePath, mrt::String** error)
 {
+    return PutAside(name, false, path, asidePath, error);
+}
+
+bool LocalFileStore::KeepAside(mrt::String* name, mrt::String** path, mrt::String** asidePath, mrt::String** error)
+{
+    return PutAside(name, true, path, asidePath, error);
+}
+
+bool LocalFileStore::PutAside(mrt::String* name, bool keepInPlace, mrt::String** path, mrt::String** asidePath,
+                              mrt::String** error)
+{
     *path = nullptr;
     *asidePath = nullptr;
     *error = nullptr;
@@ -720,7 +775,12 @@ bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String
     *path = lastReadPath;
     const std::string aside = read + L::kSetAsideSuffix;
     std::string reason;
-    if (!ios::RenameFile(read, aside, &reason))
+    // A copy kept in place is copied aside whole (atomically, as a save is
+    // written), so that its bytes stay whatever becomes of it.
+    Bytes* bytes = nullptr;
+    const bool put = keepInPlace ? ReadAll(read, &bytes, &reason) && WriteReplacing(aside, bytes, &reason)
+                                 : ios::RenameFile(read, aside, &reason);
+    if (!put)
     {
         // The copy stays where it is and is passed over from now on, by
         // this store and by the stores that wake after it (see Awake).
@@ -730,8 +790,32 @@ bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String
         return false;
     }
     lastReadPath = nullptr;
+    if (keepInPlace && !IsKeptAside(read))
+    {
+        if (keptAside == nullptr)
+            keptAside = NewList<mrt::String>();
+        ListAdd(keptAside, S(read));
+    }
     *asidePath = S(aside);
     return true;
+}
+
+bool LocalFileStore::IsKeptAside(const std::string& path)
+{
+    for (int32_t i = 0; keptAside != nullptr && i < ListCount(keptAside); ++i)
+        if (ToUtf8(ListAt(keptAside, i)) == path)
+            return true;
+    return false;
+}
+
+void LocalFileStore::WrittenWhole(const std::string& path)
+{
+    for (int32_t i = 0; keptAside != nullptr && i < ListCount(keptAside); ++i)
+        if (ToUtf8(ListAt(keptAside, i)) == path)
+        {
+            ListRemoveAt(keptAside, i);
+            return;
+        }
 }
 
 bool LocalFileStore::IsRefusedInPlace(const std::string& path)
@@ -896,6 +980,7 @@ bool CloudFolderFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t* 
         *error = S(message);
         return false;
     }
+    WrittenWhole(path);
     FileWriteTime(path, time);
     return true;
 }
@@ -906,7 +991,7 @@ Bytes* CloudFolderFileStore::ReadCloud(mrt::String* name, int64_t* time, mrt::St
     std::string message;
     Bytes* bytes = nullptr;
     *time = 0;
-    if (IsRefusedInPlace(path) || !Exists(path, &message))
+    if (IsRefusedInPlace(path) || IsKeptAside(path) || !Exists(path, &message))
     {
         if (!message.empty())
             *error = S(message);
@@ -1093,6 +1178,7 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
             return false;
         }
     }
+    WrittenWhole(path);
     FileWriteTime(path, time);
     return true;
 }
@@ -1192,6 +1278,7 @@ MRT_CLASS(FileStore, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "File
     c.AbstractMethod<StoredFileList*(mrt::String*)>("ListLocalFiles");
     c.AbstractMethod<void()>("DeleteAll");
     c.AbstractMethod<bool(mrt::String*, mrt::String**, mrt::String**, mrt::String**)>("SetAside");
+    c.AbstractMethod<bool(mrt::String*, mrt::String**, mrt::String**, mrt::String**)>("KeepAside");
 }
 
 MRT_CLASS(LocalFileStore, FileStore, GameLiterals::kImage, "", "LocalFileStore")
@@ -1202,6 +1289,7 @@ MRT_CLASS(LocalFileStore, FileStore, GameLiterals::kImage, "", "LocalFileStore")
     c.Field("lastReadPath", &LocalFileStore::lastReadPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("refusedInPlace", &LocalFileStore::refusedInPlace, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("refusedReasons", &LocalFileStore::refusedReasons, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("keptAside", &LocalFileStore::keptAside, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&LocalFileStore::Awake>("Awake", kOverride);
     c.Method<&LocalFileStore::get_LocalPath>("get_LocalPath", kOverride);
     c.Method<&LocalFileStore::set_LocalPath>("set_LocalPath", kOverride);
@@ -1213,6 +1301,7 @@ MRT_CLASS(LocalFileStore, FileStore, GameLiterals::kImage, "", "LocalFileStore")
     c.Method<&LocalFileStore::ListLocalFiles>("ListLocalFiles", kOverride);
     c.Method<&LocalFileStore::DeleteAll>("DeleteAll", kOverride);
     c.Method<&LocalFileStore::SetAside>("SetAside", kOverride);
+    c.Method<&LocalFileStore::KeepAside>("KeepAside", kOverride);
     c.Method<&LocalFileStore::get_BackupPath>("get_BackupPath");
     c.Method<&LocalFileStore::set_BackupPath>("set_BackupPath");
     c.Method<&LocalFileStore::get_HasBackup>("get_HasBackup");

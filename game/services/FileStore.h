@@ -68,6 +68,16 @@ struct FileStore : QuarnEngine::MonoBehaviour
     // (nor do those of a store that wakes after this one).
     static bool CallSetAside(FileStore* store, mrt::String* name, mrt::String** path, mrt::String** asidePath,
                              mrt::String** error);
+    // As SetAside, for a copy that was read (damaged, yet what it holds is
+    // kept): its bytes are copied to the set-aside name, and the copy stays
+    // where it is, readable, until the store is written whole, so that a
+    // quit or a kill before then finds it again. Until its name is written
+    // the store passes it over (the next read returns the next copy), and
+    // the next write of its name replaces it without rotating it over the
+    // older copy. A copy that cannot be copied aside stays as one SetAside
+    // cannot move.
+    static bool CallKeepAside(FileStore* store, mrt::String* name, mrt::String** path, mrt::String** asidePath,
+                              mrt::String** error);
 };
 
 struct LocalFileStore : FileStore
@@ -82,6 +92,9 @@ struct LocalFileStore : FileStore
     // cannot be read), and why, in step.
     mrt::corlib::List<mrt::String*>* refusedInPlace;
     mrt::corlib::List<mrt::String*>* refusedReasons;
+    // The copies kept aside (see KeepAside) whose names were not written
+    // since: passed over by reads, written without rotating them.
+    mrt::corlib::List<mrt::String*>* keptAside;
 
     void Awake();
     mrt::String* get_LocalPath() { return localPath; }
@@ -97,6 +110,7 @@ struct LocalFileStore : FileStore
     StoredFileList* ListLocalFiles(mrt::String* pattern);
     void DeleteAll();
     bool SetAside(mrt::String* name, mrt::String** path, mrt::String** asidePath, mrt::String** error);
+    bool KeepAside(mrt::String* name, mrt::String** path, mrt::String** asidePath, mrt::String** error);
     void RestoreFromBackup();
 
     // The local steps the syncing stores build on (not virtual).
@@ -107,6 +121,13 @@ struct LocalFileStore : FileStore
     // aside, or there and unreadable.
     bool IsRefusedInPlace(const std::string& path);
     void LeaveInPlace(const std::string& path, const std::string& reason);
+    // Whether the copy at the path was kept aside and its name not written
+    // since; a write of the name ends it (WrittenWhole).
+    bool IsKeptAside(const std::string& path);
+    void WrittenWhole(const std::string& path);
+    // SetAside and KeepAside: the copy last read moved, or copied, aside.
+    bool PutAside(mrt::String* name, bool keepInPlace, mrt::String** path, mrt::String** asidePath,
+                  mrt::String** error);
     // Why a copy's name must not be written (a copy left in place, or
     // something else than a file at it); empty when it may be.
     std::string BlockedCopyReason(const std::string& path);

@@ -1385,10 +1385,11 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
     auto finish = [&](SaveData* loaded, bool fromOlder) {
         if (cutCopy != nullptr)
             NameCutSection(cutCopyFile, cutCopyLine, fromOlder, cutCopyAside);
-        // With a damaged copy set aside, the store holds the whole copy
-        // only as an older version (or elsewhere): it is written whole at
-        // once, so the next start finds a current file. A failed write
-        // keeps it changed, so the next save tries again.
+        // With a damaged copy set or kept aside, the store holds the whole
+        // copy only as an older version, elsewhere or in memory: it is
+        // written whole at once, so the next start finds a current file. A
+        // failed write keeps it changed, so the next save tries again (and
+        // a copy kept aside stays readable where it is until then).
         if (loaded != nullptr && setAside)
         {
             loaded->Changes = 1;
@@ -1422,14 +1423,16 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
             }
             if (!mended.empty())
             {
-                // Every entry of the copy is read: it is set aside whole,
-                // so no save writes over the older copy, and the store is
-                // written with the counts it holds at once. A copy that
-                // cannot be moved is read all the same.
+                // Every entry of the copy is read: its bytes are kept
+                // aside, so no save rotates it over the older copy, and the
+                // store is written with the counts it holds at once. The
+                // copy stays where it is until then: a quit or a kill
+                // before the write finds it again, not the older copy. A
+                // copy that cannot be kept aside is read all the same.
                 mrt::String* path = nullptr;
                 mrt::String* aside = nullptr;
                 mrt::String* error = nullptr;
-                const bool moved = FileStore::CallSetAside(store, file, &path, &aside, &error);
+                const bool moved = FileStore::CallKeepAside(store, file, &path, &aside, &error);
                 NameMendedCount(path != nullptr ? ios::ShownPath(ToUtf8(path)) : Shown(ToUtf8(file)), mended,
                                 moved ? ios::ShownPath(ToUtf8(aside)) : std::string());
                 setAside = setAside || moved;
@@ -1437,8 +1440,9 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
             }
             if (cutAt == SaveSection::None)
                 return finish(loaded, false);
-            // What the copy read stays; the copy is set aside whole, so no
-            // save writes over the older copy, which is read next.
+            // What the copy read stays; its bytes are kept aside, so no
+            // save rotates it over the older copy, which is read next. The
+            // copy stays where it is until the store is written whole.
             cutCopy = loaded;
             cutCopyAt = cutAt;
             cutCopyLine = cut;
@@ -1446,7 +1450,7 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
             mrt::String* path = nullptr;
             mrt::String* aside = nullptr;
             mrt::String* error = nullptr;
-            const bool moved = FileStore::CallSetAside(store, file, &path, &aside, &error);
+            const bool moved = FileStore::CallKeepAside(store, file, &path, &aside, &error);
             if (path != nullptr)
                 cutCopyFile = ios::ShownPath(ToUtf8(path));
             if (moved)

@@ -4,9 +4,11 @@
 #include "SaveFileFuzzEntry.h"
 #include "ServicesTestSupport.h"
 #include "game/GameLiterals.h"
+#include "platform/ios/FileManager.h"
 #include "tests/support/FuzzSeeds.h"
 #include "serialize/DataFaults.h"
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -877,6 +879,142 @@ TEST_F(SaveFileTest, ACountThatDoesNotMatchItsEntriesIsNamedAndEveryEntryIsRead)
                 EXPECT_EQ(GetDataFaultCount(), 1u);
                 scenetest::TakeLog();
             }
+}
+
+// The writes of the store's own copies while a kill test runs: each fails
+// as a kill before its rename would leave it; a kill after the copy's sync
+// also leaves the synced copy under a gone writer's name (this process's,
+// unnumbered), as a killed process would.
+bool g_KillAfterSync = false;
+bool KilledStoreWrite(const std::string& temporary, std::string* error)
+{
+    const std::string name = fs::path(temporary).filename().string();
+    if (name.rfind("dev.sav.tmp", 0) != 0)
+        return false;
+    if (g_KillAfterSync)
+    {
+        std::error_code ec;
+        fs::copy_file(temporary, temporary.substr(0, temporary.rfind('.')), fs::copy_options::overwrite_existing, ec);
+    }
+    *error = "killed";
+    return true;
+}
+
+// A damaged copy that was read (a count mended, or a section cut short) is
+// kept aside and stays readable where it is until the store is written
+// whole: a kill before the write, or during it, leaves the next launch
+// every entry the copy gave, and the older copy (the previous version, or
+// the backup folder's) as it was.
+TEST_F(SaveFileTest, AKillBeforeADamagedCopyIsWrittenWholeLosesNothing)
+{
+    namespace L = GameLiterals;
+    TempFolder folder;
+    const std::string local = folder / "local";
+    const std::string backup = folder / "backup";
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    SaveData* newer = FullStore("dev");
+    newer->set_Coins(45);
+    newer->SetInt(S("later"), 9);
+    newer->AddHighScore(S("race"), S("Bo"), 1, 300.0f);
+    const std::vector<uint8_t> plain = Body(newer);
+    const std::vector<uint8_t> olderBytes = Stored(FullStore("dev"));
+    // The ints' count reads one more (mended), or the statistics key
+    // "jumps" a length past the file's end (cut).
+    auto damage = [&](bool cut) {
+        std::vector<uint8_t> body = plain;
+        if (cut)
+        {
+            const uint8_t key[] = {5, 'j', 'u', 'm', 'p', 's'};
+            auto at = std::search(body.begin(), body.end(), std::begin(key), std::end(key));
+            EXPECT_NE(at, body.end());
+            *at = 0x7F;
+        }
+        else
+        {
+            int32_t ints = 0;
+            std::memcpy(&ints, &body[3 + 4], 4);
+            EXPECT_EQ(ints, 2) << "coins, then the ints' count";
+            ints = 3;
+            std::memcpy(&body[3 + 4], &ints, 4);
+        }
+        SaveData::Scramble(S("dev"), body.data(), body.size());
+        return body;
+    };
+    // A launch: a store of its own, with nothing carried from a store before.
+    auto launch = [&](bool withBackup) {
+        FileStore::Statics().Instance = nullptr;
+        NewLocalStore(local, withBackup ? backup : std::string());
+        ResetDataFaults();
+        scenetest::ClearLog();
+        return SaveData::LoadOwn(S("dev"));
+    };
+    for (const bool cut : {false, true})
+        for (const bool withBackup : {false, true})
+            for (const bool afterSync : {false, true})
+            {
+                // A failed assertion ends its row only.
+                [&] {
+                    SCOPED_TRACE(std::string(cut ? "a section cut" : "a count mended") +
+                                 (withBackup ? ", the older copy in the backup folder" : ", the older copy beside it") +
+                                 (afterSync ? ", killed after the new copy's sync" : ", killed before the write"));
+                    fs::remove_all(local);
+                    fs::remove_all(backup);
+                    fs::create_directories(local);
+                    const std::string olderPath = withBackup ? backup + "/dev.sav" : local + "/dev.sav.previous";
+                    if (withBackup)
+                        fs::create_directories(backup);
+                    put(olderPath, olderBytes);
+                    const std::vector<uint8_t> damaged = damage(cut);
+                    put(local + "/dev.sav", damaged);
+                    // Written before the launch: a copy a killed write left is
+                    // newer.
+                    fs::last_write_time(local + "/dev.sav", fs::file_time_type::clock::now() - std::chrono::seconds(60));
+
+                    // The first launch reads the damaged copy and is killed
+                    // before its store is written whole.
+                    g_KillAfterSync = afterSync;
+                    ios::SetAtomicWriteFaultForTests(&KilledStoreWrite);
+                    SaveData* first = launch(withBackup);
+                    ios::SetAtomicWriteFaultForTests(nullptr);
+                    ASSERT_NE(first, nullptr);
+                    EXPECT_EQ(first->Coins, 45);
+                    EXPECT_EQ(first->GetInt(S("later")), 9);
+                    EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
+                    EXPECT_EQ(bytesOf(olderPath), olderBytes) << "the older copy is untouched";
+
+                    // The next launch still has every entry the first one read,
+                    // and the older copy stays as it was.
+                    SaveData* next = launch(withBackup);
+                    ASSERT_NE(next, nullptr) << testing::PrintToString(Messages());
+                    ExpectSameRows(next, first);
+                    if (withBackup && bytesOf(olderPath) != olderBytes)
+                    {
+                        // The backup folder's copy is written with the store,
+                        // whole.
+                        SaveData* copy = ParseStored("dev", bytesOf(olderPath));
+                        ASSERT_NE(copy, nullptr);
+                        ExpectSameRows(copy, first);
+                    }
+                    else
+                    {
+                        EXPECT_EQ(bytesOf(olderPath), olderBytes) << "the older copy is untouched";
+                    }
+                    EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
+                    // Its store is whole where the next launch reads first.
+                    SaveData* reread = ParseStored("dev", bytesOf(local + "/dev.sav"));
+                    ASSERT_NE(reread, nullptr);
+                    ExpectSameRows(reread, first);
+                    scenetest::ClearLog();
+                }();
+            }
+    FileStore::Statics().Instance = nullptr;
 }
 
 // The counts are mended only in a file that reads whole with them, closing

@@ -90,6 +90,21 @@ bool Exists(const std::string& path)
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
+
+// The bytes of the regular file at the path (not through a link); none
+// when there is no such file.
+std::optional<std::string> ReadBytes(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    Require(fd >= 0);
+    std::string bytes(size_t(st.st_size), '\0');
+    const bool read = bytes.empty() || ::pread(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+    Require(::close(fd) == 0 && read);
+    return bytes;
+}
 } // namespace storefilesfuzz
 
 void SaveStoreFilesFuzzInitialize() { InitializeFuzzManagedRuntime(); }
@@ -110,8 +125,11 @@ int SaveStoreFilesFuzzOne(const uint8_t* data, size_t size)
     const int otherShape = (data[0] >> 3) & 7;
     const bool withBackup = (data[0] & 0x40) != 0;
     const bool setAside = (data[0] & 0x80) != 0;
+    // A copy that was read (damaged, what it holds kept) is kept aside in
+    // place instead of moved.
+    const bool keepInPlace = (data[1] & 0x80) != 0;
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
-    const size_t split = std::min(size_t(data[1]), rest.size());
+    const size_t split = std::min(size_t(data[1] & 0x7f), rest.size());
 
     const std::string localPath = local + "/a.sav";
     const std::string otherPath = withBackup ? backup + "/a.sav" : localPath + L::kPreviousCopySuffix;
@@ -136,14 +154,33 @@ int SaveStoreFilesFuzzOne(const uint8_t* data, size_t size)
         mrt::String* path = nullptr;
         mrt::String* asidePath = nullptr;
         mrt::String* error = nullptr;
-        const bool moved = FileStore::CallSetAside(store, S("a.sav"), &path, &asidePath, &error);
+        const bool moved = keepInPlace ? FileStore::CallKeepAside(store, S("a.sav"), &path, &asidePath, &error)
+                                       : FileStore::CallSetAside(store, S("a.sav"), &path, &asidePath, &error);
         Require(moved == read.has_value());
         if (moved)
         {
             const std::string readPath = ToUtf8(path);
             Require((readPath == localPath) == localBytes.has_value() && (readPath == otherPath) != localBytes.has_value());
-            Require(ToUtf8(asidePath) == readPath + L::kSetAsideSuffix && !Exists(readPath) && Exists(ToUtf8(asidePath)));
+            Require(ToUtf8(asidePath) == readPath + L::kSetAsideSuffix && Exists(ToUtf8(asidePath)));
+            // Moved, or copied and still where it was read.
+            Require(Exists(readPath) == keepInPlace);
+            if (keepInPlace)
+                Require(ReadBytes(readPath) == read && ReadBytes(ToUtf8(asidePath)) == read);
             Require(Read(store) == (localBytes ? otherBytes : std::nullopt));
+            if (keepInPlace)
+            {
+                // The next save replaces the kept copy without rotating it
+                // over the older one, and is what the store reads from then.
+                int64_t time = 0;
+                bool wroteCloud = false;
+                Bytes* whole = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), 5);
+                std::memcpy(whole->Items(), "whole", 5);
+                const bool written = FileStore::CallWrite(store, S("a.sav"), whole, false, &time, &wroteCloud);
+                Require(!written || Read(store) == std::string("whole"));
+                if (!withBackup && readPath == localPath && otherBytes)
+                    Require(ReadBytes(otherPath) == otherBytes);
+                Require(ReadBytes(ToUtf8(asidePath)) == read);
+            }
         }
         else
             Require(error != nullptr && ToUtf8(error) == L::kNoCopyRead);

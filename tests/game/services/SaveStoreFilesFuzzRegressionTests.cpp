@@ -7,14 +7,16 @@
 namespace storefilesfuzz
 {
 // Every pair of shapes under the local copy and its fall-back, beside the
-// previous version and in a backup folder, read alone and then set aside:
-// the store answers the copy the rules name each time.
+// previous version and in a backup folder, read alone and then set aside
+// (moved, or kept in place and written over whole): the store answers the
+// copy the rules name each time.
 TEST(SaveStoreFilesFuzzRegression, EveryPairOfCopiesReadsTheRightOne)
 {
     SaveStoreFilesFuzzInitialize();
     std::vector<std::string> inputs;
     for (int selector = 0; selector < 256; ++selector)
-        inputs.push_back(std::string(1, char(selector)) + "\x05" + "localprevious copy");
+        for (const char* split : {"\x05", "\x85"})
+            inputs.push_back(std::string(1, char(selector)) + split + "localprevious copy");
     inputs.push_back(std::string("\x09\xff", 2));
     WriteFuzzSeeds("store", inputs);
     for (const std::string& input : inputs)
