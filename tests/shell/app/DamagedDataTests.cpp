@@ -1566,6 +1566,19 @@ TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEnd
         {"sharedassets1.assets", "MonoBehaviour", "Slope0Templates.Array[3].m_PathID", 1631, I64(0),
          "the file 'sharedassets1.assets' has in object 1631, field Slope0Templates, no object, where its script needs "
          "one: it reads as null"},
+        // The mission manager's goal panel and progress effect, and the game
+        // controller's second pulse button, whose panel the title shows
+        // whether it pulses or not: each threw later, named only as an
+        // exception.
+        {"level0", "MonoBehaviour", "PanelPrefab.m_PathID", 107, I64(0),
+         "the file 'level0' has in object 107, field PanelPrefab, no object, where its script needs one: it reads as "
+         "null"},
+        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(0),
+         "the file 'level0' has in object 107, field EffectPrefab, no object, where its script needs one: it reads as "
+         "null"},
+        {"level0", "MonoBehaviour", "pulseButtonB.m_PathID", 267, I64(0),
+         "the file 'level0' has in object 267, field pulseButtonB, no object, where its script needs one: it reads as "
+         "null"},
     };
     const std::vector<ProgramRun> runs = PlayDamaged(cases, 1200);
     ExpectEachNamedOnce(cases, runs);
