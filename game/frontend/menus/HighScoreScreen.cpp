@@ -20,7 +20,6 @@
 #include "scriptapi/math/Mathf.h"
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace Game
 {
@@ -49,25 +48,6 @@ void AddClick(MenuButton* button, HighScoreScreen* screen, const char* method)
         button->onClick = PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(screen, method, 0));
 }
 
-// The screen starts from the group's selected item, which is the group's
-// stored default until another is chosen: a default that names none of the
-// group's items leaves the screen no item to show, and is damage of the
-// item manager's stored group.
-void ReportDefaultOfNoItem(ItemManager* manager, ItemGroup* group, int32_t selected)
-{
-    if (selected != group->DefaultIndex || group->ItemAt(selected) != nullptr)
-        return;
-    for (int32_t g = 0; g < manager->GroupCount(); ++g)
-        if (manager->Groups->Items()[g] == group)
-        {
-            const std::string field = "Groups.Array[" + std::to_string(g) + "].DefaultIndex";
-            ReportDamagedObjectValue(manager->GetInstanceID(), field.c_str(),
-                                     "the value " + std::to_string(selected) +
-                                         ", which names none of the group's items, where the high-score screen "
-                                         "shows the item it names: the screen has none to show");
-            return;
-        }
-}
 } // namespace
 
 void HighScoreScreen::Awake()
@@ -89,7 +69,10 @@ void HighScoreScreen::OnEnable()
     ItemManager* manager = Checked(ItemManager::get_Instance());
     ItemGroup* selecting = Checked(manager->FindGroup(mrt::StringNew(GameLiterals::kHighScoreGroupName)));
     index = selecting->get_SelectedIndex();
-    ReportDefaultOfNoItem(manager, selecting, index);
+    // The group's selection is its stored default until another is chosen.
+    if (selecting->ItemAt(index) == nullptr)
+        manager->NameDefaultOfNoItem(selecting,
+                                     "the high-score screen shows the item it names: the screen has none to show");
     Refresh();
     GameController* controller = Checked(GameController::get_Instance());
     if (highlightEntry == nullptr && !controller->get_IsAtTitle() && !controller->get_IsInMenu())

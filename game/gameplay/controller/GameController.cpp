@@ -282,7 +282,12 @@ void GameController::TickBoot()
 {
     WorldItem* world = WorldItem::get_Current();
     if (!Exists(world))
+    {
+        // The title is built in the world of the worlds group's selection.
+        ItemManager::NameDefaultOfNoItem(L::kWorldsGroupName,
+                                         "the title is built in the world it names: the game waits at its start");
         return;
+    }
     Checked(ItemManager::get_Instance())->ClearNotifications();
     startPosition = world->StartPosition;
     SnapCameraFollower();
