@@ -439,6 +439,33 @@ void ItemManager::StoreTotals()
     AppManager::SetInt(ManagedText(L::kUnlockedItemsTotalKey), total);
 }
 
+bool ItemManager::NameDefaultOfNoItem(ItemGroup* group, const char* where)
+{
+    if (group == nullptr || group->SelectedItem != nullptr || group->SelectedIndex != group->DefaultIndex ||
+        group->DefaultIndex != -1 || group->ItemCount() == 0)
+        return false;
+    for (int32_t g = 0; g < GroupCount(); ++g)
+        if (Groups->Items()[g] == group)
+        {
+            const std::string field = "Groups.Array[" + std::to_string(g) + "].DefaultIndex";
+            ReportDamagedObjectValue(GetInstanceID(), field.c_str(),
+                                     "the value -1, which names none of the group's items, where " + std::string(where));
+            return true;
+        }
+    return false;
+}
+
+bool ItemManager::NameDefaultOfNoItem(const char* groupName, const char* where)
+{
+    ItemManager* manager = get_Instance();
+    if (!QuarnEngine::Object::op_Implicit(manager))
+        return false;
+    for (int32_t g = 0; g < manager->GroupCount(); ++g)
+        if (ItemGroup* group = manager->Groups->Items()[g]; group != nullptr && ToUtf8(group->Name) == groupName)
+            return manager->NameDefaultOfNoItem(group, where);
+    return false;
+}
+
 void ItemManager::ClearNotifications()
 {
     QuarnEngine::iOS::NotificationServices::CancelAllLocalNotifications();

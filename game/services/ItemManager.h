@@ -113,5 +113,16 @@ struct ItemManager : QuarnEngine::MonoBehaviour
     void CommitItemStates();
     void StoreTotals();
     void ClearNotifications();
+
+    // For code that needs the selected item of a group (the world the title
+    // is built in, the character a run starts with, the run whose scores
+    // are shown) and finds none: a selection that is the group's stored
+    // default of no item (-1, which the group itself allows) while the group
+    // has items is damage of this manager's stored group, named once with
+    // the group's place and where the item is needed. Answers whether it is.
+    bool NameDefaultOfNoItem(ItemGroup* group, const char* where);
+    // The same for the group of the name, when the scene has an item manager
+    // and the group (no group is looked up with a line).
+    static bool NameDefaultOfNoItem(const char* groupName, const char* where);
 };
 } // namespace Game

@@ -52,6 +52,7 @@ void MissionManager::Awake()
     QE::Transform* transform = get_transform();
     Panel = InstanceUtils::InstantiateUnder(PanelPrefab, transform, true, false);
     Banner = InstanceUtils::InstantiateUnder(BannerPrefab, transform, true, false);
+    // A manager made without the effect (a stored one is needed) makes none.
     if (QE::Object::op_Implicit(EffectPrefab))
     {
         Effect = QE::Object::Instantiate(EffectPrefab);
@@ -273,8 +274,9 @@ void MissionManager::StopEffect() { Checked(Effect)->set_emit(false); }
 
 void MissionManager::ShowGoalDone(Goal* goal)
 {
-    // A scene without a controller, panel or banner (both are optional at
-    // Awake) skips the announcement; the goal's completion goes on.
+    // A scene without a controller skips the announcement, as does a manager
+    // made without its panel or banner (stored ones are needed: a stored
+    // none is named as the file is read); the goal's completion goes on.
     GameController* controller = GameController::get_Instance();
     if (Exists(controller) && !controller->get_IsAtTitle() && !controller->get_IsInMenu())
     {
@@ -396,9 +398,9 @@ MRT_CLASS(MissionManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("ActiveGoalCount", &MissionManager::ActiveGoalCount);
     c.Field("GoalsPerItem", &MissionManager::GoalsPerItem);
     c.Field("GoalLimit", &MissionManager::GoalLimit);
-    c.Field("EffectPrefab", &MissionManager::EffectPrefab);
+    c.Field("EffectPrefab", &MissionManager::EffectPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("EffectDuration", &MissionManager::EffectDuration);
-    c.Field("PanelPrefab", &MissionManager::PanelPrefab);
+    c.Field("PanelPrefab", &MissionManager::PanelPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("BannerPrefab", &MissionManager::BannerPrefab, mrt::kFieldPublic, kNeeded);
     c.Field("LimitGoals", &MissionManager::LimitGoals);
     c.Field("Goals", &MissionManager::Goals, kState);

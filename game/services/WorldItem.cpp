@@ -271,7 +271,13 @@ CharacterItem* WorldItem::GetCharacterVariant()
 {
     CharacterItem* current = CharacterItem::get_Current();
     if (current == nullptr)
+    {
+        // The run starts with the character of the characters group's
+        // selection.
+        ItemManager::NameDefaultOfNoItem(L::kCharactersGroupName,
+                                         "a run starts with the character it names: the run has none to start with");
         return nullptr;
+    }
     mrt::String* name = current->get_name();
     for (int32_t i = 0; i < ListCount(CharacterVariants); ++i)
     {

@@ -47,6 +47,7 @@ void AddClick(MenuButton* button, HighScoreScreen* screen, const char* method)
     if (Exists(button))
         button->onClick = PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(screen, method, 0));
 }
+
 } // namespace
 
 void HighScoreScreen::Awake()
@@ -65,8 +66,13 @@ void HighScoreScreen::OnEnable()
 {
     if (group == nullptr)
         return;
-    index = Checked(Checked(ItemManager::get_Instance())->FindGroup(mrt::StringNew(GameLiterals::kHighScoreGroupName)))
-                ->get_SelectedIndex();
+    ItemManager* manager = Checked(ItemManager::get_Instance());
+    ItemGroup* selecting = Checked(manager->FindGroup(mrt::StringNew(GameLiterals::kHighScoreGroupName)));
+    index = selecting->get_SelectedIndex();
+    // The group's selection is its stored default until another is chosen.
+    if (selecting->ItemAt(index) == nullptr)
+        manager->NameDefaultOfNoItem(selecting,
+                                     "the high-score screen shows the item it names: the screen has none to show");
     Refresh();
     GameController* controller = Checked(GameController::get_Instance());
     if (highlightEntry == nullptr && !controller->get_IsAtTitle() && !controller->get_IsInMenu())

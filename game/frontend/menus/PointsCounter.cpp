@@ -95,7 +95,17 @@ void PointsCounter::Update()
     {
         panelTimer -= delta;
         if (panelTimer <= 0.0f)
-            Checked(panel)->Hide();
+        {
+            // The panel hides once the hold time is over: a stored panel of
+            // none is damage of its file there (a hold time past any session
+            // never ends, and its counter needs no panel). Nothing is hidden.
+            if (panel == nullptr)
+                ReportDamagedObjectValue(GetInstanceID(), "panel",
+                                         "no object, where its script hides the panel once the hold time is over: "
+                                         "nothing is hidden");
+            else
+                Checked(panel)->Hide();
+        }
     }
 }
 

@@ -282,7 +282,12 @@ void GameController::TickBoot()
 {
     WorldItem* world = WorldItem::get_Current();
     if (!Exists(world))
+    {
+        // The title is built in the world of the worlds group's selection.
+        ItemManager::NameDefaultOfNoItem(L::kWorldsGroupName,
+                                         "the title is built in the world it names: the game waits at its start");
         return;
+    }
     Checked(ItemManager::get_Instance())->ClearNotifications();
     startPosition = world->StartPosition;
     SnapCameraFollower();
@@ -347,7 +352,9 @@ void GameController::TickTitle()
             panel->KeepActive = false;
             panel->Show();
             Checked(titleScreen)->SlideIn();
-            // The second pulse button is optional; its panel comes with it.
+            // The second pulse button's panel comes in with the title's (a
+            // controller made without the button, whose stored one is
+            // needed, has none to show).
             if (Exists(pulseButtonB))
                 if (MenuPanel* pulsePanel = pulseButtonB->GetComponent<MenuPanel>(); Exists(pulsePanel))
                     pulsePanel->Show();
@@ -560,7 +567,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("titleButton", &G::titleButton, mrt::kFieldPublic, kNeeded);
     c.Field("pauseButton", &G::pauseButton, mrt::kFieldPublic, kNeeded);
     c.Field("pulseButtonA", &G::pulseButtonA, mrt::kFieldPublic, kNeeded);
-    c.Field("pulseButtonB", &G::pulseButtonB);
+    c.Field("pulseButtonB", &G::pulseButtonB, mrt::kFieldPublic, kNeeded);
     c.Field("pulseButtonAOn", &G::pulseButtonAOn);
     c.Field("pulseButtonBOn", &G::pulseButtonBOn);
     c.Field("bootPanels", &G::bootPanels, mrt::kFieldPublic, kNeeded);

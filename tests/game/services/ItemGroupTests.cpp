@@ -277,6 +277,64 @@ TEST_F(ItemGroupTest, LookupsCountsAndRunRecords)
     EXPECT_TRUE(product->IsUnlockSeen());
 }
 
+// Code that needs a group's selected item (the title's world, a run's
+// character, the high-score screen's run) and finds none names the group's
+// stored default when that names no item (-1, which the group allows) and
+// nothing else is chosen: with the group's place in the manager's list and
+// where the item is needed. A chosen item, a default of an item and a group
+// of no items (whose list, not its default, names nothing) are no such
+// damage. A world asked for its character while none is current names the
+// characters group's default so.
+TEST_F(ItemGroupTest, ADefaultOfNoItemIsNamedWhereTheGameNeedsTheSelection)
+{
+    ItemGroup* empty = NewGroup("Empty", {});
+    ItemGroup* characters = NewGroup(GameLiterals::kCharactersGroupName, {m_A, m_B});
+    m_Manager->Groups = mrt::ArrayNewOf<ItemGroup*>(mrt::GetClass<ItemGroup>(), 3);
+    m_Manager->Groups->Items()[0] = m_Group;
+    m_Manager->Groups->Items()[1] = empty;
+    m_Manager->Groups->Items()[2] = characters;
+    const std::string damaged = "A value read in field Groups.Array[%].DefaultIndex is damaged: the value -1, which names "
+                                "none of the group's items, where ";
+    auto line = [&](int group, const std::string& where) {
+        std::string text = damaged;
+        text.replace(text.find('%'), 1, std::to_string(group));
+        return text + where;
+    };
+    const struct
+    {
+        const char* name;
+        ItemGroup* group;
+        int32_t defaultIndex;
+        int32_t selected;
+        int named;  // the group's place, or -1: nothing named
+    } cases[] = {
+        {"a default of no item, nothing chosen", m_Group, -1, -1, 0},
+        {"an item chosen", m_Group, -1, 1, -1},
+        {"a default item", m_Group, 0, 0, -1},
+        {"a group of no items", empty, -1, -1, -1},
+        {"the characters group", characters, -1, -1, 2},
+    };
+    Messages();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.group->DefaultIndex = c.defaultIndex;
+        c.group->SelectedIndex = c.selected;
+        c.group->SelectedItem = c.group->ItemAt(c.selected);
+        EXPECT_EQ(m_Manager->NameDefaultOfNoItem(c.group, "it is needed: none is there"), c.named >= 0);
+        EXPECT_EQ(Messages(), c.named >= 0 ? std::vector<std::string>{line(c.named, "it is needed: none is there")}
+                                           : std::vector<std::string>{});
+    }
+
+    WorldItem* world = New<WorldItem>("Alps");
+    EXPECT_EQ(world->GetCharacterVariant(), nullptr);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{line(
+                              2, "a run starts with the character it names: the run has none to start with")}));
+    characters->SelectedIndex = 1;
+    EXPECT_EQ(world->GetCharacterVariant(), nullptr) << "chosen, but not taken up";
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ItemGroupTest, ClearNotificationsCancelsThenSchedulesEveryGroupInOrder)
 {
     ios::LocalNotification old;

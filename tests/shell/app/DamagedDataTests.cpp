@@ -1607,7 +1607,8 @@ TEST_F(DamagedFields, ValuesInsideTheirRangeThatNameNoSlopeOrCostWithoutEndAreNa
 // its file; a reference its script needs that names none (a coin spawner
 // without its coin, whose script throws once a run starts, or a front-end
 // script's part) is named with the field as the file is read, and the run's
-// last line names that, not the exception it leads to.
+// last line names that, not the exception it leads to. So is a group's
+// default of no item where the game needs its selection.
 TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEndsWithStatusThree)
 {
     const std::vector<FieldDamage> cases = {
@@ -1630,6 +1631,29 @@ TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEnd
         {"sharedassets1.assets", "MonoBehaviour", "Slope0Templates.Array[3].m_PathID", 1631, I64(0),
          "the file 'sharedassets1.assets' has in object 1631, field Slope0Templates, no object, where its script needs "
          "one: it reads as null"},
+        // The mission manager's goal panel and progress effect, and the game
+        // controller's second pulse button, whose panel the title shows
+        // whether it pulses or not: each threw later, named only as an
+        // exception.
+        {"level0", "MonoBehaviour", "PanelPrefab.m_PathID", 107, I64(0),
+         "the file 'level0' has in object 107, field PanelPrefab, no object, where its script needs one: it reads as "
+         "null"},
+        {"level0", "MonoBehaviour", "EffectPrefab.m_PathID", 107, I64(0),
+         "the file 'level0' has in object 107, field EffectPrefab, no object, where its script needs one: it reads as "
+         "null"},
+        {"level0", "MonoBehaviour", "pulseButtonB.m_PathID", 267, I64(0),
+         "the file 'level0' has in object 267, field pulseButtonB, no object, where its script needs one: it reads as "
+         "null"},
+        // A group's default of no item (which the group allows) where the
+        // game needs the group's selection: the worlds group's, whose run
+        // waited at its start with status 0, and the characters group's,
+        // whose run start threw.
+        {"level0", "MonoBehaviour", "Groups.Array[0].DefaultIndex", 110, I32(-1),
+         "the file 'level0' has in object 110, field Groups.Array[0].DefaultIndex, the value -1, which names none of the "
+         "group's items, where the title is built in the world it names: the game waits at its start"},
+        {"level0", "MonoBehaviour", "Groups.Array[1].DefaultIndex", 110, I32(-1),
+         "the file 'level0' has in object 110, field Groups.Array[1].DefaultIndex, the value -1, which names none of the "
+         "group's items, where a run starts with the character it names: the run has none to start with"},
     };
     const std::vector<ProgramRun> runs = PlayDamaged(cases, 1200);
     ExpectEachNamedOnce(cases, runs);

@@ -246,5 +246,34 @@ TEST_F(HighScoreTest, ThePreviousPictureIsReleasedOnEveryStepAndWhenDisabled)
     screen->get_gameObject()->SetActive(false);
     EXPECT_EQ(count(m_Items[0]), 1);
 }
+
+// The screen starts from its group's selected item, which is the group's
+// stored default until the player chooses another: a default of no item (-1,
+// which the group itself allows) with nothing chosen leaves the screen no
+// item, and is named as damage of the item manager's stored group, with the
+// group's place in the manager's list; the screen's failure to show an item
+// is as before. A chosen item is shown whatever the default.
+TEST_F(HighScoreTest, AGroupsDefaultOfNoItemIsNamedWhereTheScreenNeedsTheSelectedItem)
+{
+    AddItems({NewGroup("Other", {}), m_Group});
+    m_Group->DefaultIndex = -1;
+    m_Group->SelectedIndex = -1;
+    Messages();
+    HighScoreScreen* screen = Screen();
+    const std::vector<std::string> messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "A value read in field Groups.Array[1].DefaultIndex is damaged: the value -1, which names none of "
+                           "the group's items, where the high-score screen shows the item it names: the screen has none "
+                           "to show");
+    for (size_t i = 1; i < messages.size(); ++i)
+        EXPECT_EQ(messages[i].find("DefaultIndex"), std::string::npos) << "named once: " << messages[i];
+    EXPECT_EQ(screen->get_CurrentItem(), nullptr);
+
+    m_Group->SelectedIndex = 0;
+    screen->get_gameObject()->SetActive(false);
+    screen->get_gameObject()->SetActive(true);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Text(screen->nameText->get_Text()), "run0");
+}
 } // namespace
 } // namespace menutest

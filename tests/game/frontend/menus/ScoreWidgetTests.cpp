@@ -96,6 +96,33 @@ TEST_F(PointsCounterTest, TheTotalChangesWithTheBalanceAndThePanelHidesAfterItsH
     EXPECT_EQ(m_Counter->panelTimer, 1.0f);
 }
 
+// The panel hides once the hold time after a change is over: a counter
+// without a panel there (a stored one of none) names its field once the
+// time is over and hides nothing, where it threw; one whose hold time never
+// runs (0) hides nothing and names nothing.
+TEST_F(PointsCounterTest, APanelOfNoneIsNamedOnceTheHoldTimeIsOver)
+{
+    m_Counter->panel = nullptr;
+    RunFor(1.0);
+    Messages();
+    AppManager::AddCoins(40);
+    RunFor(0.875);
+    EXPECT_TRUE(Messages().empty()) << "within the hold time";
+    RunFrame(0.125);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "A value read in field panel is damaged: no object, where its script hides the panel once "
+                              "the hold time is over: nothing is hidden"}));
+    RunFor(1.0);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Total(), "40");
+
+    m_Counter->panelHoldTime = 0.0f;
+    AppManager::AddCoins(2);
+    RunFor(2.0);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Total(), "42");
+}
+
 class MultiplierTest : public HudTest
 {
 protected:
