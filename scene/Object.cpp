@@ -2,6 +2,7 @@
 #include "core/memory/MemoryPool.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include "scene/ClassRegistry.h"
+#include "scene/ObjectClassIndex.h"
 #include "scene/ObjectRegistry.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
@@ -90,7 +91,12 @@ void Object::SetPersistentFlag(bool persistent)
 
 void Object::SetClassIDBits(int classID)
 {
-    m_Bits = (m_Bits & ~uint32_t(kClassIDWordMask)) | ((uint32_t(classID) << kClassIDShift) & kClassIDWordMask);
+    const uint32_t bits = (m_Bits & ~uint32_t(kClassIDWordMask)) | ((uint32_t(classID) << kClassIDShift) & kClassIDWordMask);
+    if (bits == m_Bits)
+        return;
+    m_Bits = bits;
+    // An object of the map is filed again under its new class.
+    IndexObjectChanged(*this);
 }
 
 const char* Object::GetClassName() const
@@ -138,6 +144,7 @@ void Object::InsertIntoIDMapNoLock()
         inserted.first->second = this;
         NoteInstanceIDMapChange();
     }
+    IndexObjectAdded(*this);
 }
 
 void Object::ReleaseEventEntries()
@@ -166,7 +173,10 @@ void Object::ReleaseInstanceBeforeDelete()
     if (map != nullptr && m_InstanceID != 0 && m_InstanceID != kInstanceIDMapEmptyKey &&
         m_InstanceID != kInstanceIDMapDeletedKey)
         if (map->erase(m_InstanceID) != 0)
+        {
             NoteInstanceIDMapChange();
+            IndexObjectRemoved(*this);
+        }
 
     ReleaseBeforeDelete();
     m_InstanceID = 0;
@@ -184,6 +194,8 @@ ScriptingGCHandle Object::AttachManagedWrapper(ScriptingObjectPtr wrapper)
     {
         m_ManagedHandle = ScriptingGCHandleNew(wrapper);
         m_ManagedWrapper = wrapper;
+        // A behaviour of the map is filed under its wrapper's class.
+        IndexObjectChanged(*this);
         return m_ManagedHandle;
     }
     if (m_ManagedWrapper != nullptr)
@@ -192,6 +204,7 @@ ScriptingGCHandle Object::AttachManagedWrapper(ScriptingObjectPtr wrapper)
         ScriptingGCHandleFree(m_ManagedHandle);
         m_ManagedHandle = 0;
         m_ManagedWrapper = nullptr;
+        IndexObjectChanged(*this);
     }
     return 0;
 }
