@@ -134,8 +134,9 @@ void IndexObjectRemoved(Object& object)
     Mutex::AutoLock lock(s_IndexLock);
     if (s_Index == nullptr)
         return;
+    // The map lets go of the ID whichever object it held under it.
     InstanceIDMap<Filed>::iterator it = s_Index->filed.find(id);
-    if (it != s_Index->filed.end() && it->second.object == &object)
+    if (it != s_Index->filed.end())
         Forget(*s_Index, it);
 }
 

@@ -24,7 +24,8 @@ void DestroyObjectClassIndex();
 // The object has just become the map's object for its instance ID (it
 // replaces whatever the index held for that ID).
 void IndexObjectAdded(Object& object);
-// The object has just left the map.
+// The map has just erased the object's instance ID (the index forgets
+// whatever it holds under that ID, as the map does).
 void IndexObjectRemoved(Object& object);
 // The object's class bits or managed wrapper may have changed: while the
 // index holds it, it is filed again under what it carries now.
