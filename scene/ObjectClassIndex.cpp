@@ -7,94 +7,129 @@
 #include "scene/ObjectRegistry.h"
 #include "scripting/ScriptingRuntime.h"
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
-#include <set>
 #include <utility>
 
 namespace
 {
-typedef std::set<int, std::less<int>, LabelledAllocator<int>> IDSet;
-typedef std::map<ScriptingClassPtr, IDSet, std::less<ScriptingClassPtr>,
-                 LabelledAllocator<std::pair<const ScriptingClassPtr, IDSet>>>
-    IDSetsByWrapperClass;
-
-// What an object was filed under.
-struct Filed
-{
-    Object* object = nullptr;
-    int classID = -1;
-    ScriptingClassPtr wrapperClass = nullptr;
-};
+// The objects of one class (or one wrapper class), by instance ID. Made on
+// the first object filed there, under the standard-container label (the
+// objects' own label counts the objects alone).
+typedef InstanceIDTable<Object*> ObjectsByID;
+typedef std::map<ScriptingClassPtr, ObjectsByID*, std::less<ScriptingClassPtr>,
+                 LabelledAllocator<std::pair<const ScriptingClassPtr, ObjectsByID*>>>
+    ObjectsByWrapperClass;
 
 struct ObjectClassIndex
 {
-    InstanceIDMap<Filed> filed;
-    IDSet byClass[kLargestRegisteredClassIDBound];
-    IDSetsByWrapperClass byWrapperClass;
+    ObjectsByID* byClass[kLargestRegisteredClassIDBound] = {};
+    ObjectsByWrapperClass byWrapperClass;
+    size_t count = 0;
+
+    ~ObjectClassIndex()
+    {
+        for (ObjectsByID*& objects : byClass)
+            QuarnDelete(objects, kMemSTL);
+        for (auto& entry : byWrapperClass)
+            QuarnDelete(entry.second, kMemSTL);
+    }
 };
 
 Mutex s_IndexLock;
 ObjectClassIndex* s_Index = nullptr;
-
-// The wrapper's class for a behaviour with a wrapper; none otherwise.
-ScriptingClassPtr WrapperClassOf(const Object& object, int classID)
-{
-    if (classID != ClassID::MonoBehaviour)
-        return nullptr;
-    ScriptingObjectPtr wrapper = object.GetCachedScriptingObject();
-    return wrapper != nullptr ? ScriptingObjectGetClass(wrapper) : nullptr;
-}
-
-void Forget(ObjectClassIndex& index, InstanceIDMap<Filed>::iterator it)
-{
-    const int id = it->first;
-    const Filed& entry = it->second;
-    if (entry.classID >= 0 && entry.classID < kLargestRegisteredClassIDBound)
-        index.byClass[entry.classID].erase(id);
-    if (entry.wrapperClass != nullptr)
-    {
-        IDSetsByWrapperClass::iterator sets = index.byWrapperClass.find(entry.wrapperClass);
-        if (sets != index.byWrapperClass.end())
-        {
-            sets->second.erase(id);
-            if (sets->second.empty())
-                index.byWrapperClass.erase(sets);
-        }
-    }
-    index.filed.erase(it);
-}
-
-void File(ObjectClassIndex& index, Object& object, int id)
-{
-    Filed entry;
-    entry.object = &object;
-    entry.classID = object.GetClassIDFromBits();
-    entry.wrapperClass = WrapperClassOf(object, entry.classID);
-    if (entry.classID >= 0 && entry.classID < kLargestRegisteredClassIDBound)
-        index.byClass[entry.classID].insert(id);
-    if (entry.wrapperClass != nullptr)
-        index.byWrapperClass[entry.wrapperClass].insert(id);
-    index.filed[id] = entry;
-}
 
 bool IsIndexableID(int id)
 {
     return id != 0 && id != kInstanceIDMapEmptyKey && id != kInstanceIDMapDeletedKey;
 }
 
-// Appends the IDs of the sets ascending: one set is in order already, more
-// are merged by a sort of what they gave.
-template<class Sets>
-int AppendAscending(const Sets& sets, dynamic_array<int>& out)
+bool IsIndexableClass(int classID)
 {
-    const size_t start = out.size();
-    for (const IDSet* set : sets)
-        for (int id : *set)
-            out.push_back(id);
-    if (sets.size() > 1)
-        std::sort(out.begin() + start, out.end());
-    return int(out.size() - start);
+    return classID >= 0 && classID < kLargestRegisteredClassIDBound;
+}
+
+// The class of the wrapper, for a behaviour; behaviours are the one class
+// filed by wrapper.
+ScriptingClassPtr WrapperClassOf(ScriptingObjectPtr wrapper, int classID)
+{
+    return classID == ClassID::MonoBehaviour && wrapper != nullptr ? ScriptingObjectGetClass(wrapper) : nullptr;
+}
+
+// Whether the class has a table: set when it is made, cleared with the index.
+std::atomic<bool> s_ClassHasTable[kLargestRegisteredClassIDBound];
+
+ObjectsByID& Objects(ObjectsByID*& slot)
+{
+    if (slot == nullptr)
+        slot = QuarnNew<ObjectsByID>(kMemSTL, size_t(0), kMemSTL);
+    return *slot;
+}
+
+ObjectsByID& ObjectsOfClass(ObjectClassIndex& index, int classID)
+{
+    if (index.byClass[classID] == nullptr)
+        s_ClassHasTable[classID].store(true, std::memory_order_release);
+    return Objects(index.byClass[classID]);
+}
+
+// Whether the index holds the object under its ID and the class.
+bool Holds(const ObjectClassIndex& index, const Object& object, int classID)
+{
+    if (!IsIndexableClass(classID) || index.byClass[classID] == nullptr)
+        return false;
+    ObjectsByID::const_iterator it = index.byClass[classID]->find(object.GetInstanceID());
+    return it != index.byClass[classID]->end() && it->second == &object;
+}
+
+void File(ObjectClassIndex& index, Object& object, int classID, ScriptingClassPtr wrapperClass)
+{
+    const int id = object.GetInstanceID();
+    if (!IsIndexableClass(classID))
+        return;
+    ObjectsOfClass(index, classID)[id] = &object;
+    ++index.count;
+    if (wrapperClass != nullptr)
+        Objects(index.byWrapperClass[wrapperClass])[id] = &object;
+}
+
+void Unfile(ObjectClassIndex& index, int id, int classID, ScriptingClassPtr wrapperClass)
+{
+    if (!IsIndexableClass(classID) || index.byClass[classID] == nullptr)
+        return;
+    if (index.byClass[classID]->erase(id) != 0)
+        --index.count;
+    if (wrapperClass == nullptr)
+        return;
+    ObjectsByWrapperClass::iterator it = index.byWrapperClass.find(wrapperClass);
+    if (it == index.byWrapperClass.end())
+        return;
+    it->second->erase(id);
+    // A class with no behaviour left goes: the key may be a class that is
+    // unloaded later.
+    if (it->second->empty())
+    {
+        QuarnDelete(it->second, kMemSTL);
+        index.byWrapperClass.erase(it);
+    }
+}
+
+struct Entry
+{
+    int id;
+    Object* object;
+};
+
+void Append(const ObjectsByID& objects, dynamic_array<Entry>& out)
+{
+    for (const auto& entry : objects)
+        out.push_back(Entry{entry.first, entry.second});
+}
+
+void SortByID(dynamic_array<Entry>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
 }
 } // namespace
 
@@ -110,52 +145,70 @@ void DestroyObjectClassIndex()
     Mutex::AutoLock lock(s_IndexLock);
     QuarnDelete(s_Index, kMemBaseObject);
     s_Index = nullptr;
+    for (std::atomic<bool>& hasTable : s_ClassHasTable)
+        hasTable.store(false, std::memory_order_release);
 }
 
-void IndexObjectAdded(Object& object)
+void IndexObjectAdded(Object& object, Object* displaced)
 {
-    const int id = object.GetInstanceID();
-    if (!IsIndexableID(id))
+    if (!IsIndexableID(object.GetInstanceID()))
         return;
     Mutex::AutoLock lock(s_IndexLock);
     if (s_Index == nullptr)
         return;
-    InstanceIDMap<Filed>::iterator it = s_Index->filed.find(id);
-    if (it != s_Index->filed.end())
-        Forget(*s_Index, it);
-    File(*s_Index, object, id);
-}
-
-void IndexObjectRemoved(Object& object)
-{
-    const int id = object.GetInstanceID();
-    if (!IsIndexableID(id))
-        return;
-    Mutex::AutoLock lock(s_IndexLock);
-    if (s_Index == nullptr)
-        return;
-    // The map lets go of the ID whichever object it held under it.
-    InstanceIDMap<Filed>::iterator it = s_Index->filed.find(id);
-    if (it != s_Index->filed.end())
-        Forget(*s_Index, it);
-}
-
-void IndexObjectChanged(Object& object)
-{
-    const int id = object.GetInstanceID();
-    if (!IsIndexableID(id))
-        return;
-    Mutex::AutoLock lock(s_IndexLock);
-    if (s_Index == nullptr)
-        return;
-    InstanceIDMap<Filed>::iterator it = s_Index->filed.find(id);
-    if (it == s_Index->filed.end() || it->second.object != &object)
-        return;
+    if (displaced != nullptr)
+    {
+        const int classID = displaced->GetClassIDFromBits();
+        Unfile(*s_Index, object.GetInstanceID(), classID,
+               WrapperClassOf(displaced->GetCachedScriptingObject(), classID));
+    }
     const int classID = object.GetClassIDFromBits();
-    if (it->second.classID == classID && it->second.wrapperClass == WrapperClassOf(object, classID))
+    File(*s_Index, object, classID, WrapperClassOf(object.GetCachedScriptingObject(), classID));
+}
+
+void IndexObjectRemoved(Object& held)
+{
+    if (!IsIndexableID(held.GetInstanceID()))
         return;
-    Forget(*s_Index, it);
-    File(*s_Index, object, id);
+    Mutex::AutoLock lock(s_IndexLock);
+    if (s_Index == nullptr)
+        return;
+    const int classID = held.GetClassIDFromBits();
+    Unfile(*s_Index, held.GetInstanceID(), classID, WrapperClassOf(held.GetCachedScriptingObject(), classID));
+}
+
+void IndexObjectClassChanged(Object& object, int oldClassID)
+{
+    if (!IsIndexableID(object.GetInstanceID()) || !IsIndexableClass(oldClassID))
+        return;
+    // The common case, an object whose class bits are written before it is
+    // registered: its old class (Object) has no table, and no lock is needed
+    // to see that (a table, once made, stays until the index goes).
+    if (s_ClassHasTable[oldClassID].load(std::memory_order_acquire) == false)
+        return;
+    Mutex::AutoLock lock(s_IndexLock);
+    if (s_Index == nullptr || !Holds(*s_Index, object, oldClassID))
+        return;
+    ScriptingObjectPtr wrapper = object.GetCachedScriptingObject();
+    Unfile(*s_Index, object.GetInstanceID(), oldClassID, WrapperClassOf(wrapper, oldClassID));
+    const int classID = object.GetClassIDFromBits();
+    File(*s_Index, object, classID, WrapperClassOf(wrapper, classID));
+}
+
+void IndexObjectWrapperChanged(Object& object, ScriptingClassPtr oldWrapperClass)
+{
+    const int classID = object.GetClassIDFromBits();
+    if (classID != ClassID::MonoBehaviour || !IsIndexableID(object.GetInstanceID()))
+        return;
+    const ScriptingClassPtr oldClass = oldWrapperClass;
+    const ScriptingClassPtr newClass = WrapperClassOf(object.GetCachedScriptingObject(), classID);
+    if (oldClass == newClass)
+        return;
+    Mutex::AutoLock lock(s_IndexLock);
+    if (s_Index == nullptr || !Holds(*s_Index, object, classID))
+        return;
+    Unfile(*s_Index, object.GetInstanceID(), classID, oldClass);
+    File(*s_Index, object, classID, newClass);
 }
 
 int CollectIndexedObjectsOfClass(int baseClassID, dynamic_array<int>* instanceIDs, dynamic_array<Object*>* objects)
@@ -163,26 +216,26 @@ int CollectIndexedObjectsOfClass(int baseClassID, dynamic_array<int>* instanceID
     Mutex::AutoLock lock(s_IndexLock);
     if (s_Index == nullptr)
         return 0;
-    dynamic_array<const IDSet*> sets(kMemTempAlloc);
     size_t count = 0;
+    dynamic_array<Entry> entries(kMemTempAlloc);
     for (int classID = 0; classID < kLargestRegisteredClassIDBound; ++classID)
-        if (!s_Index->byClass[classID].empty() && IsDerivedFromClassID(classID, baseClassID))
-        {
-            sets.push_back(&s_Index->byClass[classID]);
-            count += s_Index->byClass[classID].size();
-        }
-    if (instanceIDs == nullptr && objects == nullptr)
-        return int(count);
-    dynamic_array<int> ids(kMemTempAlloc);
-    AppendAscending(sets, ids);
-    for (int id : ids)
+    {
+        const ObjectsByID* ofClass = s_Index->byClass[classID];
+        if (ofClass == nullptr || ofClass->empty() || !IsDerivedFromClassID(classID, baseClassID))
+            continue;
+        count += ofClass->size();
+        if (instanceIDs != nullptr || objects != nullptr)
+            Append(*ofClass, entries);
+    }
+    SortByID(entries);
+    for (const Entry& entry : entries)
     {
         if (instanceIDs != nullptr)
-            instanceIDs->push_back(id);
+            instanceIDs->push_back(entry.id);
         if (objects != nullptr)
-            objects->push_back(s_Index->filed.find(id)->second.object);
+            objects->push_back(entry.object);
     }
-    return int(ids.size());
+    return int(count);
 }
 
 int CollectIndexedBehaviours(WrapperClassTest accepts, void* data, dynamic_array<int>* instanceIDs)
@@ -190,19 +243,25 @@ int CollectIndexedBehaviours(WrapperClassTest accepts, void* data, dynamic_array
     Mutex::AutoLock lock(s_IndexLock);
     if (s_Index == nullptr)
         return 0;
-    dynamic_array<const IDSet*> sets(kMemTempAlloc);
+    dynamic_array<Entry> entries(kMemTempAlloc);
     for (int classID = 0; classID < kLargestRegisteredClassIDBound; ++classID)
-        if (classID != ClassID::MonoBehaviour && !s_Index->byClass[classID].empty() &&
+    {
+        const ObjectsByID* ofClass = s_Index->byClass[classID];
+        if (classID != ClassID::MonoBehaviour && ofClass != nullptr &&
             IsDerivedFromClassID(classID, ClassID::MonoBehaviour))
-            sets.push_back(&s_Index->byClass[classID]);
+            Append(*ofClass, entries);
+    }
     for (const auto& entry : s_Index->byWrapperClass)
         if (accepts(entry.first, data))
-            sets.push_back(&entry.second);
-    return AppendAscending(sets, *instanceIDs);
+            Append(*entry.second, entries);
+    SortByID(entries);
+    for (const Entry& entry : entries)
+        instanceIDs->push_back(entry.id);
+    return int(entries.size());
 }
 
 size_t GetObjectClassIndexSize()
 {
     Mutex::AutoLock lock(s_IndexLock);
-    return s_Index != nullptr ? s_Index->filed.size() : 0;
+    return s_Index != nullptr ? s_Index->count : 0;
 }

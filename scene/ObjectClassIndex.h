@@ -10,9 +10,8 @@ class Object;
 // then visits the objects of that class only, not every object of the map.
 //
 // The map's insertions and erasures, a change of an object's class bits and
-// a change of its wrapper keep the index up (Object.cpp). The index records
-// what it filed each object under, so an object leaves the index by the keys
-// it entered with, whatever it carries by then. A lock of its own guards it:
+// a change of its wrapper keep the index up (Object.cpp); each is told what
+// the object was filed under before. A lock of its own guards it:
 // its changes come from whichever thread changes the map or a wrapper, and
 // its collections may run on any thread.
 
@@ -21,15 +20,16 @@ class Object;
 void CreateObjectClassIndex();
 void DestroyObjectClassIndex();
 
-// The object has just become the map's object for its instance ID (it
-// replaces whatever the index held for that ID).
-void IndexObjectAdded(Object& object);
-// The map has just erased the object's instance ID (the index forgets
-// whatever it holds under that ID, as the map does).
-void IndexObjectRemoved(Object& object);
-// The object's class bits or managed wrapper may have changed: while the
-// index holds it, it is filed again under what it carries now.
-void IndexObjectChanged(Object& object);
+// The object has just become the map's object for its instance ID, in the
+// place of the displaced object when the map held another one under it.
+void IndexObjectAdded(Object& object, Object* displaced);
+// The map has just erased the instance ID of the object it held under it.
+void IndexObjectRemoved(Object& held);
+// The object's class bits or its managed wrapper have just changed: while
+// the index holds the object, it is filed again under what it carries now.
+void IndexObjectClassChanged(Object& object, int oldClassID);
+// The wrapper change is told with the class of the old wrapper (none without one).
+void IndexObjectWrapperChanged(Object& object, ScriptingClassPtr oldWrapperClass);
 
 // Appends the instance IDs and objects of every indexed object whose class
 // derives from the base class, ascending by instance ID. Answers the number
