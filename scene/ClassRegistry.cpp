@@ -1,4 +1,5 @@
 #include "scene/ClassRegistry.h"
+#include "scene/ObjectClassIndex.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/LabelledAllocator.h"
 #include "core/memory/MemoryManager.h"
@@ -350,6 +351,9 @@ Object* ProduceObject(int classID, int instanceID, MemLabelIdentifier label, Obj
 
 namespace
 {
+// An unsorted collection walks the map (and gives the map's order); a sorted
+// one, or a count, takes the objects of the class from the class index, which
+// keeps them by instance ID.
 template<class Output, class Take>
 int CollectFromInstanceIDMap(int baseClassID, Output* output, Take take)
 {
@@ -363,38 +367,47 @@ int CollectFromInstanceIDMap(int baseClassID, Output* output, Take take)
     });
     return found;
 }
-} // namespace
 
-namespace
-{
 template<class Output>
-void SortObjectsByInstanceID(Output& objects)
+int CollectObjectsFromIndex(int baseClassID, Output* objects, bool sortByInstanceID)
 {
-    std::sort(objects.begin(), objects.end(),
-              [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    if (objects == nullptr)
+        return CollectIndexedObjectsOfClass(baseClassID, nullptr, nullptr);
+    if (!sortByInstanceID)
+        return CollectFromInstanceIDMap(baseClassID, objects, [](Object* o) { return o; });
+    const bool wasEmpty = objects->empty();
+    dynamic_array<Object*> found(kMemTempAlloc);
+    const int count = CollectIndexedObjectsOfClass(baseClassID, nullptr, &found);
+    for (Object* object : found)
+        objects->push_back(object);
+    // What the output held before is sorted in with them.
+    if (!wasEmpty && count > 0)
+        std::sort(objects->begin(), objects->end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    return count;
 }
 } // namespace
 
 int CollectObjectsOfClass(int baseClassID, dynamic_array<Object*>* objects, bool sortByInstanceID)
 {
-    const int found = CollectFromInstanceIDMap(baseClassID, objects, [](Object* o) { return o; });
-    if (objects != nullptr && sortByInstanceID && found > 0)
-        SortObjectsByInstanceID(*objects);
-    return found;
+    return CollectObjectsFromIndex(baseClassID, objects, sortByInstanceID);
 }
 
 int CollectObjectsOfClassVector(int baseClassID, std::vector<Object*>* objects, bool sortByInstanceID)
 {
-    const int found = CollectFromInstanceIDMap(baseClassID, objects, [](Object* o) { return o; });
-    if (objects != nullptr && sortByInstanceID && found > 0)
-        SortObjectsByInstanceID(*objects);
-    return found;
+    return CollectObjectsFromIndex(baseClassID, objects, sortByInstanceID);
 }
 
 int CollectInstanceIDsOfClass(int baseClassID, dynamic_array<int>* instanceIDs, bool sortByInstanceID)
 {
-    const int found = CollectFromInstanceIDMap(baseClassID, instanceIDs, [](Object* o) { return o->GetInstanceID(); });
-    if (instanceIDs != nullptr && sortByInstanceID && found > 0)
+    if (instanceIDs == nullptr)
+        return CollectIndexedObjectsOfClass(baseClassID, nullptr, nullptr);
+    if (!sortByInstanceID)
+        return CollectFromInstanceIDMap(baseClassID, instanceIDs, [](Object* o) { return o->GetInstanceID(); });
+    const bool wasEmpty = instanceIDs->empty();
+    const int count = CollectIndexedObjectsOfClass(baseClassID, instanceIDs, nullptr);
+    // What the output held before is sorted in with them.
+    if (!wasEmpty && count > 0)
         std::sort(instanceIDs->begin(), instanceIDs->end());
-    return found;
+    return count;
 }

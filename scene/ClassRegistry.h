@@ -87,10 +87,11 @@ void ListDerivedClasses(int baseClassID, std::vector<int>& classIDs, bool onlyCo
 // The object is constructed only: callers reset and load it themselves.
 Object* ProduceObject(int classID, int instanceID, MemLabelIdentifier label, ObjectCreationMode mode);
 
-// Walk the instance-ID map and take every object whose class derives from the
+// Take every object of the instance-ID map whose class derives from the
 // base. With an output they append (sorted by instance ID ascending when asked
-// and something was found); without one they only count. They answer the
-// number found.
+// and something was found, else in the map's order); without one they only
+// count. They answer the number found. Sorted collections and counts visit
+// the objects of the class only (the class index), unsorted ones the map.
 int CollectObjectsOfClass(int baseClassID, dynamic_array<Object*>* objects, bool sortByInstanceID);
 int CollectObjectsOfClassVector(int baseClassID, std::vector<Object*>* objects, bool sortByInstanceID);
 int CollectInstanceIDsOfClass(int baseClassID, dynamic_array<int>* instanceIDs, bool sortByInstanceID);

@@ -2,6 +2,7 @@
 #include "core/memory/MemoryPool.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include "scene/ClassRegistry.h"
+#include "scene/ObjectClassIndex.h"
 #include "scene/ObjectRegistry.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
@@ -90,7 +91,13 @@ void Object::SetPersistentFlag(bool persistent)
 
 void Object::SetClassIDBits(int classID)
 {
-    m_Bits = (m_Bits & ~uint32_t(kClassIDWordMask)) | ((uint32_t(classID) << kClassIDShift) & kClassIDWordMask);
+    const uint32_t bits = (m_Bits & ~uint32_t(kClassIDWordMask)) | ((uint32_t(classID) << kClassIDShift) & kClassIDWordMask);
+    if (bits == m_Bits)
+        return;
+    const int oldClassID = GetClassIDFromBits();
+    m_Bits = bits;
+    // An object of the map is filed again under its new class.
+    IndexObjectClassChanged(*this, oldClassID);
 }
 
 const char* Object::GetClassName() const
@@ -133,10 +140,16 @@ void Object::InsertIntoIDMapNoLock()
         m_InstanceID == kInstanceIDMapDeletedKey)
         return;
     std::pair<InstanceIDToObjectMap::iterator, bool> inserted = map->insert(std::make_pair(m_InstanceID, this));
-    if (!inserted.second && inserted.first->second != this)
+    if (inserted.second)
     {
+        IndexObjectAdded(*this, nullptr);
+    }
+    else if (inserted.first->second != this)
+    {
+        Object* displaced = inserted.first->second;
         inserted.first->second = this;
         NoteInstanceIDMapChange();
+        IndexObjectAdded(*this, displaced);
     }
 }
 
@@ -165,8 +178,15 @@ void Object::ReleaseInstanceBeforeDelete()
     InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
     if (map != nullptr && m_InstanceID != 0 && m_InstanceID != kInstanceIDMapEmptyKey &&
         m_InstanceID != kInstanceIDMapDeletedKey)
-        if (map->erase(m_InstanceID) != 0)
+    {
+        // The map lets go of the ID whichever object it holds under it.
+        Object* held = FindObjectInInstanceIDMap(m_InstanceID);
+        if (held != nullptr && map->erase(m_InstanceID) != 0)
+        {
             NoteInstanceIDMapChange();
+            IndexObjectRemoved(*held);
+        }
+    }
 
     ReleaseBeforeDelete();
     m_InstanceID = 0;
@@ -180,10 +200,15 @@ void Object::ReleaseInstanceBeforeDelete()
 
 ScriptingGCHandle Object::AttachManagedWrapper(ScriptingObjectPtr wrapper)
 {
+    // A behaviour of the map is filed under its wrapper's class (read while
+    // the old wrapper is still held).
+    const ScriptingClassPtr oldWrapperClass =
+        m_ManagedWrapper != nullptr ? ScriptingObjectGetClass(m_ManagedWrapper) : nullptr;
     if (wrapper != nullptr)
     {
         m_ManagedHandle = ScriptingGCHandleNew(wrapper);
         m_ManagedWrapper = wrapper;
+        IndexObjectWrapperChanged(*this, oldWrapperClass);
         return m_ManagedHandle;
     }
     if (m_ManagedWrapper != nullptr)
@@ -192,6 +217,7 @@ ScriptingGCHandle Object::AttachManagedWrapper(ScriptingObjectPtr wrapper)
         ScriptingGCHandleFree(m_ManagedHandle);
         m_ManagedHandle = 0;
         m_ManagedWrapper = nullptr;
+        IndexObjectWrapperChanged(*this, oldWrapperClass);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/utility/InitializeAndCleanup.h"
 #include "scene/ClassRegistry.h"
 #include "scene/Object.h"
+#include "scene/ObjectClassIndex.h"
 #include "scene/PPtr.h"
 #include "scripting/ScriptingObjectModel.h"
 #include "serialize/PersistentManager.h"
@@ -132,6 +133,7 @@ void InitializeObjectRegistry(void*)
     *s_RunTimeInstanceIDCounter = kRunTimeInstanceIDStart;
     CreateClassRegistryContainers();
     s_InstanceIDToObject = QuarnNew<InstanceIDToObjectMap>(kMemBaseObject, size_t(kInstanceIDMapInitialBuckets));
+    CreateObjectClassIndex();
     NoteInstanceIDMapChange();
 }
 
@@ -139,6 +141,7 @@ void CleanupObjectRegistry(void*)
 {
     QuarnDelete(s_InstanceIDToObject, kMemBaseObject);
     s_InstanceIDToObject = nullptr;
+    DestroyObjectClassIndex();
     NoteInstanceIDMapChange();
     DestroyClassRegistryContainers();
     QUARN_FREE(kMemBaseObject, s_RunTimeInstanceIDCounter);

@@ -5,6 +5,7 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/ManagerContext.h"
+#include "scene/ObjectClassIndex.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/PPtr.h"
 #include "scene/Transform.h"
@@ -238,8 +239,18 @@ ScriptingArrayPtr FindObjectsOfTypeAll(ScriptingObjectPtr type, int mode)
         return nullptr;
     }
     dynamic_array<int> ids(kMemTempAlloc);
-    // In the order of their instance IDs (the collection sorts them).
-    CollectInstanceIDsOfClass(classID, &ids, true);
+    // In the order of their instance IDs (the collections sort them). A
+    // behaviour is found through its wrapper only (none is made for it
+    // here), so a look-up by script class visits the behaviours whose wrapper
+    // is of the class, not every behaviour.
+    if (classID == ClassID::MonoBehaviour)
+        CollectIndexedBehaviours(
+            [](ScriptingClassPtr wrapperClass, void* data) {
+                return IsOrDerivesFrom(wrapperClass, static_cast<ScriptingClassPtr>(data));
+            },
+            klass, &ids);
+    else
+        CollectInstanceIDsOfClass(classID, &ids, true);
     dynamic_array<ScriptingObjectPtr> kept(kMemTempAlloc);
     for (int id : ids)
     {

@@ -9,6 +9,7 @@
 #include "scripting/ScriptMethodCalls.h"
 #include "scripting/ScriptingObjectServices.h"
 #include "scripting/ScriptingObjectWrapper.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +46,14 @@ struct Marked : QE::MonoBehaviour
     void Ping() { Record(NameOf(this) + ":marked"); }
 };
 
+// A script class derived from another, and one no object carries.
+struct LateReceiver : Receiver
+{
+};
+struct Absent : QE::MonoBehaviour
+{
+};
+
 MRT_INTERFACE(IMarker, "Game.dll", "MessageTests", "IMarker") {}
 MRT_CLASS(Receiver, QE::MonoBehaviour, "Game.dll", "MessageTests", "Receiver")
 {
@@ -60,6 +69,8 @@ MRT_CLASS(Marked, QE::MonoBehaviour, "Game.dll", "MessageTests", "Marked")
     c.Implements<IMarker>();
     c.Method<&Marked::Ping>("Ping");
 }
+MRT_CLASS(LateReceiver, Receiver, "Game.dll", "MessageTests", "LateReceiver") {}
+MRT_CLASS(Absent, QE::MonoBehaviour, "Game.dll", "MessageTests", "Absent") {}
 } // namespace messages
 
 namespace
@@ -228,6 +239,76 @@ TEST_F(ScriptMessageTest, FindObjectsAndComponentsByManagedType)
     query.singleResult = true;
     EXPECT_EQ(FindComponentsForScripting(query), ReceiverOf(*m_Root).GetInstance());
     DestroyNow(*m_Root);
+}
+
+namespace
+{
+// The instance IDs of what a look-up by the class finds, in its order.
+std::vector<int> FoundIDs(mrt::Class* klass, int mode)
+{
+    ScriptingArrayPtr found = FindObjectsOfTypeAll(ScriptingClassGetTypeObject(klass), mode);
+    std::vector<int> ids;
+    if (found == nullptr)
+        return {-999};
+    for (size_t i = 0; i < ScriptingArrayGetLength(found); ++i)
+        ids.push_back(ScriptingObjectGetInstanceID(ScriptingArrayGetRef(found, int(i))));
+    return ids;
+}
+
+int IDOf(MonoBehaviour* behaviour) { return behaviour != nullptr ? behaviour->GetInstanceID() : 0; }
+} // namespace
+
+TEST_F(ScriptMessageTest, FindObjectsByScriptClassFollowTheLiveBehaviours)
+{
+    BuildHierarchy();
+    const int root = IDOf(&ReceiverOf(*m_Root));
+    const int child = IDOf(&ReceiverOf(*m_Child));
+    const int grandchild = IDOf(&ReceiverOf(*m_Grandchild));
+    const int marked = IDOf(static_cast<MonoBehaviour*>(AddScript(*m_Child, mrt::GetClass<messages::Marked>())));
+    Quarn::GameObject& late = NewGameObject("Late");
+    const int lateReceiver = IDOf(static_cast<MonoBehaviour*>(AddScript(late, mrt::GetClass<messages::LateReceiver>())));
+    ASSERT_NE(marked, 0);
+    ASSERT_NE(lateReceiver, 0);
+    m_Grandchild->SetActive(false);
+    RunFrame();
+
+    auto sorted = [](std::vector<int> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    struct Case
+    {
+        const char* name;
+        mrt::Class* klass;
+        int mode;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"a class and its subclass, active only", mrt::GetClass<messages::Receiver>(), 1,
+         sorted({root, child, lateReceiver})},
+        {"a class and its subclass, inactive too", mrt::GetClass<messages::Receiver>(), 2,
+         sorted({root, child, grandchild, lateReceiver})},
+        {"the subclass alone", mrt::GetClass<messages::LateReceiver>(), 1, {lateReceiver}},
+        {"another class", mrt::GetClass<messages::Marked>(), 1, {marked}},
+        {"a class with no live object", mrt::GetClass<messages::Absent>(), 2, {}},
+        {"every script behaviour", mrt::GetClass<QE::MonoBehaviour>(), 2,
+         sorted({root, child, grandchild, marked, lateReceiver})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FoundIDs(c.klass, c.mode), c.expected) << c.name;
+
+    // Found again after destruction: the destroyed behaviours are gone.
+    DestroyNow(late);
+    EXPECT_EQ(FoundIDs(mrt::GetClass<messages::LateReceiver>(), 2), std::vector<int>{});
+    EXPECT_EQ(FoundIDs(mrt::GetClass<messages::Receiver>(), 2), sorted({root, child, grandchild}));
+    DestroyNow(*m_Child);
+    EXPECT_EQ(FoundIDs(mrt::GetClass<messages::Marked>(), 2), std::vector<int>{});
+    EXPECT_EQ(FoundIDs(mrt::GetClass<messages::Receiver>(), 2), std::vector<int>{root});
+    // A behaviour added later is found.
+    const int again = IDOf(static_cast<MonoBehaviour*>(AddScript(*m_Root, mrt::GetClass<messages::Marked>())));
+    EXPECT_EQ(FoundIDs(mrt::GetClass<messages::Marked>(), 2), std::vector<int>{again});
+    DestroyNow(*m_Root);
+    EXPECT_EQ(FoundIDs(mrt::GetClass<messages::Receiver>(), 2), std::vector<int>{});
 }
 
 TEST_F(ScriptMessageTest, EnabledBindingFollowsTheCurveValue)

@@ -1,0 +1,47 @@
+#pragma once
+#include "core/memory/DynamicArray.h"
+#include "scripting/ScriptingTypes.h"
+
+class Object;
+
+// The objects of the instance-ID map by class: each object under its class ID
+// (its class bits), and the behaviours (class MonoBehaviour) that carry a
+// managed wrapper also under the wrapper's class. A collection of one class
+// then visits the objects of that class only, not every object of the map.
+//
+// The map's insertions and erasures, a change of an object's class bits and
+// a change of its wrapper keep the index up (Object.cpp); each is told what
+// the object was filed under before. A lock of its own guards it:
+// its changes come from whichever thread changes the map or a wrapper, and
+// its collections may run on any thread.
+
+// Made and destroyed with the instance-ID map (the object registry's hooks).
+// Without an index every call below does nothing or finds nothing.
+void CreateObjectClassIndex();
+void DestroyObjectClassIndex();
+
+// The object has just become the map's object for its instance ID, in the
+// place of the displaced object when the map held another one under it.
+void IndexObjectAdded(Object& object, Object* displaced);
+// The map has just erased the instance ID of the object it held under it.
+void IndexObjectRemoved(Object& held);
+// The object's class bits or its managed wrapper have just changed: while
+// the index holds the object, it is filed again under what it carries now.
+void IndexObjectClassChanged(Object& object, int oldClassID);
+// The wrapper change is told with the class of the old wrapper (none without one).
+void IndexObjectWrapperChanged(Object& object, ScriptingClassPtr oldWrapperClass);
+
+// Appends the instance IDs and objects of every indexed object whose class
+// derives from the base class, ascending by instance ID. Answers the number
+// found.
+int CollectIndexedObjectsOfClass(int baseClassID, dynamic_array<int>* instanceIDs, dynamic_array<Object*>* objects);
+
+// The behaviours a look-up by script class can find: every indexed object of
+// class MonoBehaviour whose wrapper's class the test accepts, and every object
+// of a class derived from MonoBehaviour (whose wrappers are made on demand).
+// Appends their instance IDs ascending; answers the number found.
+typedef bool (*WrapperClassTest)(ScriptingClassPtr klass, void* data);
+int CollectIndexedBehaviours(WrapperClassTest accepts, void* data, dynamic_array<int>* instanceIDs);
+
+// The number of objects the index holds (the map's size while they agree).
+size_t GetObjectClassIndexSize();

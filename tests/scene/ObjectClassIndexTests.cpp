@@ -1,0 +1,160 @@
+#include "SceneTestSupport.h"
+#include "core/memory/MemoryMacros.h"
+#include "render/mesh/MeshRenderer.h"
+#include "scene/ObjectClassIndex.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/RectTransform.h"
+#include "scene/Transform.h"
+#include "scripting/MonoBehaviour.h"
+#include <algorithm>
+#include <vector>
+
+using namespace scenetest;
+
+namespace
+{
+class ObjectClassIndexTest : public SceneTest
+{
+};
+
+// The classes whose collections are compared: the root, bases and leaves.
+const int kComparedClasses[] = {ClassID::Object,    ClassID::Component,     ClassID::Transform,
+                                ClassID::RectTransform, ClassID::Renderer,  ClassID::MeshRenderer,
+                                ClassID::Behaviour, ClassID::MonoBehaviour, ClassID::GameObject};
+
+// What a walk of the map finds of the class, by instance ID.
+std::vector<int> IDsInMap(int baseClassID)
+{
+    std::vector<int> ids;
+    ForEachObjectInInstanceIDMap([&](Object* object) {
+        if (object->IsDerivedFromClassID(baseClassID))
+            ids.push_back(object->GetInstanceID());
+    });
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Every sorted collection and count of the compared classes agrees with a
+// walk of the map, and the index holds as many objects as the map.
+void ExpectIndexAgreesWithMap(const char* step)
+{
+    SCOPED_TRACE(step);
+    EXPECT_EQ(GetObjectClassIndexSize(), GetInstanceIDMapSize());
+    for (int classID : kComparedClasses)
+    {
+        SCOPED_TRACE(ClassNameOfID(classID));
+        const std::vector<int> expected = IDsInMap(classID);
+        dynamic_array<int> ids(kMemDefault);
+        EXPECT_EQ(CollectInstanceIDsOfClass(classID, &ids, true), int(expected.size()));
+        EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), expected);
+        EXPECT_EQ(CollectInstanceIDsOfClass(classID, nullptr, true), int(expected.size()));
+        std::vector<Object*> objects;
+        CollectObjectsOfClassVector(classID, &objects, true);
+        ASSERT_EQ(objects.size(), expected.size());
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            EXPECT_EQ(objects[i]->GetInstanceID(), expected[i]);
+            EXPECT_EQ(FindObjectInInstanceIDMap(expected[i]), objects[i]);
+        }
+    }
+}
+
+// The behaviours the index gives for a wrapper class.
+std::vector<int> BehavioursOfWrapperClass(ScriptingClassPtr klass)
+{
+    dynamic_array<int> ids(kMemDefault);
+    CollectIndexedBehaviours([](ScriptingClassPtr wrapperClass, void* data) { return wrapperClass == data; }, klass,
+                             &ids);
+    return std::vector<int>(ids.begin(), ids.end());
+}
+
+// Stand-ins for two managed classes: the index only tells them apart.
+char s_ClassA;
+char s_ClassB;
+ScriptingClassPtr ClassA() { return reinterpret_cast<ScriptingClassPtr>(&s_ClassA); }
+ScriptingClassPtr ClassB() { return reinterpret_cast<ScriptingClassPtr>(&s_ClassB); }
+} // namespace
+
+TEST_F(ObjectClassIndexTest, StaysWithTheMapThroughCreationDestructionAndChangesOfClass)
+{
+    ExpectIndexAgreesWithMap("empty");
+
+    Transform* fileTransform = Produce<Transform>(20);
+    Transform* runTime = Produce<Transform>();
+    Produce<UI::RectTransform>(6);
+    MeshRenderer* renderer = Produce<MeshRenderer>();
+    Produce<Transform>(30, kCreateObjectFromNonMainThread); // made, not registered
+    ExpectIndexAgreesWithMap("created");
+
+    Destroy(runTime);
+    Destroy(renderer);
+    ExpectIndexAgreesWithMap("destroyed");
+
+    // Another object takes a registered ID: the ID now finds it, of its class.
+    MeshRenderer* takesID = Produce<MeshRenderer>(20);
+    ASSERT_EQ(FindObjectInInstanceIDMap(20), takesID);
+    ExpectIndexAgreesWithMap("ID taken by another class");
+    // Destroying the displaced object erases the ID from the map, whatever
+    // object it held by then.
+    Destroy(fileTransform);
+    ASSERT_EQ(FindObjectInInstanceIDMap(20), nullptr);
+    ExpectIndexAgreesWithMap("displaced object destroyed");
+    Destroy(takesID);
+    ExpectIndexAgreesWithMap("displacing object destroyed");
+
+    // Registered before its class bits are written: filed under Object, then
+    // under its class once they are.
+    Transform* late = QuarnNew<Transform>(kMemBaseObject, kMemBaseObject, kCreateObjectDefault);
+    Track(late);
+    late->SetInstanceID(44);
+    late->InsertIntoIDMap();
+    ASSERT_EQ(late->GetClassIDFromBits(), ClassID::Object);
+    ExpectIndexAgreesWithMap("registered without class bits");
+    late->WriteClassIDBits();
+    ExpectIndexAgreesWithMap("class bits written");
+    Destroy(late);
+    ExpectIndexAgreesWithMap("destroyed again");
+}
+
+TEST_F(ObjectClassIndexTest, FilesBehavioursUnderTheClassOfTheirWrapper)
+{
+    MonoBehaviour* first = Produce<MonoBehaviour>();
+    MonoBehaviour* second = Produce<MonoBehaviour>(12);
+    Transform* transform = Produce<Transform>();
+    EXPECT_TRUE(BehavioursOfWrapperClass(ClassA()).empty());
+
+    FakeWrapper firstWrapper;
+    firstWrapper.klass = ClassA();
+    first->AttachManagedWrapper(firstWrapper.AsScriptingObject());
+    FakeWrapper secondWrapper;
+    secondWrapper.klass = ClassA();
+    second->AttachManagedWrapper(secondWrapper.AsScriptingObject());
+    // Only behaviours are filed by wrapper.
+    FakeWrapper transformWrapper;
+    transformWrapper.klass = ClassA();
+    transform->AttachManagedWrapper(transformWrapper.AsScriptingObject());
+    EXPECT_EQ(BehavioursOfWrapperClass(ClassA()), (std::vector<int>{first->GetInstanceID(), 12}));
+    EXPECT_TRUE(BehavioursOfWrapperClass(ClassB()).empty());
+
+    // A new wrapper of another class moves the behaviour.
+    first->AttachManagedWrapper(nullptr);
+    EXPECT_EQ(BehavioursOfWrapperClass(ClassA()), (std::vector<int>{12}));
+    FakeWrapper otherWrapper;
+    otherWrapper.klass = ClassB();
+    first->AttachManagedWrapper(otherWrapper.AsScriptingObject());
+    EXPECT_EQ(BehavioursOfWrapperClass(ClassA()), (std::vector<int>{12}));
+    EXPECT_EQ(BehavioursOfWrapperClass(ClassB()), (std::vector<int>{first->GetInstanceID()}));
+
+    // Both classes accepted: one list in instance-ID order.
+    dynamic_array<int> both(kMemDefault);
+    EXPECT_EQ(CollectIndexedBehaviours([](ScriptingClassPtr, void*) { return true; }, nullptr, &both), 2);
+    EXPECT_EQ(std::vector<int>(both.begin(), both.end()), (std::vector<int>{first->GetInstanceID(), 12}));
+    ExpectIndexAgreesWithMap("wrapped");
+
+    Destroy(second);
+    EXPECT_TRUE(BehavioursOfWrapperClass(ClassA()).empty());
+    Destroy(first);
+    EXPECT_TRUE(BehavioursOfWrapperClass(ClassB()).empty());
+    Destroy(transform);
+    ExpectIndexAgreesWithMap("destroyed");
+}
