@@ -260,9 +260,22 @@ std::string PersistentManager::ShownFieldBeingRead(const SerializedFileReader* r
     for (const char* part : {".m_PathID", ".m_FileID"})
         if (path.size() > std::strlen(part) && path.compare(path.size() - std::strlen(part), std::string::npos, part) == 0)
             path.resize(path.size() - std::strlen(part));
-    const bool nested = path.size() > name.size() && path[path.size() - name.size() - 1] == '.' &&
-                        path.compare(path.size() - name.size(), std::string::npos, name) == 0;
-    if (!nested)
+    // The field the reader names is the path's last part, or the list that
+    // holds it (a list of references, a list of pairs named as the list).
+    const auto endsWithField = [&name](const std::string& tail) {
+        return tail == name || (tail.size() > name.size() && tail[tail.size() - name.size() - 1] == '.' &&
+                                tail.compare(tail.size() - name.size(), std::string::npos, name) == 0);
+    };
+    bool named = path != name && endsWithField(path);
+    if (!named)
+    {
+        const size_t list = path.rfind(".Array[");
+        const size_t after = list == std::string::npos ? std::string::npos : path.find(']', list);
+        named = after != std::string::npos &&
+                (after + 1 == path.size() || path.find('.', after + 2) == std::string::npos) &&
+                endsWithField(path.substr(0, list));
+    }
+    if (!named)
         return std::string();
     return sizes.empty() ? path : path + " (read after " + sizes + ")";
 }

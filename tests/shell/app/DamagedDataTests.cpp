@@ -437,6 +437,19 @@ TEST_F(DamagedData, StoredValuesTheEngineCannotUseAreNamedAndTheRunEndsWithStatu
     EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
 }
 
+namespace
+{
+// The stored count at a place of a file's bytes (a game object's components
+// lead its data).
+int32_t StoredCount(const std::string& bytes, size_t at)
+{
+    int32_t count = 0;
+    if (at + 4 <= bytes.size())
+        std::memcpy(&count, bytes.data() + at, 4);
+    return count;
+}
+}
+
 // Damaged references, each found through the dump's listing of the fields
 // (not by offset, so it follows the content) and changed as one byte of the
 // damage campaign changed it: a script component's script reference that
@@ -477,7 +490,7 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
              return pathID != 0;
          }},
         {"a component reference past the externals", "level0",
-         [](const std::map<int64_t, DumpedObject>& objects, const std::string&, size_t& at, int32_t& fileID, int64_t& pathID,
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string& bytes, size_t& at, int32_t& fileID, int64_t& pathID,
             std::string& named) {
              // A game object's components: the count (4), then the first's
              // class (4) and reference.
@@ -488,11 +501,13 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
              fileID = 9;
              pathID = -1;
              named = "has a reference in object " + std::to_string(slope) +
-                     ", field m_Component, to the file ID 9, past its 3 external files: it reads as null";
+                     ", field m_Component.Array[0].second (read after m_Component.Array = " +
+                     std::to_string(StoredCount(bytes, objects.at(slope).start)) +
+                     "), to the file ID 9, past its 3 external files: it reads as null";
              return true;
          }},
         {"a component reference to a missing object", "mainData",
-         [](const std::map<int64_t, DumpedObject>& objects, const std::string&, size_t& at, int32_t& fileID, int64_t& pathID,
+         [](const std::map<int64_t, DumpedObject>& objects, const std::string& bytes, size_t& at, int32_t& fileID, int64_t& pathID,
             std::string& named) {
              const int64_t mover = FindNamed(objects, 1, "Intro Mover");
              if (mover == 0)
@@ -500,7 +515,10 @@ TEST_F(DamagedData, AReferenceThatTheFileCannotSatisfyReadsAsNullAndIsNamed)
              at = objects.at(mover).start + 8;
              fileID = 0;
              pathID = 248;
-             named = "has a reference in object " + std::to_string(mover) + ", field m_Component, to object 248, which is not there: it reads as null";
+             named = "has a reference in object " + std::to_string(mover) +
+                     ", field m_Component.Array[0].second (read after m_Component.Array = " +
+                     std::to_string(StoredCount(bytes, objects.at(mover).start)) +
+                     "), to object 248, which is not there: it reads as null";
              return objects.count(pathID) == 0;
          }},
         {"a script field's reference to a missing object", "mainData",
@@ -1380,16 +1398,14 @@ protected:
             EXPECT_EQ(runs[i].status, 3) << runs[i].output;
             EXPECT_EQ(last.rfind("quarn-player: the run's data is damaged: ", 0), 0u) << runs[i].output;
             // A field inside a list or a nested object is named with its
-            // whole path and the counts read before it; the cases name it
-            // by its own name.
+            // whole path and the counts read before it (which the data
+            // sets; the cases leave them out).
             std::string shown = last;
-            const std::string field = cases[i].field;
-            const std::string whole = ", field " + field + " (read after ";
-            if (const size_t at = shown.find(whole); at != std::string::npos && field.find('.') != std::string::npos)
+            if (const size_t at = shown.find(" (read after "); at != std::string::npos)
             {
-                const size_t end = shown.find("), ", at + whole.size());
+                const size_t end = shown.find("), ", at);
                 ASSERT_NE(end, std::string::npos) << last;
-                shown.replace(at, end + 1 - at, ", field " + field.substr(field.rfind('.') + 1));
+                shown.erase(at, end + 1 - at);
             }
             EXPECT_NE(shown.find(cases[i].named), std::string::npos) << cases[i].named << "\n" << runs[i].output;
             EXPECT_EQ(last.find(" reports in all)"), std::string::npos) << "named once\n" << runs[i].output;
@@ -1450,7 +1466,7 @@ TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateve
         {"mainData", "AudioManager", "m_VirtualVoiceCount", 0, I32(INT32_MAX), ", field m_VirtualVoiceCount, the value "},
         {"mainData", "AudioManager", "m_RealVoiceCount", 0, I32(INT32_MAX), ", field m_RealVoiceCount, the value "},
         {"mainData", "QualitySettings", "m_QualitySettings.Array[2].anisotropicTextures", 0, I32(INT32_MAX),
-         ", field anisotropicTextures, the value 2147483647, which is none of its values 0 to 2: it reads as 0"},
+         ", field m_QualitySettings.Array[2].anisotropicTextures, the value 2147483647, which is none of its values 0 to 2: it reads as 0"},
         {"level0", "AudioSource", "m_Pitch", 0, F32(1e30f), ", field m_Pitch, the value 1e+30, "},
         {"sharedassets1.assets", "AudioSource", "m_Pitch", 0, F32(nan), ", field m_Pitch, the value nan, "},
         {"level0", "AudioSource", "DopplerLevel", 0, F32(-1e8f), ", field DopplerLevel, the value -1e+08, "},
@@ -1497,7 +1513,7 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
         // An item group's default item past its items; a slope template's
         // largest step count below its smallest.
         {"level0", "MonoBehaviour", "Groups.Array[1].DefaultIndex", 110, I32(INT32_MAX),
-         ", field DefaultIndex, the value 2147483647, past any number a script is written for (1e+06): it reads as its default"},
+         ", field Groups.Array[1].DefaultIndex, the value 2147483647, past any number a script is written for (1e+06): it reads as its default"},
         {"level0", "MonoBehaviour", "Groups.Array[1].DefaultIndex", 110, I32(7),
          ", field Groups.Array[1].DefaultIndex, the value 7, which is none of its values -1 to "},
         // Past the bound the game states for its stored numbers, and bools
@@ -1629,7 +1645,7 @@ TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEnd
         // An element of a list each of whose elements is used: a world's
         // slope templates, which the world hands to its slope.
         {"sharedassets1.assets", "MonoBehaviour", "Slope0Templates.Array[3].m_PathID", 1631, I64(0),
-         "the file 'sharedassets1.assets' has in object 1631, field Slope0Templates, no object, where its script needs "
+         "the file 'sharedassets1.assets' has in object 1631, field Slope0Templates.Array[3], no object, where its script needs "
          "one: it reads as null"},
         // The mission manager's goal panel and progress effect, and the game
         // controller's second pulse button, whose panel the title shows
