@@ -47,17 +47,6 @@ bool IsUUIDText(const std::string& text)
     uuid_t id;
     return text.size() == 36 && uuid_parse(text.c_str(), id) == 0;
 }
-
-// The identifier in the form this device writes it (upper case); the text
-// must be UUID text.
-std::string OwnForm(const std::string& text)
-{
-    uuid_t id;
-    uuid_parse(text.c_str(), id);
-    char own[37];
-    uuid_unparse_upper(id, own);
-    return own;
-}
 }
 
 Device::Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center,
@@ -128,22 +117,7 @@ const std::string& Device::IdentifierForVendor()
             stored.pop_back();
         if (IsUUIDText(stored))
         {
-            // UUID text reads in either case, and this device writes upper
-            // case: an identifier in another case is the same identifier,
-            // in a file this device did not write so. Read as its own, the
-            // saves named after it are found; the file is named and written
-            // again in its own form.
-            m_VendorIdentifier = OwnForm(stored);
-            if (m_VendorIdentifier != stored)
-            {
-                const std::string found = "holds its identifier in another case (" + ShownText(stored) + ")";
-                SystemLog("Vendor identifier file %s %s; reading it as %s", ShownPath(m_VendorIdentifierPath).c_str(),
-                          found.c_str(), m_VendorIdentifier.c_str());
-                NoteHomeFileDamaged(m_VendorIdentifierPath,
-                                    found + ": it is read as " + m_VendorIdentifier + " and written again");
-                m_VendorIdentifierUnwritten = true;
-                KeepVendorIdentifier();
-            }
+            m_VendorIdentifier = stored;
             return m_VendorIdentifier;
         }
         // This device writes an identifier and a line end, nothing else: a

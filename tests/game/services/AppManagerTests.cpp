@@ -4,12 +4,10 @@
 #include "ServicesTestSupport.h"
 #include "game/services/AppManager.h"
 #include "game/SaturatingSum.h"
-#include "platform/ios/DamagedHomeFiles.h"
 #include "platform/ios/Host.h"
 #include "core/log/LogOutput.h"
 #include "serialize/DataFaults.h"
 #include "tests/support/TestHost.h"
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -522,45 +520,6 @@ TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
         for (const auto& [path, bytes] : damaged)
             EXPECT_EQ(GetFile(path + ".damaged"), bytes) << "the damaged bytes stay: " << path;
     }
-}
-
-// A vendor identifier file written again in lower case holds the same
-// identifier: the store named after the identifier this device wrote (upper
-// case) is found and loads, and the file is named as damage of the home.
-TEST_F(AppManagerTest, TheStoreOfAVendorIdentifierInAnotherCaseIsFound)
-{
-    TempFolder home;
-    std::string error;
-    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(home), &error), nullptr) << error;
-    struct HostStop
-    {
-        ~HostStop() { ios::Host::Shutdown(); }
-    } stop;
-    const std::string id = U(DeviceIdentity::GetDeviceId());
-    ASSERT_EQ(id.size(), 36u);
-    std::string lower = id;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    ASSERT_NE(lower, id);
-    ios::Host::Shutdown();
-    PutFile(home / "home/Library/.vendor-identifier", lower + "\n");
-    ios::ResetDamagedHomeFiles();
-    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(home), &error), nullptr) << error;
-    EXPECT_EQ(U(DeviceIdentity::GetDeviceId()), id);
-    ASSERT_EQ(ios::GetDamagedHomeFiles().size(), 1u);
-    EXPECT_EQ(ios::GetDamagedHomeFiles()[0].path, home / "home/Library/.vendor-identifier");
-
-    auto* store = NewComponent<LocalFileStore>("Files");
-    store->set_LocalPath(S(m_Folder / "local"));
-    PutFile(m_Folder / ("local/" + id + ".sav"), FileBytes(id, 20));
-    AppManager::StaticConstructor();
-    scenetest::ClearLog();
-    AppManager::LoadAll();
-    SaveData* main = AppManager::get_MainStore();
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(U(main->Name), id);
-    EXPECT_EQ(main->Coins, 20) << "the saves named after the identifier are found";
-    ios::ResetDamagedHomeFiles();
 }
 
 // A refused copy that cannot be set aside (something already stands at its
