@@ -6,6 +6,7 @@
 #include "platform/ios/NotificationCenter.h"
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/UnsavedCopies.h"
+#include <cstring>
 #include <cctype>
 #include <cstdlib>
 #include <uuid/uuid.h>
@@ -113,16 +114,51 @@ const std::string& Device::IdentifierForVendor()
     bool keep = true;
     if (outcome == FileReadOutcome::Read)
     {
-        while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
-            stored.pop_back();
-        if (IsUUIDText(stored))
+        // The device's own form: the identifier and one line end (or none,
+        // or one of another system, as a file written by hand).
+        std::string identifier = stored;
+        for (const char* end : {"\r\n", "\n"})
+            if (identifier.size() > std::strlen(end) &&
+                identifier.compare(identifier.size() - std::strlen(end), std::string::npos, end) == 0)
+            {
+                identifier.resize(identifier.size() - std::strlen(end));
+                break;
+            }
+        if (IsUUIDText(identifier))
         {
-            m_VendorIdentifier = stored;
+            m_VendorIdentifier = identifier;
+            return m_VendorIdentifier;
+        }
+        // An identifier among bytes this device never writes (spaces, line
+        // ends, a byte-order mark, NULs, braces) is still the identifier the
+        // saves are named after: it is read, named once and written again
+        // in the device's form, so that no save is left behind.
+        std::string within;
+        for (size_t i = 0; i < stored.size(); ++i)
+        {
+            const unsigned char c = static_cast<unsigned char>(stored[i]);
+            if (c == 0xEF && stored.compare(i, 3, "\xEF\xBB\xBF") == 0)
+                i += 2;
+            else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0' && c != '{' && c != '}')
+                within.push_back(char(c));
+        }
+        if (IsUUIDText(within))
+        {
+            const std::string found = "holds its identifier among other bytes (" + ShownText(stored) + ")";
+            SystemLog("Vendor identifier file %s %s; reading it as %s", ShownPath(m_VendorIdentifierPath).c_str(),
+                      found.c_str(), within.c_str());
+            NoteHomeFileDamaged(m_VendorIdentifierPath, found + ": it is read as " + within + " and written again");
+            m_VendorIdentifier = within;
+            m_VendorIdentifierUnwritten = true;
+            KeepVendorIdentifier();
             return m_VendorIdentifier;
         }
         // This device writes an identifier and a line end, nothing else: a
         // file that holds anything else is damaged. It is named, and a new
         // identifier replaces it.
+        // Named without its line ends, which are not the damage.
+        while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
+            stored.pop_back();
         const std::string found =
             stored.empty() ? std::string("is empty") : "holds no vendor identifier (" + ShownText(stored) + ")";
         SystemLog("Vendor identifier file %s %s; making a new identifier", ShownPath(m_VendorIdentifierPath).c_str(),

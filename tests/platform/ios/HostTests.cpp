@@ -704,6 +704,16 @@ TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplace
          "holds no vendor identifier (" + kept.substr(0, 20) + "): a new identifier replaces it"},
         {"control bytes", true, std::string("\x01\x02", 2) + kept,
          "holds no vendor identifier (\\x01\\x02" + kept + "): a new identifier replaces it"},
+        // The identifier among bytes this device never writes is still the
+        // one the saves are named after.
+        {"among spaces and braces", true, " {" + kept + "} \n",
+         "holds its identifier among other bytes ( {" + kept + "} \\x0A): it is read as " + kept + " and written again"},
+        {"after a byte-order mark and before a second line end", true, "\xEF\xBB\xBF" + kept + "\n\n",
+         "holds its identifier among other bytes (\\xEF\\xBB\\xBF" + kept + "\\x0A\\x0A): it is read as " + kept +
+             " and written again"},
+        {"with a space inside and a NUL", true, kept.substr(0, 9) + " " + kept.substr(9) + std::string(1, '\0'),
+         "holds its identifier among other bytes (" + kept.substr(0, 9) + " " + kept.substr(9) + "\\x00): it is read as " +
+             kept + " and written again"},
     };
     std::vector<std::string> lines;
     for (const Case& c : cases)
@@ -742,10 +752,14 @@ TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplace
             ASSERT_EQ(damaged.size(), 1u);
             EXPECT_EQ(damaged[0].path, path);
             EXPECT_EQ(damaged[0].what, c.damage);
-            const std::string found = c.damage.substr(0, c.damage.find(": a new identifier"));
+            const bool readsKept = c.damage.find(": it is read as ") != std::string::npos;
+            const std::string found = c.damage.substr(0, c.damage.find(readsKept ? ": it is read as" : ": a new identifier"));
             EXPECT_EQ(said, std::vector<std::string>{"Vendor identifier file " + path + " " + found +
-                                                     "; making a new identifier"});
-            EXPECT_NE(id, kept);
+                                                     (readsKept ? "; reading it as " + kept : "; making a new identifier")});
+            if (readsKept)
+                EXPECT_EQ(id, kept);
+            else
+                EXPECT_NE(id, kept);
         }
         // The identifier is kept as this device writes it: the next launch
         // reads it back without a word.
