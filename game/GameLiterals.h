@@ -212,6 +212,12 @@ inline constexpr const char* kStoredNameNotText =
 inline constexpr const char* kStoredPathIsALink = "a symbolic link, not a file";
 // Why a copy refused and not set aside is left alone (then the reason).
 inline constexpr const char* kCopyRefusedInPlace = "the copy there was refused and could not be set aside: ";
+// A damaged copy whose entries were read but whose bytes could not be kept
+// aside: the path, then the reason, then what becomes of it.
+inline constexpr const char* kCopyNotKeptAside = "The damaged save copy ";
+inline constexpr const char* kCopyNotKeptAsideBecause = " could not be kept aside (";
+inline constexpr const char* kCopyWrittenOverWhole =
+    "): the store is written over it whole, with every entry read from it";
 // After the reason a save's own copy was not written: where the progress is.
 inline constexpr const char* kSaveKeptBeside = "; the progress is kept in ";
 // The older copy's name blocked (a folder at "a.sav.previous"): the name

@@ -780,7 +780,7 @@ bool LocalFileStore::PutAside(mrt::String* name, bool keepInPlace, mrt::String**
     Bytes* bytes = nullptr;
     const bool put = keepInPlace ? ReadAll(read, &bytes, &reason) && WriteReplacing(aside, bytes, &reason)
                                  : ios::RenameFile(read, aside, &reason);
-    if (!put)
+    if (!put && !keepInPlace)
     {
         // The copy stays where it is and is passed over from now on, by
         // this store and by the stores that wake after it (see Awake).
@@ -789,6 +789,16 @@ bool LocalFileStore::PutAside(mrt::String* name, bool keepInPlace, mrt::String**
         lastReadPath = nullptr;
         return false;
     }
+    // A copy whose entries were read is passed over by reads and written over
+    // whole without becoming the older copy, kept aside or not: left in
+    // place as refused, it would be read again at the next launch over the
+    // progress this session writes beside it.
+    if (!put)
+    {
+        *error = S(reason);
+        LogFailure({L::kCopyNotKeptAside, ios::ShownPath(read), L::kCopyNotKeptAsideBecause, reason,
+                    L::kCopyWrittenOverWhole});
+    }
     lastReadPath = nullptr;
     if (keepInPlace && !IsKeptAside(read))
     {
@@ -796,6 +806,8 @@ bool LocalFileStore::PutAside(mrt::String* name, bool keepInPlace, mrt::String**
             keptAside = NewList<mrt::String>();
         ListAdd(keptAside, S(read));
     }
+    if (!put)
+        return false;
     *asidePath = S(aside);
     return true;
 }

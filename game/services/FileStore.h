@@ -74,8 +74,11 @@ struct FileStore : QuarnEngine::MonoBehaviour
     // quit or a kill before then finds it again. Until its name is written
     // the store passes it over (the next read returns the next copy), and
     // the next write of its name replaces it without rotating it over the
-    // older copy. A copy that cannot be copied aside stays as one SetAside
-    // cannot move.
+    // older copy. A copy whose bytes cannot be copied aside is treated the
+    // same (false, with the reason, and said once): the store is written
+    // over it whole with every entry read from it, where a copy left as one
+    // SetAside cannot move would be read again at the next launch over the
+    // progress written beside it.
     static bool CallKeepAside(FileStore* store, mrt::String* name, mrt::String** path, mrt::String** asidePath,
                               mrt::String** error);
 };

@@ -1435,7 +1435,8 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
                 const bool moved = FileStore::CallKeepAside(store, file, &path, &aside, &error);
                 NameMendedCount(path != nullptr ? ios::ShownPath(ToUtf8(path)) : Shown(ToUtf8(file)), mended,
                                 moved ? ios::ShownPath(ToUtf8(aside)) : std::string());
-                setAside = setAside || moved;
+                // Passed over by the store from now on, copied aside or not.
+                setAside = setAside || moved || path != nullptr;
                 return finish(loaded, false);
             }
             if (cutAt == SaveSection::None)
@@ -1454,12 +1455,11 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
             if (path != nullptr)
                 cutCopyFile = ios::ShownPath(ToUtf8(path));
             if (moved)
-            {
                 cutCopyAside = ios::ShownPath(ToUtf8(aside));
-                setAside = true;
-            }
             else if (path == nullptr)
                 return finish(cutCopy, false);
+            // Passed over by the store from now on, copied aside or not.
+            setAside = true;
             continue;
         }
         mrt::String* path = nullptr;
