@@ -302,6 +302,49 @@ TEST_F(FileStoreTest, ACopyThatCannotBeSetAsideIsLeftInPlaceAndPassedOver)
     }
 }
 
+// A copy that was read (damaged, yet every entry of it kept) whose bytes
+// cannot be copied aside (a folder stands at the set-aside name) is passed
+// over all the same, said once, and the next write replaces it whole without
+// rotating it over the older copy: left in place as a refused copy, the next
+// launch read it again over the progress written beside it.
+TEST_F(FileStoreTest, ACopyReadButNotKeptAsideIsPassedOverAndWrittenOverWhole)
+{
+    for (bool backup : {false, true})
+    {
+        SCOPED_TRACE(backup ? "a backup folder" : "the previous version");
+        const std::string local = m_Folder / (backup ? "b-local" : "p-local");
+        const std::string backupFolder = m_Folder / "b-backup";
+        LocalFileStore* store = backup ? NewLocalStore(local, backupFolder) : NewLocalStore(local);
+        const std::string older = backup ? backupFolder + "/a.sav" : local + "/a.sav.previous";
+        Put(local + "/a.sav", "read");
+        Put(older, "older");
+        fs::create_directories(local + "/a.sav.damaged");
+        EXPECT_EQ(Read(store, "a.sav", true), "read");
+        mrt::String* path = nullptr;
+        mrt::String* aside = nullptr;
+        mrt::String* error = nullptr;
+        scenetest::ClearLog();
+        EXPECT_FALSE(FileStore::CallKeepAside(store, S("a.sav"), &path, &aside, &error));
+        ASSERT_NE(path, nullptr) << "the copy is named";
+        EXPECT_EQ(U(path), local + "/a.sav");
+        EXPECT_EQ(aside, nullptr);
+        EXPECT_NE(error, nullptr);
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kCopyNotKeptAside + local + "/a.sav" +
+                                                           GameLiterals::kCopyNotKeptAsideBecause));
+        EXPECT_EQ(Read(store, "a.sav", true), "older") << "passed over";
+
+        int64_t time = 0;
+        bool wroteCloud = false;
+        EXPECT_TRUE(Write(store, "a.sav", "whole", false, &time, &wroteCloud));
+        EXPECT_EQ(Get(local + "/a.sav"), "whole") << "written over";
+        EXPECT_EQ(Get(older), backup ? "whole" : "older") << "never the damaged copy";
+        EXPECT_EQ(Read(store, "a.sav", true), "whole");
+        // The next launch reads the store written whole.
+        LocalFileStore* next = backup ? NewLocalStore(local, backupFolder) : NewLocalStore(local);
+        EXPECT_EQ(Read(next, "a.sav", true), "whole");
+    }
+}
+
 TEST_F(FileStoreTest, AFailedLocalWriteIsLoggedAndReported)
 {
     NewComponent<EngineAnalyticsLogger>("Analytics");
