@@ -304,9 +304,48 @@ void NameCutSection(const std::string& file, const std::string& cut, bool fromOl
 
 // Gives the store, read from a copy cut short in the section given, the
 // sections from there on as the older copy holds them; the entries the cut
-// copy read of its cut section are newer and stay.
+// copy read of its cut section are newer and stay. The entry the cut falls
+// in (the section's last the copy holds) keeps the names or rows it read
+// whole and takes those of the older copy's entry it lacks (a row the same
+// name, score and rank number is the same row).
 void TakeSectionsFrom(SaveData* store, SaveData* older, SaveSection cutAt)
 {
+    if (cutAt == SaveSection::Statistics && store->Stats->count > 0)
+    {
+        const int32_t last = store->Stats->count - 1;
+        StatRecord* theirs = nullptr;
+        if (older->Stats->TryGetValue(store->Stats->KeyAt(last), theirs))
+        {
+            StatValuesDictionary* names = store->Stats->ValueAt(last)->ByName;
+            for (int32_t k = 0; k < theirs->ByName->count; ++k)
+                if (!names->ContainsKey(theirs->ByName->KeyAt(k)))
+                    names->set_Item(theirs->ByName->KeyAt(k), StatValues::Copy(theirs->ByName->ValueAt(k)));
+        }
+    }
+    if (cutAt == SaveSection::HighScores && store->HighScores->count > 0)
+    {
+        const int32_t last = store->HighScores->count - 1;
+        HighScoreTable* theirs = nullptr;
+        if (older->HighScores->TryGetValue(store->HighScores->KeyAt(last), theirs))
+        {
+            HighScoreTable* mine = store->HighScores->ValueAt(last);
+            const int32_t held = ListCount(mine->Entries);
+            for (int32_t k = 0; k < ListCount(theirs->Entries); ++k)
+            {
+                HighScoreEntry* row = ListAt(theirs->Entries, k);
+                bool same = false;
+                for (int32_t m = 0; m < held && !same; ++m)
+                {
+                    HighScoreEntry* mineRow = ListAt(mine->Entries, m);
+                    same = mineRow->Score == row->Score && mineRow->RankNumber == row->RankNumber &&
+                           TextEquals(mineRow->Name, row->Name);
+                }
+                if (!same)
+                    ListAdd(mine->Entries, row);
+            }
+            mine->SortAndTrim();
+        }
+    }
     if (cutAt <= SaveSection::Statistics)
     {
         for (int32_t i = 0; i < store->Stats->count; ++i)
@@ -1214,18 +1253,22 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     if (r.Failed())
         return damaged(L::kSavePartTexts);
 
-    // Optional sections: a count that cannot fit damages the file; an entry
-    // cut short ends the reading there (where the next section starts is not
-    // known). Only whole entries are kept.
+    // Optional sections: a file of an older build ends where one would
+    // start. A count that no build writes damages the file; an entry cut
+    // short by the file's end ends the reading there (where the next section
+    // starts is not known). The entries read whole are kept, as are the
+    // whole rows and names of the entry the cut falls in.
     struct Section
     {
         SaveSection which;
         const char* error;
         const char* part;
+        int32_t most; // the most entries a count of the section holds
         void (*read)(SaveData*, SaveReader&);
+        void (*take)(SaveData* store, SaveData* from);
     };
     static const Section kSections[] = {
-        {SaveSection::Statistics, L::kSaveStatsUnreadable, L::kSavePartStats,
+        {SaveSection::Statistics, L::kSaveStatsUnreadable, L::kSavePartStats, kMaxStatRecords,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 12 + 4, L::kSavePartStats);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -1235,6 +1278,8 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                  record->Overall->Total = rd.Int32();
                  record->Overall->RunBest = rd.Int32();
                  record->Overall->MaxSingle = rd.Int32();
+                 if (rd.Failed())
+                     break;
                  const int32_t m = rd.Count(1 + 12, L::kSaveCountOfStatNames, key);
                  for (int32_t k = 0; k < m && !rd.Failed(); ++k)
                  {
@@ -1243,18 +1288,22 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                      v->Total = rd.Int32();
                      v->RunBest = rd.Int32();
                      v->MaxSingle = rd.Int32();
-                     record->ByName->set_Item(name, v);
+                     if (!rd.Failed())
+                         record->ByName->set_Item(name, v);
                  }
-                 if (!rd.Failed())
-                     s->Stats->set_Item(key, record);
+                 s->Stats->set_Item(key, record);
              }
-         }},
+         },
+         [](SaveData* s, SaveData* from) { s->Stats = from->Stats; }},
         {SaveSection::HighScores, L::kSaveHighScoresUnreadable, L::kSavePartHighScores,
+         std::max(kMaxHighScoreTables, HighScoreTable::kMaxEntries),
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 4, L::kSavePartHighScores);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
              {
                  mrt::String* key = rd.Text();
+                 if (rd.Failed())
+                     break;
                  HighScoreTable* table = HighScoreTable::New();
                  const int32_t m = rd.Count(1 + 4 + 4 + 1, L::kSaveCountOfTableRows, key);
                  for (int32_t k = 0; k < m && !rd.Failed(); ++k)
@@ -1263,13 +1312,14 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                      HighScoreEntry* e = HighScoreEntry::New(name, rd.Float(), 0);
                      e->RankNumber = rd.Int32();
                      e->Submitted = rd.Bool();
-                     ListAdd(table->Entries, e);
+                     if (!rd.Failed())
+                         ListAdd(table->Entries, e);
                  }
-                 if (!rd.Failed())
-                     s->HighScores->set_Item(key, table);
+                 s->HighScores->set_Item(key, table);
              }
-         }},
-        {SaveSection::Devices, L::kSaveDevicesUnreadable, L::kSavePartDevices,
+         },
+         [](SaveData* s, SaveData* from) { s->HighScores = from->HighScores; }},
+        {SaveSection::Devices, L::kSaveDevicesUnreadable, L::kSavePartDevices, kMaxMergedDevices,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1, L::kSavePartDevices);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -1278,27 +1328,49 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                  if (!rd.Failed())
                      ListAdd(s->MergedDevices, name);
              }
-         }},
+         },
+         [](SaveData* s, SaveData* from) { s->MergedDevices = from->MergedDevices; }},
     };
     for (const Section& section : kSections)
     {
-        if (r.Remaining() < 4)
+        if (r.Remaining() == 0)
             return true;
+        const size_t start = r.Position();
         section.read(store, r);
         if (!r.Failed())
             continue;
-        // A count the file cannot hold means the file is damaged.
-        if (r.Error() == "The count does not fit the bytes that remain.")
-            return damaged(section.part);
-        tell(section.which, std::string(section.error) + r.Error());
+        std::string error = r.Error();
+        // A count the bytes left cannot hold is damage, unless the file
+        // ends early: then the count is one a build writes, and its entries,
+        // read as far as the file holds them, run into the file's end with
+        // keys the game could have stored.
+        if (error == SaveReader::kCountDoesNotFit)
+        {
+            SaveReader rest = r.From(start);
+            rest.ReadCountsPastEnd(section.most);
+            SaveData* held = New(store->Name);
+            section.read(held, rest);
+            if (!rest.Failed() || rest.Error() != SaveReader::kPastTheEnd || !KeysCouldBeStored(held))
+                return damaged(section.part);
+            section.take(store, held);
+            error = rest.Error();
+        }
+        tell(section.which, std::string(section.error) + error);
         return true;
     }
-    if (r.Remaining() < 4)
+    // The closing block: a file without one is an older build's; one that
+    // ends partway into it was cut.
+    if (r.Remaining() == 0)
         return true;
-    store->CreationMark = r.Int32();
-    if (r.Remaining() < 8)
-        return true;
+    const int32_t mark = r.Int32();
+    if (!r.Failed())
+        store->CreationMark = mark;
     const int64_t fileTime = r.Int64();
+    if (r.Failed())
+    {
+        tell(SaveSection::Closing, std::string(L::kSaveClosingUnreadable) + r.Error());
+        return true;
+    }
     if (fileTime < 0 || fileTime > kMaxDateTimeTicks - kFileTimeOffsetTicks)
     {
         tell(SaveSection::Closing, std::string(L::kSaveClosingUnreadable) + "Not a valid Win32 FileTime.");
