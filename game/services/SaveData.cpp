@@ -121,6 +121,12 @@ constexpr int32_t kMaxStoredValues = 4096;    // ints, floats and texts, each
 constexpr int32_t kMaxStatRecords = 1000;     // statistics, and the names of each
 constexpr int32_t kMaxHighScoreTables = 1000;
 
+// Whether a stored float is one a run could reach: every float the game
+// stores is a distance, a height or a time a run reached (or their sums),
+// shown as a whole number: none is below nothing, and one beyond every int
+// is no run's.
+bool FloatInRange(float value) { return std::isfinite(value) && value >= 0.0f && value < kScoreBeyondRuns; }
+
 // Cuts the dictionary to its first most entries, naming it in refused when
 // it held more. The last entries go first, so no removal moves the others.
 template<class D>
@@ -175,12 +181,8 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
     BoundEntries(store->Strings, kMaxStoredValues, "texts", refused);
     BoundEntries(store->Stats, kMaxStatRecords, "statistics", refused);
     BoundEntries(store->HighScores, kMaxHighScoreTables, "high score tables", refused);
-    // Every float the game stores is a distance, a height or a time a run
-    // reached (or their sums), shown as a whole number: none is below
-    // nothing, and one beyond every int is no run's.
     for (int32_t i = 0; i < store->Floats->count; ++i)
-        if (const float value = store->Floats->ValueAt(i);
-            !std::isfinite(value) || value < 0.0f || value >= kScoreBeyondRuns)
+        if (const float value = store->Floats->ValueAt(i); !FloatInRange(value))
         {
             refused->push_back("value '" + Shown(ToUtf8(store->Floats->KeyAt(i))) + "' " + number(value));
             store->Floats->set_Item(store->Floats->KeyAt(i), 0.0f);
@@ -612,6 +614,34 @@ void NameMendedCount(const std::string& file, const std::string& mismatch, const
         rest += L::kSaveCopyKeptAs + aside;
     LogError({L::kSaveCountWrong, mismatch, L::kSaveSectionIn, file, L::kSaveSectionInEnd, rest});
     NoteDataFault(file.c_str(), (L::kSaveCountWrongFault + mismatch).c_str());
+}
+// The keys of the floats out of their range that a save copy's bytes (as
+// stored) hold; the copy reads with its stored counts.
+std::vector<std::string> FloatsOutOfRange(mrt::String* name, const std::vector<uint8_t>& stored)
+{
+    std::vector<uint8_t> plain = stored;
+    SaveData::Scramble(name, plain.data(), plain.size());
+    SaveReader reader(plain.data(), plain.size());
+    reader.Utf8(ToUtf8(name).size());
+    SaveData* raw = SaveData::New(name);
+    SaveSection cutAt = SaveSection::None;
+    std::string cut;
+    SaveData::ReadBody(raw, reader, &cutAt, &cut);
+    std::vector<std::string> keys;
+    for (int32_t i = 0; i < raw->Floats->count; ++i)
+        if (!FloatInRange(raw->Floats->ValueAt(i)))
+            keys.push_back(ToUtf8(raw->Floats->KeyAt(i)));
+    return keys;
+}
+
+// Gives the store the values of the keys given (read as their defaults, out
+// of their range) that the older copy holds in their range.
+void TakeRefusedFloatsFrom(SaveData* store, SaveData* older, const std::vector<std::string>& keys)
+{
+    for (int32_t i = 0; i < older->Floats->count && !keys.empty(); ++i)
+        if (FloatInRange(older->Floats->ValueAt(i)) &&
+            std::find(keys.begin(), keys.end(), ToUtf8(older->Floats->KeyAt(i))) != keys.end())
+            store->Floats->set_Item(older->Floats->KeyAt(i), older->Floats->ValueAt(i));
 }
 } // namespace
 
@@ -1454,8 +1484,11 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
     SaveData* cutCopy = nullptr;
     SaveSection cutCopyAt = SaveSection::None;
     std::string cutCopyLine, cutCopyFile, cutCopyAside;
+    // A copy read with floats out of their range waits for the older copy
+    // too (cutAt none), for their values.
+    std::vector<std::string> refusedFloats;
     auto finish = [&](SaveData* loaded, bool fromOlder) {
-        if (cutCopy != nullptr)
+        if (cutCopy != nullptr && cutCopyAt != SaveSection::None)
             NameCutSection(cutCopyFile, cutCopyLine, fromOlder, cutCopyAside);
         // With a damaged copy set or kept aside, the store holds the whole
         // copy only as an older version, elsewhere or in memory: it is
@@ -1480,41 +1513,69 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
         SaveSection cutAt = SaveSection::None;
         std::string cut;
         std::string mended;
+        // The bytes as stored (the parse unscrambles them in place).
+        const std::vector<uint8_t> stored(bytes->Items(), bytes->Items() + bytes->Length());
         if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason, &cutAt, &cut, &mended))
         {
             if (cutCopy != nullptr)
             {
                 // An older copy: it gives what the newer one lost, as far as
-                // it holds it.
-                if (cutAt != SaveSection::None)
-                    NameCutSection(Shown(ToUtf8(file)), cut, false, std::string());
-                if (!mended.empty())
-                    NameMendedCount(Shown(ToUtf8(file)), mended, std::string());
+                // it holds it. Its own damage is named with the copy the
+                // store read (the older copy's name, or the backup's), whose
+                // bytes are kept aside too.
+                if (cutAt != SaveSection::None || !mended.empty())
+                {
+                    mrt::String* path = nullptr;
+                    mrt::String* aside = nullptr;
+                    mrt::String* error = nullptr;
+                    const bool moved = FileStore::CallKeepAside(store, file, &path, &aside, &error);
+                    const std::string olderFile = path != nullptr ? ios::ShownPath(ToUtf8(path)) : Shown(ToUtf8(file));
+                    const std::string olderAside = moved ? ios::ShownPath(ToUtf8(aside)) : std::string();
+                    if (cutAt != SaveSection::None)
+                        NameCutSection(olderFile, cut, false, olderAside);
+                    if (!mended.empty())
+                        NameMendedCount(olderFile, mended, olderAside);
+                    setAside = setAside || moved;
+                }
                 TakeSectionsFrom(cutCopy, loaded, cutCopyAt);
+                TakeRefusedFloatsFrom(cutCopy, loaded, refusedFloats);
                 return finish(cutCopy, true);
             }
-            if (!mended.empty())
+            // A copy read with a count mended, or with values out of their
+            // range taken as their defaults (it counts as changed then), is
+            // damaged yet read.
+            if (!mended.empty() || (cutAt == SaveSection::None && loaded->Changes > 0))
             {
                 // Every entry of the copy is read: its bytes are kept
                 // aside, so no save rotates it over the older copy, and the
-                // store is written with the counts it holds at once. The
-                // copy stays where it is until then: a quit or a kill
-                // before the write finds it again, not the older copy. A
-                // copy that cannot be kept aside is read all the same.
+                // store is written with the counts and values it holds at
+                // once. The copy stays where it is until then: a quit or a
+                // kill before the write finds it again, not the older copy.
+                // A copy that cannot be kept aside is read all the same.
                 mrt::String* path = nullptr;
                 mrt::String* aside = nullptr;
                 mrt::String* error = nullptr;
                 const bool moved = FileStore::CallKeepAside(store, file, &path, &aside, &error);
-                NameMendedCount(path != nullptr ? ios::ShownPath(ToUtf8(path)) : Shown(ToUtf8(file)), mended,
-                                moved ? ios::ShownPath(ToUtf8(aside)) : std::string());
+                if (!mended.empty())
+                    NameMendedCount(path != nullptr ? ios::ShownPath(ToUtf8(path)) : Shown(ToUtf8(file)), mended,
+                                    moved ? ios::ShownPath(ToUtf8(aside)) : std::string());
                 setAside = setAside || moved;
-                return finish(loaded, false);
+                // Floats out of their range are taken from the older copy,
+                // read next, where it holds them in their range.
+                if (mended.empty() && path != nullptr)
+                    refusedFloats = FloatsOutOfRange(name, stored);
+                if (refusedFloats.empty())
+                    return finish(loaded, false);
+                cutCopy = loaded;
+                continue;
             }
             if (cutAt == SaveSection::None)
                 return finish(loaded, false);
             // What the copy read stays; its bytes are kept aside, so no
             // save rotates it over the older copy, which is read next. The
             // copy stays where it is until the store is written whole.
+            if (mended.empty() && loaded->Changes > 0)
+                refusedFloats = FloatsOutOfRange(name, stored);
             cutCopy = loaded;
             cutCopyAt = cutAt;
             cutCopyLine = cut;

@@ -736,6 +736,115 @@ TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
     FileStore::Statics().Instance = nullptr;
 }
 
+// A copy read with values out of their range is damaged: its bytes are kept
+// aside, so no save rotates it over the older copy, and a value refused is
+// the older copy's where that holds it in its range (else its default).
+TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
+{
+    TempFolder folder;
+    const std::string local = folder / "local";
+    FileStore::Statics().Instance = nullptr;
+    fs::create_directories(local);
+    NewLocalStore(local);
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    SaveData* older = FullStore("dev");
+    older->SetFloat(S("best"), 278.0f);
+    const std::vector<uint8_t> olderBytes = Stored(older);
+    SaveData* newer = FullStore("dev");
+    newer->set_Coins(45);
+    newer->SetFloat(S("best"), -1e8f);
+    newer->SetFloat(S("height"), -5.0f);
+    const std::vector<uint8_t> damaged = Stored(newer);
+    put(local + "/dev.sav.previous", olderBytes);
+    put(local + "/dev.sav", damaged);
+    ResetDataFaults();
+    scenetest::ClearLog();
+
+    SaveData* loaded = SaveData::LoadOwn(S("dev"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Coins, 45);
+    EXPECT_EQ(loaded->GetFloat(S("best")), 278.0f) << "the older copy's";
+    EXPECT_EQ(loaded->GetFloat(S("height")), 0.0f) << "the older copy lacks it";
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveValuesRefused));
+    EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
+    EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+    // The next save rotates the whole store: both copies hold the value.
+    loaded->Save(false);
+    for (const char* copy : {"/dev.sav", "/dev.sav.previous"})
+    {
+        SaveData* reread = ParseStored("dev", bytesOf(local + copy));
+        ASSERT_NE(reread, nullptr) << copy;
+        EXPECT_EQ(reread->GetFloat(S("best")), 278.0f) << copy;
+        EXPECT_EQ(reread->Coins, 45) << copy;
+    }
+    FileStore::Statics().Instance = nullptr;
+}
+
+// Damage of the older copy, read after the newer one was cut, is named with
+// the older copy's own path, and its bytes are kept aside too.
+TEST_F(SaveFileTest, DamageOfTheOlderCopyIsNamedWithItsOwnFile)
+{
+    namespace L = GameLiterals;
+    TempFolder folder;
+    const std::string local = folder / "local";
+    auto put = [](const std::string& path, std::vector<uint8_t> plain) {
+        SaveData::Scramble(S("dev"), plain.data(), plain.size());
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(plain.data()), std::streamsize(plain.size()));
+    };
+    SaveData* newer = FullStore("dev");
+    newer->set_Coins(45);
+    std::vector<uint8_t> cutNewer = Body(newer);
+    cutNewer.resize(cutNewer.size() - 20);
+    const std::vector<uint8_t> olderPlain = Body(FullStore("dev"));
+    // The older copy's high score rows counted one short, or cut as the newer.
+    std::vector<uint8_t> olderCounted = olderPlain;
+    const uint8_t rows[] = {5, 'b', 'o', 'a', 'r', 'd', 2, 0, 0, 0};
+    auto at = std::find_end(olderCounted.begin(), olderCounted.end(), std::begin(rows), std::end(rows));
+    ASSERT_NE(at, olderCounted.end());
+    at[6] = 1;
+    std::vector<uint8_t> olderCut = olderPlain;
+    olderCut.resize(olderCut.size() - 20);
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> older;
+        const char* line; // the start of the older copy's line
+    } cases[] = {
+        {"a count mended", olderCounted, L::kSaveCountWrong},
+        {"cut", olderCut, L::kSaveDevicesUnreadable},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FileStore::Statics().Instance = nullptr;
+        fs::remove_all(local);
+        fs::create_directories(local);
+        NewLocalStore(local);
+        put(local + "/dev.sav", cutNewer);
+        put(local + "/dev.sav.previous", c.older);
+        scenetest::ClearLog();
+        SaveData* loaded = SaveData::LoadOwn(S("dev"));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Coins, 45);
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);
+        EXPECT_EQ(messages[0].rfind(c.line, 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(local + "/dev.sav.previous" + L::kSaveSectionInEnd), std::string::npos)
+            << messages[0];
+        EXPECT_NE(messages[0].find(local + "/dev.sav.previous.damaged"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[1].find(local + "/dev.sav" + L::kSaveSectionInEnd), std::string::npos) << messages[1];
+    }
+    FileStore::Statics().Instance = nullptr;
+}
+
 // Every stored field of two stores, one by one: what a player keeps.
 void ExpectSameRows(SaveData* got, SaveData* want)
 {
