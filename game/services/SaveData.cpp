@@ -635,13 +635,22 @@ std::vector<std::string> FloatsOutOfRange(mrt::String* name, const std::vector<u
 }
 
 // Gives the store the values of the keys given (read as their defaults, out
-// of their range) that the older copy holds in their range.
+// of their range) that the older copy holds in their range, naming them in
+// one line.
 void TakeRefusedFloatsFrom(SaveData* store, SaveData* older, const std::vector<std::string>& keys)
 {
+    std::string taken;
     for (int32_t i = 0; i < older->Floats->count && !keys.empty(); ++i)
-        if (FloatInRange(older->Floats->ValueAt(i)) &&
-            std::find(keys.begin(), keys.end(), ToUtf8(older->Floats->KeyAt(i))) != keys.end())
-            store->Floats->set_Item(older->Floats->KeyAt(i), older->Floats->ValueAt(i));
+        if (const float value = older->Floats->ValueAt(i);
+            FloatInRange(value) && std::find(keys.begin(), keys.end(), ToUtf8(older->Floats->KeyAt(i))) != keys.end())
+        {
+            store->Floats->set_Item(older->Floats->KeyAt(i), value);
+            char text[32];
+            std::snprintf(text, sizeof(text), "%g", double(value));
+            taken += (taken.empty() ? "value '" : ", value '") + Shown(ToUtf8(older->Floats->KeyAt(i))) + "' " + text;
+        }
+    if (!taken.empty())
+        LogError({GameLiterals::kSaveValuesFromOlder, Shown(ToUtf8(store->Name)), GameLiterals::kSeparator, taken});
 }
 } // namespace
 

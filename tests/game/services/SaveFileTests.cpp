@@ -772,7 +772,11 @@ TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
     EXPECT_EQ(loaded->Coins, 45);
     EXPECT_EQ(loaded->GetFloat(S("best")), 278.0f) << "the older copy's";
     EXPECT_EQ(loaded->GetFloat(S("height")), 0.0f) << "the older copy lacks it";
-    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveValuesRefused));
+    const std::vector<std::string> messages = Messages();
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kSaveValuesRefused));
+    EXPECT_TRUE(HasMessageStartingWith(messages, std::string(GameLiterals::kSaveValuesFromOlder) + "dev" +
+                                                     GameLiterals::kSeparator + "value 'best' 278"))
+        << testing::PrintToString(messages);
     EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
     EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
     // The next save rotates the whole store: both copies hold the value.
