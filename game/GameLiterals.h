@@ -143,6 +143,9 @@ inline constexpr const char* kSaveCountWrongFault = "has a count that does not m
 // that is no number): the store, then each value, which takes its default.
 inline constexpr const char* kSaveValuesRefused = "Saved values out of their range take their defaults in the store ";
 inline constexpr const char* kSaveValuesRefusedMore = ", and ";
+// Such values the older copy holds in their range: the store, then each
+// value as the older copy holds it.
+inline constexpr const char* kSaveValuesFromOlder = "Saved values out of their range are the older copy's in the store ";
 // The coins of the stores adding up below 0 (a balance spending never takes
 // there): the sum, then this; this device's amount is raised to a balance of 0.
 inline constexpr const char* kSaveCoinsBelowNothing = "The saved coins add up to ";

@@ -300,8 +300,8 @@ void TakeWholeSavesOfKilledWrites(const std::string& folder)
         };
         const std::string path = folder + "/" + save;
         // The save in place becomes the older copy only when it reads
-        // undamaged: a damaged one (refused, cut, or read with a count
-        // mended) was being written over whole, and is kept under the
+        // undamaged: a damaged one (refused, cut, read with a count mended
+        // or with values out of their range) was being written over whole, and is kept under the
         // set-aside name instead, so the older whole copy stays.
         const auto isDamaged = [storeName](const std::string& placed)
         {
@@ -311,8 +311,9 @@ void TakeWholeSavesOfKilledWrites(const std::string& folder)
                 return false;
             std::string reason, cut, mended;
             SaveSection cutAt = SaveSection::None;
-            return SaveData::ParseOrExplain(storeName, bytes, 0, false, &reason, &cutAt, &cut, &mended) == nullptr ||
-                   cutAt != SaveSection::None || !mended.empty();
+            // A copy read with values out of their range counts as changed.
+            SaveData* parsed = SaveData::ParseOrExplain(storeName, bytes, 0, false, &reason, &cutAt, &cut, &mended);
+            return parsed == nullptr || cutAt != SaveSection::None || !mended.empty() || parsed->Changes > 0;
         };
         std::error_code placedError;
         const bool placedDamaged = fs::is_regular_file(fs::symlink_status(path, placedError)) && isDamaged(path);

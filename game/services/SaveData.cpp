@@ -121,6 +121,12 @@ constexpr int32_t kMaxStoredValues = 4096;    // ints, floats and texts, each
 constexpr int32_t kMaxStatRecords = 1000;     // statistics, and the names of each
 constexpr int32_t kMaxHighScoreTables = 1000;
 
+// Whether a stored float is one a run could reach: every float the game
+// stores is a distance, a height or a time a run reached (or their sums),
+// shown as a whole number: none is below nothing, and one beyond every int
+// is no run's.
+bool FloatInRange(float value) { return std::isfinite(value) && value >= 0.0f && value < kScoreBeyondRuns; }
+
 // Cuts the dictionary to its first most entries, naming it in refused when
 // it held more. The last entries go first, so no removal moves the others.
 template<class D>
@@ -175,12 +181,8 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
     BoundEntries(store->Strings, kMaxStoredValues, "texts", refused);
     BoundEntries(store->Stats, kMaxStatRecords, "statistics", refused);
     BoundEntries(store->HighScores, kMaxHighScoreTables, "high score tables", refused);
-    // Every float the game stores is a distance, a height or a time a run
-    // reached (or their sums), shown as a whole number: none is below
-    // nothing, and one beyond every int is no run's.
     for (int32_t i = 0; i < store->Floats->count; ++i)
-        if (const float value = store->Floats->ValueAt(i);
-            !std::isfinite(value) || value < 0.0f || value >= kScoreBeyondRuns)
+        if (const float value = store->Floats->ValueAt(i); !FloatInRange(value))
         {
             refused->push_back("value '" + Shown(ToUtf8(store->Floats->KeyAt(i))) + "' " + number(value));
             store->Floats->set_Item(store->Floats->KeyAt(i), 0.0f);
@@ -304,9 +306,48 @@ void NameCutSection(const std::string& file, const std::string& cut, bool fromOl
 
 // Gives the store, read from a copy cut short in the section given, the
 // sections from there on as the older copy holds them; the entries the cut
-// copy read of its cut section are newer and stay.
+// copy read of its cut section are newer and stay. The entry the cut falls
+// in (the section's last the copy holds) keeps the names or rows it read
+// whole and takes those of the older copy's entry it lacks (a row the same
+// name, score and rank number is the same row).
 void TakeSectionsFrom(SaveData* store, SaveData* older, SaveSection cutAt)
 {
+    if (cutAt == SaveSection::Statistics && store->Stats->count > 0)
+    {
+        const int32_t last = store->Stats->count - 1;
+        StatRecord* theirs = nullptr;
+        if (older->Stats->TryGetValue(store->Stats->KeyAt(last), theirs))
+        {
+            StatValuesDictionary* names = store->Stats->ValueAt(last)->ByName;
+            for (int32_t k = 0; k < theirs->ByName->count; ++k)
+                if (!names->ContainsKey(theirs->ByName->KeyAt(k)))
+                    names->set_Item(theirs->ByName->KeyAt(k), StatValues::Copy(theirs->ByName->ValueAt(k)));
+        }
+    }
+    if (cutAt == SaveSection::HighScores && store->HighScores->count > 0)
+    {
+        const int32_t last = store->HighScores->count - 1;
+        HighScoreTable* theirs = nullptr;
+        if (older->HighScores->TryGetValue(store->HighScores->KeyAt(last), theirs))
+        {
+            HighScoreTable* mine = store->HighScores->ValueAt(last);
+            const int32_t held = ListCount(mine->Entries);
+            for (int32_t k = 0; k < ListCount(theirs->Entries); ++k)
+            {
+                HighScoreEntry* row = ListAt(theirs->Entries, k);
+                bool same = false;
+                for (int32_t m = 0; m < held && !same; ++m)
+                {
+                    HighScoreEntry* mineRow = ListAt(mine->Entries, m);
+                    same = mineRow->Score == row->Score && mineRow->RankNumber == row->RankNumber &&
+                           TextEquals(mineRow->Name, row->Name);
+                }
+                if (!same)
+                    ListAdd(mine->Entries, row);
+            }
+            mine->SortAndTrim();
+        }
+    }
     if (cutAt <= SaveSection::Statistics)
     {
         for (int32_t i = 0; i < store->Stats->count; ++i)
@@ -573,6 +614,43 @@ void NameMendedCount(const std::string& file, const std::string& mismatch, const
         rest += L::kSaveCopyKeptAs + aside;
     LogError({L::kSaveCountWrong, mismatch, L::kSaveSectionIn, file, L::kSaveSectionInEnd, rest});
     NoteDataFault(file.c_str(), (L::kSaveCountWrongFault + mismatch).c_str());
+}
+// The keys of the floats out of their range that a save copy's bytes (as
+// stored) hold; the copy reads with its stored counts.
+std::vector<std::string> FloatsOutOfRange(mrt::String* name, const std::vector<uint8_t>& stored)
+{
+    std::vector<uint8_t> plain = stored;
+    SaveData::Scramble(name, plain.data(), plain.size());
+    SaveReader reader(plain.data(), plain.size());
+    reader.Utf8(ToUtf8(name).size());
+    SaveData* raw = SaveData::New(name);
+    SaveSection cutAt = SaveSection::None;
+    std::string cut;
+    SaveData::ReadBody(raw, reader, &cutAt, &cut);
+    std::vector<std::string> keys;
+    for (int32_t i = 0; i < raw->Floats->count; ++i)
+        if (!FloatInRange(raw->Floats->ValueAt(i)))
+            keys.push_back(ToUtf8(raw->Floats->KeyAt(i)));
+    return keys;
+}
+
+// Gives the store the values of the keys given (read as their defaults, out
+// of their range) that the older copy holds in their range, naming them in
+// one line.
+void TakeRefusedFloatsFrom(SaveData* store, SaveData* older, const std::vector<std::string>& keys)
+{
+    std::string taken;
+    for (int32_t i = 0; i < older->Floats->count && !keys.empty(); ++i)
+        if (const float value = older->Floats->ValueAt(i);
+            FloatInRange(value) && std::find(keys.begin(), keys.end(), ToUtf8(older->Floats->KeyAt(i))) != keys.end())
+        {
+            store->Floats->set_Item(older->Floats->KeyAt(i), value);
+            char text[32];
+            std::snprintf(text, sizeof(text), "%g", double(value));
+            taken += (taken.empty() ? "value '" : ", value '") + Shown(ToUtf8(older->Floats->KeyAt(i))) + "' " + text;
+        }
+    if (!taken.empty())
+        LogError({GameLiterals::kSaveValuesFromOlder, Shown(ToUtf8(store->Name)), GameLiterals::kSeparator, taken});
 }
 } // namespace
 
@@ -1214,18 +1292,22 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     if (r.Failed())
         return damaged(L::kSavePartTexts);
 
-    // Optional sections: a count that cannot fit damages the file; an entry
-    // cut short ends the reading there (where the next section starts is not
-    // known). Only whole entries are kept.
+    // Optional sections: a file of an older build ends where one would
+    // start. A count that no build writes damages the file; an entry cut
+    // short by the file's end ends the reading there (where the next section
+    // starts is not known). The entries read whole are kept, as are the
+    // whole rows and names of the entry the cut falls in.
     struct Section
     {
         SaveSection which;
         const char* error;
         const char* part;
+        int32_t most; // the most entries a count of the section holds
         void (*read)(SaveData*, SaveReader&);
+        void (*take)(SaveData* store, SaveData* from);
     };
     static const Section kSections[] = {
-        {SaveSection::Statistics, L::kSaveStatsUnreadable, L::kSavePartStats,
+        {SaveSection::Statistics, L::kSaveStatsUnreadable, L::kSavePartStats, kMaxStatRecords,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 12 + 4, L::kSavePartStats);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -1235,6 +1317,8 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                  record->Overall->Total = rd.Int32();
                  record->Overall->RunBest = rd.Int32();
                  record->Overall->MaxSingle = rd.Int32();
+                 if (rd.Failed())
+                     break;
                  const int32_t m = rd.Count(1 + 12, L::kSaveCountOfStatNames, key);
                  for (int32_t k = 0; k < m && !rd.Failed(); ++k)
                  {
@@ -1243,18 +1327,22 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                      v->Total = rd.Int32();
                      v->RunBest = rd.Int32();
                      v->MaxSingle = rd.Int32();
-                     record->ByName->set_Item(name, v);
+                     if (!rd.Failed())
+                         record->ByName->set_Item(name, v);
                  }
-                 if (!rd.Failed())
-                     s->Stats->set_Item(key, record);
+                 s->Stats->set_Item(key, record);
              }
-         }},
+         },
+         [](SaveData* s, SaveData* from) { s->Stats = from->Stats; }},
         {SaveSection::HighScores, L::kSaveHighScoresUnreadable, L::kSavePartHighScores,
+         std::max(kMaxHighScoreTables, HighScoreTable::kMaxEntries),
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 4, L::kSavePartHighScores);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
              {
                  mrt::String* key = rd.Text();
+                 if (rd.Failed())
+                     break;
                  HighScoreTable* table = HighScoreTable::New();
                  const int32_t m = rd.Count(1 + 4 + 4 + 1, L::kSaveCountOfTableRows, key);
                  for (int32_t k = 0; k < m && !rd.Failed(); ++k)
@@ -1263,13 +1351,14 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                      HighScoreEntry* e = HighScoreEntry::New(name, rd.Float(), 0);
                      e->RankNumber = rd.Int32();
                      e->Submitted = rd.Bool();
-                     ListAdd(table->Entries, e);
+                     if (!rd.Failed())
+                         ListAdd(table->Entries, e);
                  }
-                 if (!rd.Failed())
-                     s->HighScores->set_Item(key, table);
+                 s->HighScores->set_Item(key, table);
              }
-         }},
-        {SaveSection::Devices, L::kSaveDevicesUnreadable, L::kSavePartDevices,
+         },
+         [](SaveData* s, SaveData* from) { s->HighScores = from->HighScores; }},
+        {SaveSection::Devices, L::kSaveDevicesUnreadable, L::kSavePartDevices, kMaxMergedDevices,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1, L::kSavePartDevices);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -1278,27 +1367,49 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
                  if (!rd.Failed())
                      ListAdd(s->MergedDevices, name);
              }
-         }},
+         },
+         [](SaveData* s, SaveData* from) { s->MergedDevices = from->MergedDevices; }},
     };
     for (const Section& section : kSections)
     {
-        if (r.Remaining() < 4)
+        if (r.Remaining() == 0)
             return true;
+        const size_t start = r.Position();
         section.read(store, r);
         if (!r.Failed())
             continue;
-        // A count the file cannot hold means the file is damaged.
-        if (r.Error() == "The count does not fit the bytes that remain.")
-            return damaged(section.part);
-        tell(section.which, std::string(section.error) + r.Error());
+        std::string error = r.Error();
+        // A count the bytes left cannot hold is damage, unless the file
+        // ends early: then the count is one a build writes, and its entries,
+        // read as far as the file holds them, run into the file's end with
+        // keys the game could have stored.
+        if (error == SaveReader::kCountDoesNotFit)
+        {
+            SaveReader rest = r.From(start);
+            rest.ReadCountsPastEnd(section.most);
+            SaveData* held = New(store->Name);
+            section.read(held, rest);
+            if (!rest.Failed() || rest.Error() != SaveReader::kPastTheEnd || !KeysCouldBeStored(held))
+                return damaged(section.part);
+            section.take(store, held);
+            error = rest.Error();
+        }
+        tell(section.which, std::string(section.error) + error);
         return true;
     }
-    if (r.Remaining() < 4)
+    // The closing block: a file without one is an older build's; one that
+    // ends partway into it was cut.
+    if (r.Remaining() == 0)
         return true;
-    store->CreationMark = r.Int32();
-    if (r.Remaining() < 8)
-        return true;
+    const int32_t mark = r.Int32();
+    if (!r.Failed())
+        store->CreationMark = mark;
     const int64_t fileTime = r.Int64();
+    if (r.Failed())
+    {
+        tell(SaveSection::Closing, std::string(L::kSaveClosingUnreadable) + r.Error());
+        return true;
+    }
     if (fileTime < 0 || fileTime > kMaxDateTimeTicks - kFileTimeOffsetTicks)
     {
         tell(SaveSection::Closing, std::string(L::kSaveClosingUnreadable) + "Not a valid Win32 FileTime.");
@@ -1382,8 +1493,11 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
     SaveData* cutCopy = nullptr;
     SaveSection cutCopyAt = SaveSection::None;
     std::string cutCopyLine, cutCopyFile, cutCopyAside;
+    // A copy read with floats out of their range waits for the older copy
+    // too (cutAt none), for their values.
+    std::vector<std::string> refusedFloats;
     auto finish = [&](SaveData* loaded, bool fromOlder) {
-        if (cutCopy != nullptr)
+        if (cutCopy != nullptr && cutCopyAt != SaveSection::None)
             NameCutSection(cutCopyFile, cutCopyLine, fromOlder, cutCopyAside);
         // With a damaged copy set or kept aside, the store holds the whole
         // copy only as an older version, elsewhere or in memory: it is
@@ -1408,42 +1522,70 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
         SaveSection cutAt = SaveSection::None;
         std::string cut;
         std::string mended;
+        // The bytes as stored (the parse unscrambles them in place).
+        const std::vector<uint8_t> stored(bytes->Items(), bytes->Items() + bytes->Length());
         if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason, &cutAt, &cut, &mended))
         {
             if (cutCopy != nullptr)
             {
                 // An older copy: it gives what the newer one lost, as far as
-                // it holds it.
-                if (cutAt != SaveSection::None)
-                    NameCutSection(Shown(ToUtf8(file)), cut, false, std::string());
-                if (!mended.empty())
-                    NameMendedCount(Shown(ToUtf8(file)), mended, std::string());
+                // it holds it. Its own damage is named with the copy the
+                // store read (the older copy's name, or the backup's), whose
+                // bytes are kept aside too.
+                if (cutAt != SaveSection::None || !mended.empty())
+                {
+                    mrt::String* path = nullptr;
+                    mrt::String* aside = nullptr;
+                    mrt::String* error = nullptr;
+                    const bool moved = FileStore::CallKeepAside(store, file, &path, &aside, &error);
+                    const std::string olderFile = path != nullptr ? ios::ShownPath(ToUtf8(path)) : Shown(ToUtf8(file));
+                    const std::string olderAside = moved ? ios::ShownPath(ToUtf8(aside)) : std::string();
+                    if (cutAt != SaveSection::None)
+                        NameCutSection(olderFile, cut, false, olderAside);
+                    if (!mended.empty())
+                        NameMendedCount(olderFile, mended, olderAside);
+                    setAside = setAside || moved;
+                }
                 TakeSectionsFrom(cutCopy, loaded, cutCopyAt);
+                TakeRefusedFloatsFrom(cutCopy, loaded, refusedFloats);
                 return finish(cutCopy, true);
             }
-            if (!mended.empty())
+            // A copy read with a count mended, or with values out of their
+            // range taken as their defaults (it counts as changed then), is
+            // damaged yet read.
+            if (!mended.empty() || (cutAt == SaveSection::None && loaded->Changes > 0))
             {
                 // Every entry of the copy is read: its bytes are kept
                 // aside, so no save rotates it over the older copy, and the
-                // store is written with the counts it holds at once. The
-                // copy stays where it is until then: a quit or a kill
-                // before the write finds it again, not the older copy. A
-                // copy that cannot be kept aside is read all the same.
+                // store is written with the counts and values it holds at
+                // once. The copy stays where it is until then: a quit or a
+                // kill before the write finds it again, not the older copy.
+                // A copy that cannot be kept aside is read all the same.
                 mrt::String* path = nullptr;
                 mrt::String* aside = nullptr;
                 mrt::String* error = nullptr;
                 const bool moved = FileStore::CallKeepAside(store, file, &path, &aside, &error);
-                NameMendedCount(path != nullptr ? ios::ShownPath(ToUtf8(path)) : Shown(ToUtf8(file)), mended,
-                                moved ? ios::ShownPath(ToUtf8(aside)) : std::string());
+                if (!mended.empty())
+                    NameMendedCount(path != nullptr ? ios::ShownPath(ToUtf8(path)) : Shown(ToUtf8(file)), mended,
+                                    moved ? ios::ShownPath(ToUtf8(aside)) : std::string());
                 // Passed over by the store from now on, copied aside or not.
                 setAside = setAside || moved || path != nullptr;
-                return finish(loaded, false);
+                // Floats out of their range are taken from the older copy,
+                // read next, where it holds them in their range.
+                if (mended.empty() && path != nullptr)
+                    refusedFloats = FloatsOutOfRange(name, stored);
+                if (refusedFloats.empty())
+                    return finish(loaded, false);
+                cutCopy = loaded;
+                continue;
             }
             if (cutAt == SaveSection::None)
                 return finish(loaded, false);
             // What the copy read stays; its bytes are kept aside, so no
             // save rotates it over the older copy, which is read next. The
             // copy stays where it is until the store is written whole.
+            if (mended.empty() && loaded->Changes > 0)
+                refusedFloats = FloatsOutOfRange(name, stored);
             cutCopy = loaded;
             cutCopyAt = cutAt;
             cutCopyLine = cut;

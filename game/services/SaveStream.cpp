@@ -46,7 +46,7 @@ bool SaveReader::Take(void* out, size_t size)
 {
     if (m_Failed || m_Length - m_Position < size)
     {
-        Fail("Unable to read beyond the end of the stream.");
+        Fail(kPastTheEnd);
         std::memset(out, 0, size);
         return false;
     }
@@ -90,7 +90,7 @@ mrt::String* SaveReader::Text()
     }
     if (length > Remaining())
     {
-        Fail("Unable to read beyond the end of the stream.");
+        Fail(kPastTheEnd);
         return mrt::StringNew("");
     }
     const std::string bytes = Utf8(length);
@@ -113,9 +113,9 @@ int32_t SaveReader::Count(size_t minimumItemSize, const char* field, mrt::String
         count = m_InsteadValue;
     else if (ordinal == m_SecondInsteadAt)
         count = m_SecondInsteadValue;
-    if (count < 0 || uint64_t(count) * minimumItemSize > Remaining())
+    if (count < 0 || (uint64_t(count) * minimumItemSize > Remaining() && count > m_CountsPastEnd))
     {
-        Fail("The count does not fit the bytes that remain.");
+        Fail(kCountDoesNotFit);
         return 0;
     }
     return count;

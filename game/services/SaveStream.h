@@ -4,6 +4,7 @@
 // The reader never reads past its bytes: a read that does not fit sets the
 // failure, and every later read answers zero.
 #include "platform/runtime/Mrt.h"
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ struct SaveCountRead
 class SaveReader
 {
 public:
+    // Why a read fails: a count the bytes left cannot hold, or a value past
+    // the end of the bytes.
+    static constexpr const char* kCountDoesNotFit = "The count does not fit the bytes that remain.";
+    static constexpr const char* kPastTheEnd = "Unable to read beyond the end of the stream.";
     SaveReader(const uint8_t* bytes, size_t length) : m_Bytes(bytes), m_Length(length) {}
     int32_t Int32() { return Value<int32_t>(); }
     int64_t Int64() { return Value<int64_t>(); }
@@ -97,6 +102,15 @@ public:
         m_SecondInsteadValue = value;
     }
     size_t Position() const { return m_Position; }
+    // A reader of the bytes from the given place on, with no count read.
+    SaveReader From(size_t position) const
+    {
+        return SaveReader(m_Bytes + std::min(position, m_Length), m_Length - std::min(position, m_Length));
+    }
+    // A count of at most most entries that the remaining bytes cannot hold
+    // reads as stored from now on (a negative or larger one still fails):
+    // the entries of a file cut short are read as far as it holds them.
+    void ReadCountsPastEnd(int32_t most) { m_CountsPastEnd = most; }
 
     size_t Remaining() const { return m_Failed ? 0 : m_Length - m_Position; }
     bool Failed() const { return m_Failed; }
@@ -119,6 +133,7 @@ private:
     std::string m_Error;
     std::vector<SaveCountRead>* m_Counts = nullptr;
     size_t m_CountsRead = 0;
+    int32_t m_CountsPastEnd = -1;
     size_t m_InsteadAt = SIZE_MAX;
     int32_t m_InsteadValue = 0;
     size_t m_SecondInsteadAt = SIZE_MAX;

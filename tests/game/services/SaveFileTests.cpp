@@ -642,6 +642,213 @@ TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
     }
 }
 
+// A copy cut at its end, at any byte of its optional sections and closing
+// block, keeps every section and every entry (high score row, statistic
+// name, device) that it holds whole; what the cut removed comes from the
+// older copy, without a row twice. The cut is named with the file, and the
+// cut bytes are kept aside, so the older copy stays. A copy that ends where
+// a section or the closing block would start is an older build's and is
+// read as it is.
+TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
+{
+    TempFolder folder;
+    const std::string local = folder / "local";
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    const std::vector<uint8_t> olderBytes = Stored(FullStore("dev"));
+    SaveData* newer = FullStore("dev");
+    newer->set_Coins(45);
+    newer->AddStat(S("jumps"), S("mono"), 1);
+    newer->AddHighScore(S("board"), S("Bob"), 1, 700.0f);
+    newer->AddHighScore(S("board"), S("Cy"), 1, 500.0f);
+    const std::vector<uint8_t> plain = Body(newer);
+    const std::string nameless = U(ListAt(newer->GetHighScores(S("board")), 3)->Name);
+    // The tail, from its end: the closing block (12 bytes), the devices
+    // (count, "phone-2"), the high scores (count, "board", rows count, rows
+    // Bob 13, Cy 12, first 15 and the nameless one 10 bytes), the statistics
+    // (count, "jumps", its totals, names count, ski, board and mono).
+    const size_t closing = plain.size() - 12, devices = closing - 12, highScores = devices - 64,
+                 stats = highScores - 4 - 6 - 12 - 4 - 16 - 18 - 17;
+    const int32_t one = 1, four = 4;
+    ASSERT_EQ(std::memcmp(&plain[devices], &one, 4), 0);
+    ASSERT_EQ(std::memcmp(&plain[highScores + 10], &four, 4), 0);
+    ASSERT_EQ(std::memcmp(&plain[stats], &one, 4), 0);
+    // Where each newer row ends, best first.
+    const std::pair<const char*, size_t> rows[] = {
+        {"Bob", highScores + 14 + 13}, {"Cy", highScores + 27 + 12}, {"first", highScores + 39 + 15}};
+    for (size_t size = stats; size < plain.size(); ++size)
+    {
+        SCOPED_TRACE("the copy ends after " + std::to_string(size) + " of " + std::to_string(plain.size()) +
+                     " bytes");
+        FileStore::Statics().Instance = nullptr;
+        fs::remove_all(local);
+        fs::create_directories(local);
+        NewLocalStore(local);
+        put(local + "/dev.sav.previous", olderBytes);
+        std::vector<uint8_t> cut(plain.begin(), plain.begin() + std::ptrdiff_t(size));
+        SaveData::Scramble(S("dev"), cut.data(), cut.size());
+        put(local + "/dev.sav", cut);
+        ResetDataFaults();
+        scenetest::ClearLog();
+
+        SaveData* loaded = SaveData::LoadOwn(S("dev"));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Coins, 45);
+        if (size == stats || size == highScores || size == devices || size == closing)
+        {
+            EXPECT_EQ(Messages(), std::vector<std::string>{}) << "an older build's file";
+            continue;
+        }
+        // The statistics: "mono" is the newer copy's alone.
+        EXPECT_EQ(loaded->GetStatTotal(S("jumps"), S("ski")), 7);
+        EXPECT_EQ(loaded->GetStatTotal(S("jumps"), S("board")), 2);
+        EXPECT_EQ(loaded->FindStat(S("jumps"), S("mono")) != nullptr, size >= highScores);
+        // The rows: each newer one the copy holds whole, and the older ones.
+        HighScoreList* table = loaded->GetHighScores(S("board"));
+        ASSERT_NE(table, nullptr);
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < ListCount(table); ++i)
+            names.push_back(U(ListAt(table, i)->Name));
+        std::vector<std::string> want;
+        for (const auto& [name, end] : rows)
+            if (size >= end || std::string(name) == "first")
+                want.push_back(name);
+        want.push_back(nameless);
+        EXPECT_EQ(names, want);
+        EXPECT_EQ(ListCount(table), int32_t(want.size())) << "no row twice";
+        EXPECT_TRUE(loaded->HasDevice(S("phone-2")));
+        EXPECT_EQ(loaded->CreationMark, 1);
+
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << "one line names the cut";
+        EXPECT_NE(messages[0].find(local + "/dev.sav"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(GameLiterals::kSaveSectionsFrom), std::string::npos) << messages[0];
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), cut) << "the cut bytes are kept";
+        EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+    }
+    FileStore::Statics().Instance = nullptr;
+}
+
+// A copy read with values out of their range is damaged: its bytes are kept
+// aside, so no save rotates it over the older copy, and a value refused is
+// the older copy's where that holds it in its range (else its default).
+TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
+{
+    TempFolder folder;
+    const std::string local = folder / "local";
+    FileStore::Statics().Instance = nullptr;
+    fs::create_directories(local);
+    NewLocalStore(local);
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    SaveData* older = FullStore("dev");
+    older->SetFloat(S("best"), 278.0f);
+    const std::vector<uint8_t> olderBytes = Stored(older);
+    SaveData* newer = FullStore("dev");
+    newer->set_Coins(45);
+    newer->SetFloat(S("best"), -1e8f);
+    newer->SetFloat(S("height"), -5.0f);
+    const std::vector<uint8_t> damaged = Stored(newer);
+    put(local + "/dev.sav.previous", olderBytes);
+    put(local + "/dev.sav", damaged);
+    ResetDataFaults();
+    scenetest::ClearLog();
+
+    SaveData* loaded = SaveData::LoadOwn(S("dev"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Coins, 45);
+    EXPECT_EQ(loaded->GetFloat(S("best")), 278.0f) << "the older copy's";
+    EXPECT_EQ(loaded->GetFloat(S("height")), 0.0f) << "the older copy lacks it";
+    const std::vector<std::string> messages = Messages();
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kSaveValuesRefused));
+    EXPECT_TRUE(HasMessageStartingWith(messages, std::string(GameLiterals::kSaveValuesFromOlder) + "dev" +
+                                                     GameLiterals::kSeparator + "value 'best' 278"))
+        << testing::PrintToString(messages);
+    EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
+    EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+    // The next save rotates the whole store: both copies hold the value.
+    loaded->Save(false);
+    for (const char* copy : {"/dev.sav", "/dev.sav.previous"})
+    {
+        SaveData* reread = ParseStored("dev", bytesOf(local + copy));
+        ASSERT_NE(reread, nullptr) << copy;
+        EXPECT_EQ(reread->GetFloat(S("best")), 278.0f) << copy;
+        EXPECT_EQ(reread->Coins, 45) << copy;
+    }
+    FileStore::Statics().Instance = nullptr;
+}
+
+// Damage of the older copy, read after the newer one was cut, is named with
+// the older copy's own path, and its bytes are kept aside too.
+TEST_F(SaveFileTest, DamageOfTheOlderCopyIsNamedWithItsOwnFile)
+{
+    namespace L = GameLiterals;
+    TempFolder folder;
+    const std::string local = folder / "local";
+    auto put = [](const std::string& path, std::vector<uint8_t> plain) {
+        SaveData::Scramble(S("dev"), plain.data(), plain.size());
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(plain.data()), std::streamsize(plain.size()));
+    };
+    SaveData* newer = FullStore("dev");
+    newer->set_Coins(45);
+    std::vector<uint8_t> cutNewer = Body(newer);
+    cutNewer.resize(cutNewer.size() - 20);
+    const std::vector<uint8_t> olderPlain = Body(FullStore("dev"));
+    // The older copy's high score rows counted one short, or cut as the newer.
+    std::vector<uint8_t> olderCounted = olderPlain;
+    const uint8_t rows[] = {5, 'b', 'o', 'a', 'r', 'd', 2, 0, 0, 0};
+    auto at = std::find_end(olderCounted.begin(), olderCounted.end(), std::begin(rows), std::end(rows));
+    ASSERT_NE(at, olderCounted.end());
+    at[6] = 1;
+    std::vector<uint8_t> olderCut = olderPlain;
+    olderCut.resize(olderCut.size() - 20);
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> older;
+        const char* line; // the start of the older copy's line
+    } cases[] = {
+        {"a count mended", olderCounted, L::kSaveCountWrong},
+        {"cut", olderCut, L::kSaveDevicesUnreadable},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FileStore::Statics().Instance = nullptr;
+        fs::remove_all(local);
+        fs::create_directories(local);
+        NewLocalStore(local);
+        put(local + "/dev.sav", cutNewer);
+        put(local + "/dev.sav.previous", c.older);
+        scenetest::ClearLog();
+        SaveData* loaded = SaveData::LoadOwn(S("dev"));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Coins, 45);
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);
+        EXPECT_EQ(messages[0].rfind(c.line, 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(local + "/dev.sav.previous" + L::kSaveSectionInEnd), std::string::npos)
+            << messages[0];
+        EXPECT_NE(messages[0].find(local + "/dev.sav.previous.damaged"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[1].find(local + "/dev.sav" + L::kSaveSectionInEnd), std::string::npos) << messages[1];
+    }
+    FileStore::Statics().Instance = nullptr;
+}
+
 // Every stored field of two stores, one by one: what a player keeps.
 void ExpectSameRows(SaveData* got, SaveData* want)
 {
