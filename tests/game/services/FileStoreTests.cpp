@@ -101,6 +101,22 @@ protected:
         g_Downloading.clear();
         ServicesTest::TearDown();
     }
+    // A local store (with a backup folder or not) that has just read its copy
+    // of "a.sav", holding the text, beside an older copy holding "older",
+    // with a folder standing at the copy's set-aside name.
+    LocalFileStore* StoreWithAsideBlocked(bool backup, const std::string& text, std::string* local,
+                                          std::string* backupFolder, std::string* older)
+    {
+        *local = m_Folder / (backup ? "b-local" : "p-local");
+        *backupFolder = m_Folder / "b-backup";
+        LocalFileStore* store = backup ? NewLocalStore(*local, *backupFolder) : NewLocalStore(*local);
+        *older = backup ? *backupFolder + "/a.sav" : *local + "/a.sav.previous";
+        Put(*local + "/a.sav", text);
+        Put(*older, "older");
+        fs::create_directories(*local + "/a.sav.damaged");
+        EXPECT_EQ(Read(store, "a.sav", true), text);
+        return store;
+    }
     CloudFolderFileStore* NewCloudStore()
     {
         auto* store = NewComponent<CloudFolderFileStore>("Cloud files");
@@ -262,14 +278,10 @@ TEST_F(FileStoreTest, ACopyThatCannotBeSetAsideIsLeftInPlaceAndPassedOver)
     for (bool backup : {false, true})
     {
         SCOPED_TRACE(backup ? "a backup folder" : "the previous version");
-        const std::string local = m_Folder / (backup ? "b-local" : "p-local");
-        const std::string backupFolder = m_Folder / "b-backup";
-        LocalFileStore* store = backup ? NewLocalStore(local, backupFolder) : NewLocalStore(local);
-        const std::string older = backup ? backupFolder + "/a.sav" : local + "/a.sav.previous";
-        Put(local + "/a.sav", "refused");
-        Put(older, "older");
-        fs::create_directories(local + "/a.sav.damaged");
-        EXPECT_EQ(Read(store, "a.sav", true), "refused");
+        std::string local;
+        std::string backupFolder;
+        std::string older;
+        LocalFileStore* store = StoreWithAsideBlocked(backup, "refused", &local, &backupFolder, &older);
         mrt::String* path = nullptr;
         mrt::String* aside = nullptr;
         mrt::String* error = nullptr;
@@ -312,14 +324,10 @@ TEST_F(FileStoreTest, ACopyReadButNotKeptAsideIsPassedOverAndWrittenOverWhole)
     for (bool backup : {false, true})
     {
         SCOPED_TRACE(backup ? "a backup folder" : "the previous version");
-        const std::string local = m_Folder / (backup ? "b-local" : "p-local");
-        const std::string backupFolder = m_Folder / "b-backup";
-        LocalFileStore* store = backup ? NewLocalStore(local, backupFolder) : NewLocalStore(local);
-        const std::string older = backup ? backupFolder + "/a.sav" : local + "/a.sav.previous";
-        Put(local + "/a.sav", "read");
-        Put(older, "older");
-        fs::create_directories(local + "/a.sav.damaged");
-        EXPECT_EQ(Read(store, "a.sav", true), "read");
+        std::string local;
+        std::string backupFolder;
+        std::string older;
+        LocalFileStore* store = StoreWithAsideBlocked(backup, "read", &local, &backupFolder, &older);
         mrt::String* path = nullptr;
         mrt::String* aside = nullptr;
         mrt::String* error = nullptr;

@@ -22,6 +22,19 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// A file's bytes (none when it cannot be read), and bytes written as a
+// file's whole content.
+std::vector<uint8_t> BytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 class SaveFileTest : public ServicesTest
 {
 protected:
@@ -563,14 +576,6 @@ TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
     TempFolder folder;
     const std::string local = folder / "local";
     NewLocalStore(local);
-    auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    };
     // The newer copy: more coins and a value the older one lacks, its
     // statistics key "jumps" given a length past the file's end.
     auto newerCut = []() {
@@ -593,9 +598,9 @@ TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
         fs::create_directories(local);
         const std::vector<uint8_t> olderBytes = Stored(FullStore("dev"));
         if (older)
-            put(local + "/dev.sav.previous", olderBytes);
+            PutBytes(local + "/dev.sav.previous", olderBytes);
         const std::vector<uint8_t> cut = newerCut();
-        put(local + "/dev.sav", cut);
+        PutBytes(local + "/dev.sav", cut);
         ResetDataFaults();
         scenetest::ClearLog();
 
@@ -619,10 +624,10 @@ TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
         EXPECT_EQ(GetDataFaultCount(), 1u);
         EXPECT_NE(GetFirstDataFault().find("dev.sav"), std::string::npos) << GetFirstDataFault();
 
-        EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), cut) << "the damaged bytes are kept";
+        EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), cut) << "the damaged bytes are kept";
         if (older)
         {
-            EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+            EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
             // The next saves rotate the whole store over both names.
             loaded->AddStat(S("jumps"), S("ski"), 1);
             loaded->Save(false);
@@ -630,7 +635,7 @@ TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
             loaded->Save(false);
             for (const char* copy : {"/dev.sav", "/dev.sav.previous"})
             {
-                const std::vector<uint8_t> held = bytesOf(local + copy);
+                const std::vector<uint8_t> held = BytesOf(local + copy);
                 auto* raw = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(held.size()));
                 std::memcpy(raw->Items(), held.data(), held.size());
                 SaveData* reread = SaveData::Parse(S("dev"), raw, 0, false);
@@ -653,14 +658,6 @@ TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
 {
     TempFolder folder;
     const std::string local = folder / "local";
-    auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    };
     const std::vector<uint8_t> olderBytes = Stored(FullStore("dev"));
     SaveData* newer = FullStore("dev");
     newer->set_Coins(45);
@@ -690,10 +687,10 @@ TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
         fs::remove_all(local);
         fs::create_directories(local);
         NewLocalStore(local);
-        put(local + "/dev.sav.previous", olderBytes);
+        PutBytes(local + "/dev.sav.previous", olderBytes);
         std::vector<uint8_t> cut(plain.begin(), plain.begin() + std::ptrdiff_t(size));
         SaveData::Scramble(S("dev"), cut.data(), cut.size());
-        put(local + "/dev.sav", cut);
+        PutBytes(local + "/dev.sav", cut);
         ResetDataFaults();
         scenetest::ClearLog();
 
@@ -730,8 +727,8 @@ TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
         EXPECT_NE(messages[0].find(local + "/dev.sav"), std::string::npos) << messages[0];
         EXPECT_NE(messages[0].find(GameLiterals::kSaveSectionsFrom), std::string::npos) << messages[0];
         EXPECT_EQ(GetDataFaultCount(), 1u);
-        EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), cut) << "the cut bytes are kept";
-        EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+        EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), cut) << "the cut bytes are kept";
+        EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
     }
     FileStore::Statics().Instance = nullptr;
 }
@@ -746,14 +743,6 @@ TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
     FileStore::Statics().Instance = nullptr;
     fs::create_directories(local);
     NewLocalStore(local);
-    auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    };
     SaveData* older = FullStore("dev");
     older->SetFloat(S("best"), 278.0f);
     const std::vector<uint8_t> olderBytes = Stored(older);
@@ -762,8 +751,8 @@ TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
     newer->SetFloat(S("best"), -1e8f);
     newer->SetFloat(S("height"), -5.0f);
     const std::vector<uint8_t> damaged = Stored(newer);
-    put(local + "/dev.sav.previous", olderBytes);
-    put(local + "/dev.sav", damaged);
+    PutBytes(local + "/dev.sav.previous", olderBytes);
+    PutBytes(local + "/dev.sav", damaged);
     ResetDataFaults();
     scenetest::ClearLog();
 
@@ -777,13 +766,13 @@ TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
     EXPECT_TRUE(HasMessageStartingWith(messages, std::string(GameLiterals::kSaveValuesFromOlder) + "dev" +
                                                      GameLiterals::kSeparator + "value 'best' 278"))
         << testing::PrintToString(messages);
-    EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
-    EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+    EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
+    EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
     // The next save rotates the whole store: both copies hold the value.
     loaded->Save(false);
     for (const char* copy : {"/dev.sav", "/dev.sav.previous"})
     {
-        SaveData* reread = ParseStored("dev", bytesOf(local + copy));
+        SaveData* reread = ParseStored("dev", BytesOf(local + copy));
         ASSERT_NE(reread, nullptr) << copy;
         EXPECT_EQ(reread->GetFloat(S("best")), 278.0f) << copy;
         EXPECT_EQ(reread->Coins, 45) << copy;
@@ -923,14 +912,6 @@ TEST_F(SaveFileTest, ACountThatDoesNotMatchItsEntriesIsNamedAndEveryEntryIsRead)
     TempFolder folder;
     const std::string local = folder / "local";
     NewLocalStore(local);
-    auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    };
     auto parse = [](const std::vector<uint8_t>& stored) {
         auto* raw = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(stored.size()));
         std::memcpy(raw->Items(), stored.data(), stored.size());
@@ -992,9 +973,9 @@ TEST_F(SaveFileTest, ACountThatDoesNotMatchItsEntriesIsNamedAndEveryEntryIsRead)
         SaveData::Scramble(S("dev"), damaged.data(), damaged.size());
         fs::remove_all(local);
         fs::create_directories(local);
-        put(local + copyName, damaged);
+        PutBytes(local + copyName, damaged);
         if (withOlder)
-            put(local + "/dev.sav.previous", olderBytes);
+            PutBytes(local + "/dev.sav.previous", olderBytes);
         ResetDataFaults();
         scenetest::ClearLog();
         return SaveData::LoadOwn(S("dev"));
@@ -1035,14 +1016,14 @@ TEST_F(SaveFileTest, ACountThatDoesNotMatchItsEntriesIsNamedAndEveryEntryIsRead)
                 EXPECT_EQ(GetDataFaultCount(), 1u);
                 EXPECT_NE(GetFirstDataFault().find(copyName + 1), std::string::npos) << GetFirstDataFault();
 
-                EXPECT_EQ(bytesOf(local + copyName + L::kSetAsideSuffix), damaged) << "the damaged bytes are kept";
+                EXPECT_EQ(BytesOf(local + copyName + L::kSetAsideSuffix), damaged) << "the damaged bytes are kept";
                 if (copies == Copies::NewerAndOlder)
                 {
-                    EXPECT_EQ(bytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+                    EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
                 }
                 // The store is written whole at once, and reads back without
                 // a line.
-                SaveData* reread = parse(bytesOf(local + "/dev.sav"));
+                SaveData* reread = parse(BytesOf(local + "/dev.sav"));
                 EXPECT_NE(reread, nullptr);
                 if (reread != nullptr)
                     ExpectSameRows(reread, want);
@@ -1118,14 +1099,6 @@ TEST_F(SaveFileTest, AKillBeforeADamagedCopyIsWrittenWholeLosesNothing)
     TempFolder folder;
     const std::string local = folder / "local";
     const std::string backup = folder / "backup";
-    auto bytesOf = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    };
     SaveData* newer = FullStore("dev");
     newer->set_Coins(45);
     newer->SetInt(S("later"), 9);
@@ -1177,9 +1150,9 @@ TEST_F(SaveFileTest, AKillBeforeADamagedCopyIsWrittenWholeLosesNothing)
                     const std::string olderPath = withBackup ? backup + "/dev.sav" : local + "/dev.sav.previous";
                     if (withBackup)
                         fs::create_directories(backup);
-                    put(olderPath, olderBytes);
+                    PutBytes(olderPath, olderBytes);
                     const std::vector<uint8_t> damaged = damage(cut);
-                    put(local + "/dev.sav", damaged);
+                    PutBytes(local + "/dev.sav", damaged);
                     // Written before the launch: a copy a killed write left is
                     // newer.
                     fs::last_write_time(local + "/dev.sav", fs::file_time_type::clock::now() - std::chrono::seconds(60));
@@ -1193,29 +1166,29 @@ TEST_F(SaveFileTest, AKillBeforeADamagedCopyIsWrittenWholeLosesNothing)
                     ASSERT_NE(first, nullptr);
                     EXPECT_EQ(first->Coins, 45);
                     EXPECT_EQ(first->GetInt(S("later")), 9);
-                    EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
-                    EXPECT_EQ(bytesOf(olderPath), olderBytes) << "the older copy is untouched";
+                    EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
+                    EXPECT_EQ(BytesOf(olderPath), olderBytes) << "the older copy is untouched";
 
                     // The next launch still has every entry the first one read,
                     // and the older copy stays as it was.
                     SaveData* next = launch(withBackup);
                     ASSERT_NE(next, nullptr) << testing::PrintToString(Messages());
                     ExpectSameRows(next, first);
-                    if (withBackup && bytesOf(olderPath) != olderBytes)
+                    if (withBackup && BytesOf(olderPath) != olderBytes)
                     {
                         // The backup folder's copy is written with the store,
                         // whole.
-                        SaveData* copy = ParseStored("dev", bytesOf(olderPath));
+                        SaveData* copy = ParseStored("dev", BytesOf(olderPath));
                         ASSERT_NE(copy, nullptr);
                         ExpectSameRows(copy, first);
                     }
                     else
                     {
-                        EXPECT_EQ(bytesOf(olderPath), olderBytes) << "the older copy is untouched";
+                        EXPECT_EQ(BytesOf(olderPath), olderBytes) << "the older copy is untouched";
                     }
-                    EXPECT_EQ(bytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
+                    EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
                     // Its store is whole where the next launch reads first.
-                    SaveData* reread = ParseStored("dev", bytesOf(local + "/dev.sav"));
+                    SaveData* reread = ParseStored("dev", BytesOf(local + "/dev.sav"));
                     ASSERT_NE(reread, nullptr);
                     ExpectSameRows(reread, first);
                     scenetest::ClearLog();
