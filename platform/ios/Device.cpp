@@ -6,6 +6,7 @@
 #include "platform/ios/NotificationCenter.h"
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/UnsavedCopies.h"
+#include <algorithm>
 #include <cstring>
 #include <cctype>
 #include <cstdlib>
@@ -124,9 +125,34 @@ const std::string& Device::IdentifierForVendor()
                 identifier.resize(identifier.size() - std::strlen(end));
                 break;
             }
-        if (IsUUIDText(identifier))
+        // This device writes upper case; older builds read lower case as it
+        // stood and named their saves after it, so it reads so still. Both
+        // cases at once no build wrote nor named a save after: that is the
+        // device's identifier with its letters damaged, read in upper case,
+        // named once and written again.
+        const auto inOneCase = [](std::string text) {
+            const bool lower = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'f'; });
+            const bool upper = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
+            if (lower && upper)
+                std::transform(text.begin(), text.end(), text.begin(),
+                               [](char c) { return c >= 'a' && c <= 'f' ? char(c - 'a' + 'A') : c; });
+            return text;
+        };
+        const std::string own = inOneCase(identifier);
+        if (IsUUIDText(identifier) && own == identifier)
         {
             m_VendorIdentifier = identifier;
+            return m_VendorIdentifier;
+        }
+        if (IsUUIDText(identifier))
+        {
+            const std::string found = "holds its identifier in both cases (" + ShownText(identifier) + ")";
+            SystemLog("Vendor identifier file %s %s; reading it as %s", ShownPath(m_VendorIdentifierPath).c_str(),
+                      found.c_str(), own.c_str());
+            NoteHomeFileDamaged(m_VendorIdentifierPath, found + ": it is read as " + own + " and written again");
+            m_VendorIdentifier = own;
+            m_VendorIdentifierUnwritten = true;
+            KeepVendorIdentifier();
             return m_VendorIdentifier;
         }
         // An identifier among bytes this device never writes (spaces, line
@@ -142,6 +168,7 @@ const std::string& Device::IdentifierForVendor()
             else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0' && c != '{' && c != '}')
                 within.push_back(char(c));
         }
+        within = inOneCase(within);
         if (IsUUIDText(within))
         {
             const std::string found = "holds its identifier among other bytes (" + ShownText(stored) + ")";

@@ -704,6 +704,10 @@ TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplace
          "holds no vendor identifier (" + kept.substr(0, 20) + "): a new identifier replaces it"},
         {"control bytes", true, std::string("\x01\x02", 2) + kept,
          "holds no vendor identifier (\\x01\\x02" + kept + "): a new identifier replaces it"},
+        // Both cases at once: the device's identifier, its letters damaged.
+        {"in both cases", true, "a27efa78-CB83-4212-BD95-C0B8C29661A5\n",
+         "holds its identifier in both cases (a27efa78-CB83-4212-BD95-C0B8C29661A5): it is read as " + kept +
+             " and written again"},
         // The identifier among bytes this device never writes is still the
         // one the saves are named after.
         {"among spaces and braces", true, " {" + kept + "} \n",
