@@ -1547,6 +1547,18 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
                     setAside = setAside || moved;
                 }
                 TakeSectionsFrom(cutCopy, loaded, cutCopyAt);
+                // Only values the older copy holds in their range as stored:
+                // one it refused in its turn reads as its default there.
+                if (!refusedFloats.empty())
+                {
+                    const std::vector<std::string> olderRefused = FloatsOutOfRange(name, stored);
+                    refusedFloats.erase(std::remove_if(refusedFloats.begin(), refusedFloats.end(),
+                                                       [&](const std::string& key) {
+                                                           return std::find(olderRefused.begin(), olderRefused.end(),
+                                                                            key) != olderRefused.end();
+                                                       }),
+                                        refusedFloats.end());
+                }
                 TakeRefusedFloatsFrom(cutCopy, loaded, refusedFloats);
                 return finish(cutCopy, true);
             }

@@ -745,11 +745,13 @@ TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
     NewLocalStore(local);
     SaveData* older = FullStore("dev");
     older->SetFloat(S("best"), 278.0f);
+    older->SetFloat(S("height"), -5.0f);
     const std::vector<uint8_t> olderBytes = Stored(older);
     SaveData* newer = FullStore("dev");
     newer->set_Coins(45);
     newer->SetFloat(S("best"), -1e8f);
     newer->SetFloat(S("height"), -5.0f);
+    newer->SetFloat(S("width"), -5.0f);
     const std::vector<uint8_t> damaged = Stored(newer);
     PutBytes(local + "/dev.sav.previous", olderBytes);
     PutBytes(local + "/dev.sav", damaged);
@@ -760,8 +762,12 @@ TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->Coins, 45);
     EXPECT_EQ(loaded->GetFloat(S("best")), 278.0f) << "the older copy's";
-    EXPECT_EQ(loaded->GetFloat(S("height")), 0.0f) << "the older copy lacks it";
+    EXPECT_EQ(loaded->GetFloat(S("height")), 0.0f) << "the older copy refused it in its turn";
+    EXPECT_EQ(loaded->GetFloat(S("width")), 0.0f) << "the older copy lacks it";
     const std::vector<std::string> messages = Messages();
+    for (const std::string& message : messages)
+        if (message.rfind(GameLiterals::kSaveValuesFromOlder, 0) == 0)
+            EXPECT_EQ(message.find("value 'height'"), std::string::npos) << "not the older copy's: " << message;
     EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kSaveValuesRefused));
     EXPECT_TRUE(HasMessageStartingWith(messages, std::string(GameLiterals::kSaveValuesFromOlder) + "dev" +
                                                      GameLiterals::kSeparator + "value 'best' 278"))
