@@ -138,6 +138,17 @@ const std::string& Device::IdentifierForVendor()
                                [](char c) { return c >= 'a' && c <= 'f' ? char(c - 'a' + 'A') : c; });
             return text;
         };
+        // The identifier a damaged file still holds: named once, and written
+        // again in the form it is read in.
+        const auto readFromDamage = [this](const std::string& found, const std::string& read) -> const std::string& {
+            SystemLog("Vendor identifier file %s %s; reading it as %s", ShownPath(m_VendorIdentifierPath).c_str(),
+                      found.c_str(), read.c_str());
+            NoteHomeFileDamaged(m_VendorIdentifierPath, found + ": it is read as " + read + " and written again");
+            m_VendorIdentifier = read;
+            m_VendorIdentifierUnwritten = true;
+            KeepVendorIdentifier();
+            return m_VendorIdentifier;
+        };
         const std::string own = inOneCase(identifier);
         if (IsUUIDText(identifier) && own == identifier)
         {
@@ -145,16 +156,7 @@ const std::string& Device::IdentifierForVendor()
             return m_VendorIdentifier;
         }
         if (IsUUIDText(identifier))
-        {
-            const std::string found = "holds its identifier in both cases (" + ShownText(identifier) + ")";
-            SystemLog("Vendor identifier file %s %s; reading it as %s", ShownPath(m_VendorIdentifierPath).c_str(),
-                      found.c_str(), own.c_str());
-            NoteHomeFileDamaged(m_VendorIdentifierPath, found + ": it is read as " + own + " and written again");
-            m_VendorIdentifier = own;
-            m_VendorIdentifierUnwritten = true;
-            KeepVendorIdentifier();
-            return m_VendorIdentifier;
-        }
+            return readFromDamage("holds its identifier in both cases (" + ShownText(identifier) + ")", own);
         // An identifier among bytes this device never writes (spaces, line
         // ends, a byte-order mark, NULs, braces) is still the identifier the
         // saves are named after: it is read, named once and written again
@@ -170,16 +172,7 @@ const std::string& Device::IdentifierForVendor()
         }
         within = inOneCase(within);
         if (IsUUIDText(within))
-        {
-            const std::string found = "holds its identifier among other bytes (" + ShownText(stored) + ")";
-            SystemLog("Vendor identifier file %s %s; reading it as %s", ShownPath(m_VendorIdentifierPath).c_str(),
-                      found.c_str(), within.c_str());
-            NoteHomeFileDamaged(m_VendorIdentifierPath, found + ": it is read as " + within + " and written again");
-            m_VendorIdentifier = within;
-            m_VendorIdentifierUnwritten = true;
-            KeepVendorIdentifier();
-            return m_VendorIdentifier;
-        }
+            return readFromDamage("holds its identifier among other bytes (" + ShownText(stored) + ")", within);
         // This device writes an identifier and a line end, nothing else: a
         // file that holds anything else is damaged. It is named, and a new
         // identifier replaces it.
