@@ -953,20 +953,26 @@ private:
 // phrase ("at field m_Materials.Array (a count of 10113)", "ending after
 // m_Scripts.Array = 0, m_AssemblyNames.Array = 0"); empty without a stored
 // layout.
+// An object's bytes as far as its source holds them (read past the blocks,
+// so a read of the object may be in progress). False when none are there.
+bool ReadObjectBytes(CacheReaderBase* source, size_t position, size_t size, dynamic_array<uint8_t>& bytes)
+{
+    if (source == nullptr || position >= source->GetFileLength())
+        return false;
+    const size_t available = std::min(size, source->GetFileLength() - position);
+    if (!bytes.resize_uninitialized(available))
+        return false;
+    source->DirectRead(bytes.data(), position, available);
+    return true;
+}
+
 std::string StoredFieldOfReadFault(const SerializedFileReader& reader, const TypeTree* tree, CacheReaderBase* source,
                                    size_t position, size_t size)
 {
-    if (tree == nullptr || source == nullptr || tree->Nodes().empty() || position >= source->GetFileLength())
-        return std::string();
-    const size_t available = std::min(size, source->GetFileLength() - position);
     dynamic_array<uint8_t> bytes(kMemSerialization);
-    if (!bytes.resize_uninitialized(available))
+    if (tree == nullptr || tree->Nodes().empty() || !ReadObjectBytes(source, position, size, bytes))
         return std::string();
-    CachedStreamReader cached;
-    cached.Init(source, position, available);
-    cached.ReadRaw(bytes.data(), available);
-    cached.End();
-    StoredFieldLocator locator(bytes.data(), available, position, reader.IsBigEndian());
+    StoredFieldLocator locator(bytes.data(), bytes.size(), position, reader.IsBigEndian());
     locator.Walk(TypeTreeCursor(*tree));
     if (locator.Stopped())
     {
@@ -1018,20 +1024,14 @@ bool StoredFieldJustRead(const SerializedFileReader& reader, std::string* path, 
     if (place.tree == nullptr || place.tree->Nodes().empty() || place.source == nullptr || place.cursor == nullptr)
         return false;
     const size_t end = place.cursor->GetPosition();
-    const size_t length = place.source->GetFileLength();
-    if (end <= place.position || end - place.position > place.size || place.position >= length)
-        return false;
     // The object's bytes, walked up to the field read last, which ends just
     // before the cursor (the counts on the way are checked against all of
     // them, as the read checked them).
-    const size_t available = std::min(place.size, length - place.position);
-    if (end - place.position > available)
-        return false;
     dynamic_array<uint8_t> bytes(kMemSerialization);
-    if (!bytes.resize_uninitialized(available))
+    if (end <= place.position || !ReadObjectBytes(place.source, place.position, place.size, bytes) ||
+        end - place.position > bytes.size())
         return false;
-    place.source->DirectRead(bytes.data(), place.position, available);
-    StoredFieldLocator locator(bytes.data(), available, place.position, reader.IsBigEndian());
+    StoredFieldLocator locator(bytes.data(), bytes.size(), place.position, reader.IsBigEndian());
     locator.FindFieldAt(end - place.position - 1);
     locator.Walk(TypeTreeCursor(*place.tree));
     if (!locator.FoundField())
