@@ -151,6 +151,12 @@ inline constexpr const char* kSaveValuesFromOlder = "Saved values out of their r
 inline constexpr const char* kSaveCoinsBelowNothing = "The saved coins add up to ";
 inline constexpr const char* kSaveCoinsBelowNothingEnd = ", below nothing: the balance is 0";
 inline constexpr const char* kSaveValuesRefusedMoreEnd = " more";
+// No save named after the device identifier, one named after it in other
+// letter cases: the identifier, this, the save read as the device's own.
+inline constexpr const char* kOwnSaveInOtherCase = "No save is named after the device identifier ";
+inline constexpr const char* kOwnSaveInOtherCaseRead = "; the save named after it in other letter cases is read as this device's: ";
+inline constexpr const char* kOwnSaveInOtherCaseFault = "is named after the device identifier in other letter cases (";
+inline constexpr const char* kOwnSaveInOtherCaseFaultEnd = "): it is read as this device's save";
 // After the shown bytes of a file shorter than the header it should begin with.
 inline constexpr const char* kSaveHeaderCut = " (the file ends after ";
 inline constexpr const char* kSaveHeaderCutEnd = " bytes)";

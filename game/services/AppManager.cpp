@@ -20,6 +20,7 @@
 #include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/device/SystemInfo.h"
 #include <random>
+#include <set>
 #include <string>
 
 namespace Game
@@ -399,6 +400,58 @@ void AppManager::SaveAll()
     SaveIfDirty();
 }
 
+namespace
+{
+// ASCII letters compared without their case.
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The name of this device's store: the device identifier, unless no save is
+// named after it and exactly one is named after it in other letter cases.
+// The identifier's file may come back in another case (an older build read
+// it as it stood, and a damaged or restored one may differ in case only):
+// the save named after it before is still this device's, and read as a
+// store of another device its coins and progress would not be the player's.
+// Identifiers are random, so no other device's differs in case only.
+mrt::String* OwnStoreName(mrt::String* id)
+{
+    FileStore* store = FileStore::get_Instance();
+    if (id == nullptr || store == nullptr)
+        return id;
+    const std::string own = ToUtf8(id);
+    StoredFileList* files = FileStore::CallListFiles(store, S(L::kSaveFilePattern));
+    // A store's file may be listed from more than one folder.
+    std::set<std::string> others;
+    for (int32_t i = 0; files != nullptr && i < ListCount(files); ++i)
+    {
+        const std::string name = StoreName(ToUtf8(ListAt(files, i)->Path));
+        if (name == own)
+            return id;
+        if (SameIgnoringCase(name, own) && ios::IsPlainFileName(name))
+            others.insert(name);
+    }
+    if (others.size() != 1)
+        return id;
+    const std::string other = *others.begin();
+    const std::string file = other + L::kSaveExtension;
+    QuarnEngine::Debug::LogError(
+        S(std::string(L::kOwnSaveInOtherCase) + ios::ShownText(own) + L::kOwnSaveInOtherCaseRead + ios::ShownText(file)));
+    NoteDataFault(file.c_str(),
+                  (std::string(L::kOwnSaveInOtherCaseFault) + ios::ShownText(own) + L::kOwnSaveInOtherCaseFaultEnd).c_str());
+    return S(other);
+}
+} // namespace
+
 void AppManager::LoadAll()
 {
     AppManagerStatics& s = Statics();
@@ -406,7 +459,7 @@ void AppManager::LoadAll()
         return;
     if (s.MainStore == nullptr)
     {
-        mrt::String* id = DeviceIdentity::GetDeviceId();
+        mrt::String* id = OwnStoreName(DeviceIdentity::GetDeviceId());
         // A damaged copy of this device's store is set aside, never saved
         // over: the next whole copy loads instead.
         SaveData* main = SaveData::LoadOwn(id);

@@ -522,6 +522,71 @@ TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
     }
 }
 
+// The save named after the device identifier in other letter cases (the
+// identifier's file came back in another case) is this device's: read as
+// its own, named, and saved again under its own name. A save of the exact
+// name, or two in other cases, leave the identifier as it is.
+TEST_F(AppManagerTest, TheSaveNamedAfterTheIdentifierInOtherCasesIsThisDevicesOwn)
+{
+    TempFolder home;
+    std::string error;
+    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(home), &error), nullptr) << error;
+    struct HostStop
+    {
+        ~HostStop() { ios::Host::Shutdown(); }
+    } stop;
+    const std::string id = U(DeviceIdentity::GetDeviceId());
+    std::string lower = id;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(std::tolower(c)); });
+    std::string mixed = lower;
+    for (char& c : mixed)
+        if (c >= 'a' && c <= 'f')
+        {
+            c = char(std::toupper(c));
+            break;
+        }
+    ASSERT_NE(lower, id);
+    ASSERT_NE(mixed, lower);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, int32_t>> saves; // name, coins
+        std::string own;
+        int32_t coins;
+    };
+    const Case cases[] = {
+        {"one save in other cases", {{lower, 40}}, lower, 40},
+        {"the exact name beside one in other cases", {{lower, 40}, {id, 50}}, id, 50},
+        {"two in other cases", {{lower, 40}, {mixed, 60}}, id, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string base = m_Folder / ("case" + std::to_string(n++));
+        auto* store = NewComponent<LocalFileStore>("Files");
+        store->set_LocalPath(S(base));
+        fs::create_directories(base);
+        for (const auto& [name, coins] : c.saves)
+            PutFile(base + "/" + name + ".sav", FileBytes(name, coins));
+        AppManager::StaticConstructor();
+        ResetDataFaults();
+        scenetest::ClearLog();
+
+        AppManager::LoadAll();
+        SaveData* main = AppManager::get_MainStore();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(U(main->Name), c.own);
+        EXPECT_EQ(main->Coins, c.coins);
+        const bool named = c.own != id;
+        EXPECT_EQ(HasMessageStartingWith(Messages(), std::string(GameLiterals::kOwnSaveInOtherCase) + id), named);
+        EXPECT_EQ(GetDataFaultCount(), named ? 1u : 0u);
+        AppManager::SaveAll();
+        EXPECT_EQ(fs::exists(base + "/" + id + ".sav"), !named) << "no save beside the device's own";
+    }
+    ResetDataFaults();
+}
+
 // A refused copy that cannot be set aside (something already stands at its
 // set-aside name) stays where it is: the older copy loads, every save goes
 // where it never replaces the older copy with the refused one, and so the
