@@ -348,18 +348,22 @@ void TakeSectionsFrom(SaveData* store, SaveData* older, SaveSection cutAt)
             mine->SortAndTrim();
         }
     }
+    // A value the cut copy read whole is newer than the older copy's.
+    const auto keepNewer = [](auto*& mine, auto* theirs) {
+        for (int32_t i = 0; i < mine->count; ++i)
+            theirs->set_Item(mine->KeyAt(i), mine->ValueAt(i));
+        mine = theirs;
+    };
+    if (cutAt <= SaveSection::Ints)
+        keepNewer(store->Ints, older->Ints);
+    if (cutAt <= SaveSection::Floats)
+        keepNewer(store->Floats, older->Floats);
+    if (cutAt <= SaveSection::Texts)
+        keepNewer(store->Strings, older->Strings);
     if (cutAt <= SaveSection::Statistics)
-    {
-        for (int32_t i = 0; i < store->Stats->count; ++i)
-            older->Stats->set_Item(store->Stats->KeyAt(i), store->Stats->ValueAt(i));
-        store->Stats = older->Stats;
-    }
+        keepNewer(store->Stats, older->Stats);
     if (cutAt <= SaveSection::HighScores)
-    {
-        for (int32_t i = 0; i < store->HighScores->count; ++i)
-            older->HighScores->set_Item(store->HighScores->KeyAt(i), store->HighScores->ValueAt(i));
-        store->HighScores = older->HighScores;
-    }
+        keepNewer(store->HighScores, older->HighScores);
     if (cutAt <= SaveSection::Devices)
     {
         for (int32_t i = 0; i < ListCount(store->MergedDevices); ++i)
@@ -1265,49 +1269,63 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
             *cut = part;
         return false;
     };
-    // The smallest entry of each list: a text is at least its length byte.
     store->Coins = r.Int32();
     if (r.Failed())
         return damaged(L::kSavePartCoins);
-    for (int32_t n = r.Count(1 + 4, L::kSavePartInts); n > 0 && !r.Failed(); --n)
-    {
-        mrt::String* key = r.Text();
-        store->Ints->set_Item(key, r.Int32());
-    }
-    if (r.Failed())
-        return damaged(L::kSavePartInts);
-    for (int32_t n = r.Count(1 + 4, L::kSavePartFloats); n > 0 && !r.Failed(); --n)
-    {
-        mrt::String* key = r.Text();
-        store->Floats->set_Item(key, r.Float());
-    }
-    if (r.Failed())
-        return damaged(L::kSavePartFloats);
-    for (int32_t n = r.Count(1 + 1 + 8, L::kSavePartTexts); n > 0 && !r.Failed(); --n)
-    {
-        mrt::String* key = r.Text();
-        mrt::String* text = r.Text();
-        store->Strings->set_Item(key, SaveString{text, r.Int64()});
-    }
-    if (r.Failed())
-        return damaged(L::kSavePartTexts);
 
-    // Optional sections: a file of an older build ends where one would
+    // The sections after the coins. Every build writes the ints, floats and
+    // texts; a file of an older build ends where a later section would
     // start. A count that no build writes damages the file; an entry cut
     // short by the file's end ends the reading there (where the next section
     // starts is not known). The entries read whole are kept, as are the
-    // whole rows and names of the entry the cut falls in.
+    // whole rows and names of the entry the cut falls in. The smallest entry
+    // of each list: a text is at least its length byte.
     struct Section
     {
         SaveSection which;
         const char* error;
         const char* part;
         int32_t most; // the most entries a count of the section holds
+        bool optional;
         void (*read)(SaveData*, SaveReader&);
         void (*take)(SaveData* store, SaveData* from);
     };
     static const Section kSections[] = {
-        {SaveSection::Statistics, L::kSaveStatsUnreadable, L::kSavePartStats, kMaxStatRecords,
+        {SaveSection::Ints, L::kSaveIntsUnreadable, L::kSavePartInts, kMaxStoredValues, false,
+         [](SaveData* s, SaveReader& rd) {
+             for (int32_t n = rd.Count(1 + 4, L::kSavePartInts); n > 0 && !rd.Failed(); --n)
+             {
+                 mrt::String* key = rd.Text();
+                 const int32_t value = rd.Int32();
+                 if (!rd.Failed())
+                     s->Ints->set_Item(key, value);
+             }
+         },
+         [](SaveData* s, SaveData* from) { s->Ints = from->Ints; }},
+        {SaveSection::Floats, L::kSaveFloatsUnreadable, L::kSavePartFloats, kMaxStoredValues, false,
+         [](SaveData* s, SaveReader& rd) {
+             for (int32_t n = rd.Count(1 + 4, L::kSavePartFloats); n > 0 && !rd.Failed(); --n)
+             {
+                 mrt::String* key = rd.Text();
+                 const float value = rd.Float();
+                 if (!rd.Failed())
+                     s->Floats->set_Item(key, value);
+             }
+         },
+         [](SaveData* s, SaveData* from) { s->Floats = from->Floats; }},
+        {SaveSection::Texts, L::kSaveTextsUnreadable, L::kSavePartTexts, kMaxStoredValues, false,
+         [](SaveData* s, SaveReader& rd) {
+             for (int32_t n = rd.Count(1 + 1 + 8, L::kSavePartTexts); n > 0 && !rd.Failed(); --n)
+             {
+                 mrt::String* key = rd.Text();
+                 mrt::String* text = rd.Text();
+                 const int64_t time = rd.Int64();
+                 if (!rd.Failed())
+                     s->Strings->set_Item(key, SaveString{text, time});
+             }
+         },
+         [](SaveData* s, SaveData* from) { s->Strings = from->Strings; }},
+        {SaveSection::Statistics, L::kSaveStatsUnreadable, L::kSavePartStats, kMaxStatRecords, true,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 12 + 4, L::kSavePartStats);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -1335,7 +1353,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
          },
          [](SaveData* s, SaveData* from) { s->Stats = from->Stats; }},
         {SaveSection::HighScores, L::kSaveHighScoresUnreadable, L::kSavePartHighScores,
-         std::max(kMaxHighScoreTables, HighScoreTable::kMaxEntries),
+         std::max(kMaxHighScoreTables, HighScoreTable::kMaxEntries), true,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1 + 4, L::kSavePartHighScores);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -1358,7 +1376,7 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
              }
          },
          [](SaveData* s, SaveData* from) { s->HighScores = from->HighScores; }},
-        {SaveSection::Devices, L::kSaveDevicesUnreadable, L::kSavePartDevices, kMaxMergedDevices,
+        {SaveSection::Devices, L::kSaveDevicesUnreadable, L::kSavePartDevices, kMaxMergedDevices, true,
          [](SaveData* s, SaveReader& rd) {
              const int32_t n = rd.Count(1, L::kSavePartDevices);
              for (int32_t i = 0; i < n && !rd.Failed(); ++i)
@@ -1372,13 +1390,19 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     };
     for (const Section& section : kSections)
     {
-        if (r.Remaining() == 0)
+        if (section.optional && r.Remaining() == 0)
             return true;
         const size_t start = r.Position();
         section.read(store, r);
         if (!r.Failed())
             continue;
         std::string error = r.Error();
+        // A section every build writes is cut only where its entries run
+        // into the file's end with keys the game could have stored.
+        if (!section.optional && error != SaveReader::kPastTheEnd && error != SaveReader::kCountDoesNotFit)
+            return damaged(section.part);
+        if (!section.optional && error == SaveReader::kPastTheEnd && !KeysCouldBeStored(store))
+            return damaged(section.part);
         // A count the bytes left cannot hold is damage, unless the file
         // ends early: then the count is one a build writes, and its entries,
         // read as far as the file holds them, run into the file's end with

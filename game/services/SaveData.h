@@ -87,11 +87,15 @@ struct SaveDataStatics
     int64_t EarliestCreated; // ticks
 };
 
-// The optional sections of a save file, in their order. A section cut short
-// (an entry that runs past the file's end) hides where the ones after it
-// start: the file holds none of them from there on.
+// The sections of a save file after its coins, in their order (from the
+// statistics on, a file of an older build may end before any of them). A
+// section cut short (an entry that runs past the file's end) hides where
+// the ones after it start: the file holds none of them from there on.
 enum class SaveSection : int32_t
 {
+    Ints,
+    Floats,
+    Texts,
     Statistics,
     HighScores,
     Devices,

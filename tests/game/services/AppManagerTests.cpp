@@ -464,7 +464,7 @@ TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
             if (copies[k].first == Whole)
                 PutFile(path, whole[k]);
             else if (copies[k].first == Damaged)
-                damaged.emplace_back(path, whole[k].substr(0, whole[k].size() / 2));
+                damaged.emplace_back(path, whole[k].substr(0, id.size() + 2)); // cut in its coins
             else if (copies[k].first == OtherStore)
                 damaged.emplace_back(path, FileBytes("someone else", 40));
         }
@@ -708,7 +708,7 @@ TEST_F(AppManagerTest, ADamagedFileOfAnotherDeviceIsRefusedAndLeftInPlace)
 {
     Device("devA");
     const std::string other = m_Folder / "cloud/devB.sav";
-    const std::string bytes = FileBytes("devB", 50).substr(0, 20);
+    const std::string bytes = FileBytes("devB", 50).substr(0, 6); // cut in its coins
     PutFile(other, bytes);
     scenetest::ClearLog();
     AppManager::LoadAll();
@@ -727,7 +727,7 @@ TEST_F(AppManagerTest, ManyRefusedFilesAreToldInAFewLinesAKind)
         PutFile(m_Folder / ("cloud/junk" + std::to_string(i) + ".sav"), "");
     for (int i = 0; i < 5; ++i)
         PutFile(m_Folder / ("cloud/cut" + std::to_string(i) + ".sav"),
-                FileBytes("cut" + std::to_string(i), 50).substr(0, 12));
+                FileBytes("cut" + std::to_string(i), 50).substr(0, 6));
     scenetest::ClearLog();
     AppManager::LoadAll();
     EXPECT_EQ(AppManager::get_LoadedStoreCount(), 0);

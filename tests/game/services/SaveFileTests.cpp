@@ -211,10 +211,23 @@ TEST_F(SaveFileTest, FilesEndingEarlyOrBelongingElsewhere)
                                                        GameLiterals::kSeparator + h.shown});
     }
 
+    // A file that ends inside its coins holds nothing whole; one that ends
+    // inside its texts holds its coins and the entries before the cut.
     std::vector<uint8_t> cut = Body(s);
+    cut.resize(3 + 3);
+    SaveData::Scramble(S("dev"), cut.data(), cut.size());
+    scenetest::ClearLog();
+    EXPECT_EQ(ParseStored("dev", cut), nullptr) << "ends inside the coins";
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
+                                                       GameLiterals::kSeparator + GameLiterals::kSavePartCoins));
+    cut = Body(s);
     cut.resize(afterTexts - 1);
     SaveData::Scramble(S("dev"), cut.data(), cut.size());
-    EXPECT_EQ(ParseStored("dev", cut), nullptr) << "ends inside the texts";
+    scenetest::ClearLog();
+    loaded = ParseStored("dev", cut);
+    ASSERT_NE(loaded, nullptr) << "ends inside the texts";
+    EXPECT_FALSE(loaded->Strings->ContainsKey(S("t"))) << "the entry is not whole";
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveTextsUnreadable));
 }
 
 // A loaded value outside its field's range takes the field's default and is
@@ -724,6 +737,71 @@ TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
 
         const std::vector<std::string> messages = Messages();
         ASSERT_EQ(messages.size(), 1u) << "one line names the cut";
+        EXPECT_NE(messages[0].find(local + "/dev.sav"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(GameLiterals::kSaveSectionsFrom), std::string::npos) << messages[0];
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), cut) << "the cut bytes are kept";
+        EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+    }
+    FileStore::Statics().Instance = nullptr;
+}
+
+// A copy cut in its ints, floats or texts (at any byte from the end of its
+// coins to its statistics) keeps its coins and every value it holds whole;
+// the values it lacks and every section after the cut are the older copy's.
+TEST_F(SaveFileTest, ACopyCutInItsValuesKeepsEveryValueItHoldsWhole)
+{
+    TempFolder folder;
+    const std::string local = folder / "local";
+    const std::vector<uint8_t> olderBytes = Stored(FullStore("dev"));
+    SaveData* newer = FullStore("dev");
+    newer->set_Coins(45);
+    newer->SetInt(S("later"), 9);
+    newer->SetFloat(S("volume"), 0.5f);
+    newer->SetString(S("hero"), S("Bo"));
+    const std::vector<uint8_t> plain = Body(newer);
+    // Header "dev", coins, then the ints (count, level 10 bytes, later 10),
+    // the floats (count, volume 11) and the texts (count, hero 16).
+    const size_t ints = 7, later = ints + 4 + 10 + 10, floats = later, volume = floats + 4 + 11, texts = volume,
+                 hero = texts + 4 + 16;
+    const int32_t two = 2, one = 1;
+    ASSERT_EQ(std::memcmp(&plain[ints], &two, 4), 0);
+    ASSERT_EQ(std::memcmp(&plain[floats], &one, 4), 0);
+    ASSERT_EQ(std::memcmp(&plain[texts], &one, 4), 0);
+    ASSERT_EQ(plain[hero + 4], 5) << "the statistics' first key, \"jumps\"";
+    for (size_t size = ints; size < hero; ++size)
+    {
+        SCOPED_TRACE("the copy ends after " + std::to_string(size) + " of " + std::to_string(plain.size()) +
+                     " bytes");
+        FileStore::Statics().Instance = nullptr;
+        fs::remove_all(local);
+        fs::create_directories(local);
+        NewLocalStore(local);
+        PutBytes(local + "/dev.sav.previous", olderBytes);
+        std::vector<uint8_t> cut(plain.begin(), plain.begin() + std::ptrdiff_t(size));
+        SaveData::Scramble(S("dev"), cut.data(), cut.size());
+        PutBytes(local + "/dev.sav", cut);
+        ResetDataFaults();
+        scenetest::ClearLog();
+
+        SaveData* loaded = SaveData::LoadOwn(S("dev"));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Coins, 45);
+        EXPECT_EQ(loaded->GetInt(S("level")), 3);
+        EXPECT_EQ(loaded->GetInt(S("later")), size >= later ? 9 : 0);
+        EXPECT_EQ(loaded->GetFloat(S("volume")), size >= volume ? 0.5f : 0.75f);
+        EXPECT_EQ(U(loaded->GetString(S("hero"))), "Åsa") << "the entry the cut falls in is the older copy's";
+        EXPECT_EQ(loaded->GetStatTotal(S("jumps"), S("ski")), 7);
+        EXPECT_EQ(ListCount(loaded->GetHighScores(S("board"))), 2);
+        EXPECT_TRUE(loaded->HasDevice(S("phone-2")));
+        EXPECT_EQ(loaded->CreationMark, 1);
+
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << "one line names the cut";
+        const char* section = size < floats    ? GameLiterals::kSaveIntsUnreadable
+                              : size < texts ? GameLiterals::kSaveFloatsUnreadable
+                                             : GameLiterals::kSaveTextsUnreadable;
+        EXPECT_EQ(messages[0].rfind(section, 0), 0u) << messages[0];
         EXPECT_NE(messages[0].find(local + "/dev.sav"), std::string::npos) << messages[0];
         EXPECT_NE(messages[0].find(GameLiterals::kSaveSectionsFrom), std::string::npos) << messages[0];
         EXPECT_EQ(GetDataFaultCount(), 1u);

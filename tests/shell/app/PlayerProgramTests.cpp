@@ -1438,7 +1438,9 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     ASSERT_GT(bytes.size(), 40u);
-    const std::string damaged = bytes.substr(0, bytes.size() / 3);
+    // Cut inside its coins, after the header (the store's name, the file's
+    // own): the copy holds nothing whole.
+    const std::string damaged = bytes.substr(0, saves[0].stem().string().size() + 2);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
     // The copy that loads instead is the one before the last save: it has
