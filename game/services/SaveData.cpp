@@ -460,6 +460,20 @@ bool KeysCouldBeStored(SaveData* store)
     return true;
 }
 
+// Reads a count of keyed four-byte values into the dictionary; an entry cut
+// short is not kept.
+template<class D, class V>
+void ReadKeyedValues(D* into, SaveReader& reader, const char* part, V (SaveReader::*read)())
+{
+    for (int32_t n = reader.Count(1 + 4, part); n > 0 && !reader.Failed(); --n)
+    {
+        mrt::String* key = reader.Text();
+        const V value = (reader.*read)();
+        if (!reader.Failed())
+            into->set_Item(key, value);
+    }
+}
+
 // Reads the body (the bytes after the header) with the count met in the
 // given place told instead; the store when it reads the file whole, with
 // keys the game could have stored.
@@ -1292,26 +1306,10 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     };
     static const Section kSections[] = {
         {SaveSection::Ints, L::kSaveIntsUnreadable, L::kSavePartInts, kMaxStoredValues, false,
-         [](SaveData* s, SaveReader& rd) {
-             for (int32_t n = rd.Count(1 + 4, L::kSavePartInts); n > 0 && !rd.Failed(); --n)
-             {
-                 mrt::String* key = rd.Text();
-                 const int32_t value = rd.Int32();
-                 if (!rd.Failed())
-                     s->Ints->set_Item(key, value);
-             }
-         },
+         [](SaveData* s, SaveReader& rd) { ReadKeyedValues(s->Ints, rd, L::kSavePartInts, &SaveReader::Int32); },
          [](SaveData* s, SaveData* from) { s->Ints = from->Ints; }},
         {SaveSection::Floats, L::kSaveFloatsUnreadable, L::kSavePartFloats, kMaxStoredValues, false,
-         [](SaveData* s, SaveReader& rd) {
-             for (int32_t n = rd.Count(1 + 4, L::kSavePartFloats); n > 0 && !rd.Failed(); --n)
-             {
-                 mrt::String* key = rd.Text();
-                 const float value = rd.Float();
-                 if (!rd.Failed())
-                     s->Floats->set_Item(key, value);
-             }
-         },
+         [](SaveData* s, SaveReader& rd) { ReadKeyedValues(s->Floats, rd, L::kSavePartFloats, &SaveReader::Float); },
          [](SaveData* s, SaveData* from) { s->Floats = from->Floats; }},
         {SaveSection::Texts, L::kSaveTextsUnreadable, L::kSavePartTexts, kMaxStoredValues, false,
          [](SaveData* s, SaveReader& rd) {

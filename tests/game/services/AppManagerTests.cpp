@@ -41,6 +41,25 @@ GameController::Callback* Listener(const char* name)
                                                                     mrt::ClassFindMethod(mrt::GetClass<SaveNews>(), name, 0, 0)));
 }
 
+// A device host for a test's length: its device identifier names the store.
+struct DeviceHost
+{
+    TempFolder home;
+    bool started = false;
+    DeviceHost()
+    {
+        std::string error;
+        started = ios::Host::Start(VirtualTimeHostOptions(home), &error) != nullptr;
+        if (!started)
+            ADD_FAILURE() << error;
+    }
+    ~DeviceHost()
+    {
+        if (started)
+            ios::Host::Shutdown();
+    }
+};
+
 class AppManagerTest : public ServicesTest
 {
 protected:
@@ -434,14 +453,8 @@ TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
         {"local copy written for another store", OtherStore, None, None, 0},
         {"every copy damaged", Damaged, Damaged, Damaged, 0},
     };
-    // A device host, whose device identifier names the store.
-    TempFolder home;
-    std::string error;
-    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(home), &error), nullptr) << error;
-    struct HostStop
-    {
-        ~HostStop() { ios::Host::Shutdown(); }
-    } stop;
+    DeviceHost host;
+    ASSERT_TRUE(host.started);
     const std::string id = U(DeviceIdentity::GetDeviceId());
     ASSERT_EQ(U(DeviceIdentity::GetDeviceId()), id);
     int n = 0;
@@ -528,13 +541,8 @@ TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
 // name, or two in other cases, leave the identifier as it is.
 TEST_F(AppManagerTest, TheSaveNamedAfterTheIdentifierInOtherCasesIsThisDevicesOwn)
 {
-    TempFolder home;
-    std::string error;
-    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(home), &error), nullptr) << error;
-    struct HostStop
-    {
-        ~HostStop() { ios::Host::Shutdown(); }
-    } stop;
+    DeviceHost host;
+    ASSERT_TRUE(host.started);
     const std::string id = U(DeviceIdentity::GetDeviceId());
     std::string lower = id;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(std::tolower(c)); });
@@ -606,13 +614,8 @@ TEST_F(AppManagerTest, ARefusedCopyThatCannotBeSetAsideLeavesTheOlderCopyToTheNe
         {"cloud copy whole, no previous version", true, false, 30},
         {"previous version refused as well", false, false, 0},
     };
-    TempFolder home;
-    std::string error;
-    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(home), &error), nullptr) << error;
-    struct HostStop
-    {
-        ~HostStop() { ios::Host::Shutdown(); }
-    } stop;
+    DeviceHost host;
+    ASSERT_TRUE(host.started);
     const std::string id = U(DeviceIdentity::GetDeviceId());
     int n = 0;
     for (const Case& c : cases)

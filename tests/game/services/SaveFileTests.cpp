@@ -57,6 +57,38 @@ protected:
             std::memcpy(bytes->Items(), stored.data(), stored.size());
         return SaveData::Parse(S(name), bytes, 77, true);
     }
+    // A fresh local store holding the older copy and the newer one cut after
+    // size bytes of its plain body (its stored bytes in cut), loaded.
+    SaveData* LoadCutCopy(const std::string& local, const std::vector<uint8_t>& olderBytes,
+                          const std::vector<uint8_t>& plain, size_t size, std::vector<uint8_t>* cut)
+    {
+        FileStore::Statics().Instance = nullptr;
+        fs::remove_all(local);
+        fs::create_directories(local);
+        NewLocalStore(local);
+        PutBytes(local + "/dev.sav.previous", olderBytes);
+        cut->assign(plain.begin(), plain.begin() + std::ptrdiff_t(size));
+        SaveData::Scramble(S("dev"), cut->data(), cut->size());
+        PutBytes(local + "/dev.sav", *cut);
+        ResetDataFaults();
+        scenetest::ClearLog();
+        return SaveData::LoadOwn(S("dev"));
+    }
+    // The one line and fault that name the cut copy, which is kept aside
+    // with the older copy untouched; the line.
+    static std::string ExpectCutNamedAndKept(const std::string& local, const std::vector<uint8_t>& cut,
+                                             const std::vector<uint8_t>& olderBytes)
+    {
+        const std::vector<std::string> messages = Messages();
+        EXPECT_EQ(messages.size(), 1u) << "one line names the cut";
+        const std::string line = messages.empty() ? std::string() : messages[0];
+        EXPECT_NE(line.find(local + "/dev.sav"), std::string::npos) << line;
+        EXPECT_NE(line.find(GameLiterals::kSaveSectionsFrom), std::string::npos) << line;
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), cut) << "the cut bytes are kept";
+        EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+        return line;
+    }
     // A store with something in every section.
     static SaveData* FullStore(const std::string& name)
     {
@@ -696,18 +728,8 @@ TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
     {
         SCOPED_TRACE("the copy ends after " + std::to_string(size) + " of " + std::to_string(plain.size()) +
                      " bytes");
-        FileStore::Statics().Instance = nullptr;
-        fs::remove_all(local);
-        fs::create_directories(local);
-        NewLocalStore(local);
-        PutBytes(local + "/dev.sav.previous", olderBytes);
-        std::vector<uint8_t> cut(plain.begin(), plain.begin() + std::ptrdiff_t(size));
-        SaveData::Scramble(S("dev"), cut.data(), cut.size());
-        PutBytes(local + "/dev.sav", cut);
-        ResetDataFaults();
-        scenetest::ClearLog();
-
-        SaveData* loaded = SaveData::LoadOwn(S("dev"));
+        std::vector<uint8_t> cut;
+        SaveData* loaded = LoadCutCopy(local, olderBytes, plain, size, &cut);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->Coins, 45);
         if (size == stats || size == highScores || size == devices || size == closing)
@@ -735,13 +757,7 @@ TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
         EXPECT_TRUE(loaded->HasDevice(S("phone-2")));
         EXPECT_EQ(loaded->CreationMark, 1);
 
-        const std::vector<std::string> messages = Messages();
-        ASSERT_EQ(messages.size(), 1u) << "one line names the cut";
-        EXPECT_NE(messages[0].find(local + "/dev.sav"), std::string::npos) << messages[0];
-        EXPECT_NE(messages[0].find(GameLiterals::kSaveSectionsFrom), std::string::npos) << messages[0];
-        EXPECT_EQ(GetDataFaultCount(), 1u);
-        EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), cut) << "the cut bytes are kept";
-        EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+        ExpectCutNamedAndKept(local, cut, olderBytes);
     }
     FileStore::Statics().Instance = nullptr;
 }
@@ -773,18 +789,8 @@ TEST_F(SaveFileTest, ACopyCutInItsValuesKeepsEveryValueItHoldsWhole)
     {
         SCOPED_TRACE("the copy ends after " + std::to_string(size) + " of " + std::to_string(plain.size()) +
                      " bytes");
-        FileStore::Statics().Instance = nullptr;
-        fs::remove_all(local);
-        fs::create_directories(local);
-        NewLocalStore(local);
-        PutBytes(local + "/dev.sav.previous", olderBytes);
-        std::vector<uint8_t> cut(plain.begin(), plain.begin() + std::ptrdiff_t(size));
-        SaveData::Scramble(S("dev"), cut.data(), cut.size());
-        PutBytes(local + "/dev.sav", cut);
-        ResetDataFaults();
-        scenetest::ClearLog();
-
-        SaveData* loaded = SaveData::LoadOwn(S("dev"));
+        std::vector<uint8_t> cut;
+        SaveData* loaded = LoadCutCopy(local, olderBytes, plain, size, &cut);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->Coins, 45);
         EXPECT_EQ(loaded->GetInt(S("level")), 3);
@@ -796,17 +802,11 @@ TEST_F(SaveFileTest, ACopyCutInItsValuesKeepsEveryValueItHoldsWhole)
         EXPECT_TRUE(loaded->HasDevice(S("phone-2")));
         EXPECT_EQ(loaded->CreationMark, 1);
 
-        const std::vector<std::string> messages = Messages();
-        ASSERT_EQ(messages.size(), 1u) << "one line names the cut";
         const char* section = size < floats    ? GameLiterals::kSaveIntsUnreadable
                               : size < texts ? GameLiterals::kSaveFloatsUnreadable
                                              : GameLiterals::kSaveTextsUnreadable;
-        EXPECT_EQ(messages[0].rfind(section, 0), 0u) << messages[0];
-        EXPECT_NE(messages[0].find(local + "/dev.sav"), std::string::npos) << messages[0];
-        EXPECT_NE(messages[0].find(GameLiterals::kSaveSectionsFrom), std::string::npos) << messages[0];
-        EXPECT_EQ(GetDataFaultCount(), 1u);
-        EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), cut) << "the cut bytes are kept";
-        EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+        const std::string line = ExpectCutNamedAndKept(local, cut, olderBytes);
+        EXPECT_EQ(line.rfind(section, 0), 0u) << line;
     }
     FileStore::Statics().Instance = nullptr;
 }
