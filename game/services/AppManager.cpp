@@ -13,12 +13,14 @@
 #include "serialize/DataFaults.h"
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/device/Device.h"
 #include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/device/SystemInfo.h"
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -429,21 +431,35 @@ mrt::String* OwnStoreName(mrt::String* id)
     if (id == nullptr || store == nullptr)
         return id;
     const std::string own = ToUtf8(id);
-    StoredFileList* files = FileStore::CallListFiles(store, S(L::kSaveFilePattern));
-    // A store's file may be listed from more than one folder.
-    std::set<std::string> others;
-    for (int32_t i = 0; files != nullptr && i < ListCount(files); ++i)
+    // A save is there when either of its copies is: the store reads the
+    // older copy when the current one is gone (a kill between the two
+    // renames of a write, or a damaged copy set aside), so the older copy
+    // alone is a save of its name as much as the current one.
+    const std::string previousPattern = std::string(L::kSaveFilePattern) + L::kPreviousCopySuffix;
+    // Each name in other cases, with the file that shows it (the current
+    // copy where it is listed). A store's file may be listed from more than
+    // one folder.
+    std::map<std::string, std::string> others;
+    for (const std::string& pattern : {std::string(L::kSaveFilePattern), previousPattern})
     {
-        const std::string name = StoreName(ToUtf8(ListAt(files, i)->Path));
-        if (name == own)
-            return id;
-        if (SameIgnoringCase(name, own) && ios::IsPlainFileName(name))
-            others.insert(name);
+        StoredFileList* files = FileStore::CallListFiles(store, S(pattern));
+        const bool previous = pattern == previousPattern;
+        for (int32_t i = 0; files != nullptr && i < ListCount(files); ++i)
+        {
+            std::string path = ToUtf8(ListAt(files, i)->Path);
+            if (previous)
+                path.resize(path.size() - std::strlen(L::kPreviousCopySuffix));
+            const std::string name = StoreName(path);
+            if (name == own)
+                return id;
+            if (SameIgnoringCase(name, own) && ios::IsPlainFileName(name))
+                others.try_emplace(name, name + L::kSaveExtension + (previous ? L::kPreviousCopySuffix : ""));
+        }
     }
     if (others.size() != 1)
         return id;
-    const std::string other = *others.begin();
-    const std::string file = other + L::kSaveExtension;
+    const std::string other = others.begin()->first;
+    const std::string file = others.begin()->second;
     QuarnEngine::Debug::LogError(
         S(std::string(L::kOwnSaveInOtherCase) + ios::ShownText(own) + L::kOwnSaveInOtherCaseRead + ios::ShownText(file)));
     NoteDataFault(file.c_str(),

@@ -538,7 +538,9 @@ TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
 // The save named after the device identifier in other letter cases (the
 // identifier's file came back in another case) is this device's: read as
 // its own, named, and saved again under its own name. A save of the exact
-// name, or two in other cases, leave the identifier as it is.
+// name, or two in other cases, leave the identifier as it is. A save is
+// there when either of its copies is: the older copy alone (the current one
+// gone in a kill between the renames of a write) counts as the current one.
 TEST_F(AppManagerTest, TheSaveNamedAfterTheIdentifierInOtherCasesIsThisDevicesOwn)
 {
     DeviceHost host;
@@ -555,17 +557,27 @@ TEST_F(AppManagerTest, TheSaveNamedAfterTheIdentifierInOtherCasesIsThisDevicesOw
         }
     ASSERT_NE(lower, id);
     ASSERT_NE(mixed, lower);
+    struct Copy
+    {
+        std::string name;
+        int32_t coins;
+        const char* suffix; // after the save's extension: "" or the older copy's
+    };
     struct Case
     {
         const char* what;
-        std::vector<std::pair<std::string, int32_t>> saves; // name, coins
+        std::vector<Copy> saves;
         std::string own;
         int32_t coins;
     };
+    const char* older = GameLiterals::kPreviousCopySuffix;
     const Case cases[] = {
-        {"one save in other cases", {{lower, 40}}, lower, 40},
-        {"the exact name beside one in other cases", {{lower, 40}, {id, 50}}, id, 50},
-        {"two in other cases", {{lower, 40}, {mixed, 60}}, id, 0},
+        {"one save in other cases", {{lower, 40, ""}}, lower, 40},
+        {"the exact name beside one in other cases", {{lower, 40, ""}, {id, 50, ""}}, id, 50},
+        {"two in other cases", {{lower, 40, ""}, {mixed, 60, ""}}, id, 0},
+        {"only the older copy, in other cases", {{lower, 40, older}}, lower, 40},
+        {"the exact name's older copy beside a save in other cases", {{lower, 40, ""}, {id, 50, older}}, id, 50},
+        {"two in other cases, one only as its older copy", {{lower, 40, ""}, {mixed, 60, older}}, id, 0},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -575,8 +587,8 @@ TEST_F(AppManagerTest, TheSaveNamedAfterTheIdentifierInOtherCasesIsThisDevicesOw
         auto* store = NewComponent<LocalFileStore>("Files");
         store->set_LocalPath(S(base));
         fs::create_directories(base);
-        for (const auto& [name, coins] : c.saves)
-            PutFile(base + "/" + name + ".sav", FileBytes(name, coins));
+        for (const Copy& copy : c.saves)
+            PutFile(base + "/" + copy.name + ".sav" + copy.suffix, FileBytes(copy.name, copy.coins));
         AppManager::StaticConstructor();
         ResetDataFaults();
         scenetest::ClearLog();
@@ -591,6 +603,12 @@ TEST_F(AppManagerTest, TheSaveNamedAfterTheIdentifierInOtherCasesIsThisDevicesOw
         EXPECT_EQ(GetDataFaultCount(), named ? 1u : 0u);
         AppManager::SaveAll();
         EXPECT_EQ(fs::exists(base + "/" + id + ".sav"), !named) << "no save beside the device's own";
+        if (named)
+        {
+            SaveData* written = SaveData::Load(S(c.own), true);
+            ASSERT_NE(written, nullptr) << "saved under the name it was read from";
+            EXPECT_EQ(written->Coins, c.coins);
+        }
     }
     ResetDataFaults();
 }
