@@ -126,6 +126,11 @@ inline constexpr const char* kSavePartTexts = "its texts";
 inline constexpr const char* kSavePartStats = "its statistics";
 inline constexpr const char* kSavePartHighScores = "its high scores";
 inline constexpr const char* kSavePartDevices = "its device list";
+inline constexpr const char* kSavePartClosing = "its creation block";
+// A copy that ends where a section would start, before one its older copy
+// holds: this, the section's part, then this.
+inline constexpr const char* kSaveEndsBefore = "Save file ends before ";
+inline constexpr const char* kSaveEndsBeforeOlderHolds = ", which its older copy holds";
 inline constexpr const char* kSaveSectionIn = " (in ";
 inline constexpr const char* kSaveSectionInEnd = ")";
 inline constexpr const char* kSaveSectionsLost = "; the sections from there on are lost";

@@ -452,6 +452,25 @@ bool FileStore::CallKeepAside(FileStore* s, mrt::String* name, mrt::String** pat
     return mrt::CallVirtual<bool>(KeepAsideMethod(), s, name, path, asidePath, error);
 }
 
+Bytes* FileStore::ReadOlderLocalCopy(FileStore* s, mrt::String* name)
+{
+    auto* local = static_cast<LocalFileStore*>(mrt::IsInstance(s, mrt::GetClass<LocalFileStore>()));
+    if (local == nullptr || local->lastReadPath == nullptr || TextIsNullOrEmpty(local->localPath))
+        return nullptr;
+    mrt::String* last = local->lastReadPath;
+    const std::string path = ToUtf8(last);
+    // Only the current local copy has an older local one to read.
+    if (path != Path(local->localPath, ToUtf8(name)) || local->IsKeptAside(path))
+        return nullptr;
+    if (local->keptAside == nullptr)
+        local->keptAside = NewList<mrt::String>();
+    ListAdd(local->keptAside, last);
+    Bytes* bytes = local->ReadLocal(name);
+    local->WrittenWhole(path);
+    local->lastReadPath = last;
+    return bytes;
+}
+
 // ---------------------------------------------------------------------------
 // LocalFileStore
 

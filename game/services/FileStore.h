@@ -81,6 +81,12 @@ struct FileStore : QuarnEngine::MonoBehaviour
     // progress written beside it.
     static bool CallKeepAside(FileStore* store, mrt::String* name, mrt::String** path, mrt::String** asidePath,
                               mrt::String** error);
+    // The bytes of the local copy that the next read of the name would
+    // return were the local copy the last read returned passed over (the
+    // backup folder's copy, else the previous version), read without passing
+    // that copy over: the next read returns it again. None when the last
+    // read returned no local copy, or no older one is there to read.
+    static Bytes* ReadOlderLocalCopy(FileStore* store, mrt::String* name);
 };
 
 struct LocalFileStore : FileStore

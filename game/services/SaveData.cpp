@@ -488,10 +488,11 @@ SaveData* ReadWholeWithCount(mrt::String* name, const uint8_t* body, size_t leng
     SaveData* store = SaveData::New(name);
     SaveSection cutAt = SaveSection::None;
     std::string cut;
-    bool closed = false;
-    const bool read = SaveData::ReadBody(store, reader, &cutAt, &cut, &closed);
+    SaveSection endsBefore = SaveSection::None;
+    const bool read = SaveData::ReadBody(store, reader, &cutAt, &cut, &endsBefore);
     *bytesRead += reader.Position();
-    const bool whole = read && cutAt == SaveSection::None && closed && reader.Remaining() == 0 &&
+    const bool whole = read && cutAt == SaveSection::None && endsBefore == SaveSection::None &&
+                       reader.Remaining() == 0 &&
                        (store->CreationMark == 0 || store->CreationMark == 1) && KeysCouldBeStored(store);
     return whole ? store : nullptr;
 }
@@ -633,18 +634,37 @@ void NameMendedCount(const std::string& file, const std::string& mismatch, const
     LogError({L::kSaveCountWrong, mismatch, L::kSaveSectionIn, file, L::kSaveSectionInEnd, rest});
     NoteDataFault(file.c_str(), (L::kSaveCountWrongFault + mismatch).c_str());
 }
+// A copy's stored bytes read with their stored counts and values, without
+// checks or lines (a copy parsed before): the store, where the read was cut
+// (None when it was not) and the section the copy ends before (None when it
+// is closed).
+SaveData* ReadAsStored(mrt::String* name, const uint8_t* stored, size_t length, SaveSection* cutAt = nullptr,
+                       SaveSection* endsBefore = nullptr)
+{
+    std::vector<uint8_t> plain(stored, stored + length);
+    SaveData::Scramble(name, plain.data(), plain.size());
+    SaveReader reader(plain.data(), plain.size());
+    const std::string header = reader.Utf8(ToUtf8(name).size());
+    SaveData* raw = SaveData::New(name);
+    SaveSection cutHere = SaveSection::None;
+    SaveSection endsHere = SaveSection::Closing;
+    std::string cut;
+    const bool read = !reader.Failed() && TextEquals(mrt::StringNewLen(header.data(), header.size()), name) &&
+                      SaveData::ReadBody(raw, reader, &cutHere, &cut, &endsHere);
+    if (cutAt != nullptr)
+        *cutAt = cutHere;
+    if (endsBefore != nullptr)
+        *endsBefore = endsHere;
+    return read ? raw : nullptr;
+}
+
 // The keys of the floats out of their range that a save copy's bytes (as
 // stored) hold; the copy reads with its stored counts.
 std::vector<std::string> FloatsOutOfRange(mrt::String* name, const std::vector<uint8_t>& stored)
 {
-    std::vector<uint8_t> plain = stored;
-    SaveData::Scramble(name, plain.data(), plain.size());
-    SaveReader reader(plain.data(), plain.size());
-    reader.Utf8(ToUtf8(name).size());
-    SaveData* raw = SaveData::New(name);
-    SaveSection cutAt = SaveSection::None;
-    std::string cut;
-    SaveData::ReadBody(raw, reader, &cutAt, &cut);
+    SaveData* raw = ReadAsStored(name, stored.data(), stored.size());
+    if (raw == nullptr)
+        return {};
     std::vector<std::string> keys;
     for (int32_t i = 0; i < raw->Floats->count; ++i)
         if (!FloatInRange(raw->Floats->ValueAt(i)))
@@ -669,6 +689,34 @@ void TakeRefusedFloatsFrom(SaveData* store, SaveData* older, const std::vector<s
         }
     if (!taken.empty())
         LogError({GameLiterals::kSaveValuesFromOlder, Shown(ToUtf8(store->Name)), GameLiterals::kSeparator, taken});
+}
+
+// Whether the older local copy of a store whose current copy ends before the
+// given section (a file may end before any of its optional sections) holds
+// that section: it reads further, so the current copy is one cut there, not
+// one an older build wrote. A file cannot tell the two apart by itself.
+bool OlderCopyReadsPast(FileStore* store, mrt::String* file, mrt::String* name, SaveSection endsBefore)
+{
+    Bytes* older = FileStore::ReadOlderLocalCopy(store, file);
+    if (older == nullptr)
+        return false;
+    SaveSection cutAt = SaveSection::None;
+    SaveSection olderEnds = SaveSection::Closing;
+    if (ReadAsStored(name, older->Items(), size_t(older->Length()), &cutAt, &olderEnds) == nullptr)
+        return false;
+    // A copy cut in a section holds some of it.
+    return cutAt != SaveSection::None ? cutAt >= endsBefore : olderEnds > endsBefore;
+}
+
+// What a copy that ends before a section its older copy holds is named with.
+std::string EndedBeforeLine(SaveSection section)
+{
+    namespace L = GameLiterals;
+    const char* part = section == SaveSection::Statistics   ? L::kSavePartStats
+                       : section == SaveSection::HighScores ? L::kSavePartHighScores
+                       : section == SaveSection::Devices    ? L::kSavePartDevices
+                                                            : L::kSavePartClosing;
+    return std::string(L::kSaveEndsBefore) + part + L::kSaveEndsBeforeOlderHolds;
 }
 } // namespace
 
@@ -1252,11 +1300,12 @@ int64_t SaveData::WriteBody(SaveWriter& w)
     return int64_t(w.Bytes().size());
 }
 
-bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std::string* cut, bool* closed)
+bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std::string* cut, SaveSection* endsBefore)
 {
     namespace L = GameLiterals;
-    if (closed != nullptr)
-        *closed = false;
+    // None only once the closing block is read whole.
+    if (endsBefore != nullptr)
+        *endsBefore = SaveSection::Closing;
     SaveSection cutHere = SaveSection::None;
     std::string why;
     if (cutAt == nullptr)
@@ -1389,7 +1438,11 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     for (const Section& section : kSections)
     {
         if (section.optional && r.Remaining() == 0)
+        {
+            if (endsBefore != nullptr)
+                *endsBefore = section.which;
             return true;
+        }
         const size_t start = r.Position();
         section.read(store, r);
         if (!r.Failed())
@@ -1438,8 +1491,8 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
         return true;
     }
     store->Created = fileTime + kFileTimeOffsetTicks;
-    if (closed != nullptr)
-        *closed = true;
+    if (endsBefore != nullptr)
+        *endsBefore = SaveSection::None;
     return true;
 }
 
@@ -1542,11 +1595,12 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
             return finish(cutCopy, false);
         std::string reason;
         SaveSection cutAt = SaveSection::None;
+        SaveSection endsBefore = SaveSection::None;
         std::string cut;
         std::string mended;
         // The bytes as stored (the parse unscrambles them in place).
         const std::vector<uint8_t> stored(bytes->Items(), bytes->Items() + bytes->Length());
-        if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason, &cutAt, &cut, &mended))
+        if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason, &cutAt, &cut, &mended, &endsBefore))
         {
             if (cutCopy != nullptr)
             {
@@ -1612,6 +1666,16 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
                     return finish(loaded, false);
                 cutCopy = loaded;
                 continue;
+            }
+            // A copy that ends where a section would start, before one its
+            // older copy holds, was cut there: read as an older build's
+            // file, the section would be lost, and the next save would
+            // rotate the copy over the older one that holds it.
+            if (cutAt == SaveSection::None && endsBefore != SaveSection::None && loaded->Changes == 0 &&
+                OlderCopyReadsPast(store, file, name, endsBefore))
+            {
+                cutAt = endsBefore;
+                cut = EndedBeforeLine(endsBefore);
             }
             if (cutAt == SaveSection::None)
                 return finish(loaded, false);
@@ -1737,7 +1801,8 @@ SaveData* SaveData::Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64
 }
 
 SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag,
-                                   std::string* reason, SaveSection* cutAt, std::string* cut, std::string* mended)
+                                   std::string* reason, SaveSection* cutAt, std::string* cut, std::string* mended,
+                                   SaveSection* endsBefore)
 {
     if (mended != nullptr)
         mended->clear();
@@ -1769,7 +1834,8 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     const size_t bodyAt = reader.Position();
     std::vector<SaveCountRead> counts;
     reader.RecordCounts(&counts);
-    bool read = ReadBody(store, reader, &cutHere, &cutLine);
+    SaveSection endsHere = SaveSection::Closing;
+    bool read = ReadBody(store, reader, &cutHere, &cutLine, &endsHere);
     reader.RecordCounts(nullptr);
     // A read that does not end with the file's last byte may have met a
     // count that does not match its entries (see MendCount).
@@ -1781,6 +1847,7 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
             store = whole;
             read = true;
             cutHere = SaveSection::None;
+            endsHere = SaveSection::None;
             cutLine.clear();
         }
     if (!read)
@@ -1792,6 +1859,8 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     store->FileTime = time;
     store->ToCloud = flag;
     store->Changes = 0;
+    if (endsBefore != nullptr)
+        *endsBefore = endsHere;
     if (cutAt != nullptr)
     {
         *cutAt = cutHere;

@@ -223,9 +223,11 @@ struct SaveData : mrt::Object
     // of entries that follow it loads with every entry, and counts as
     // changed: mended then tells the count (the caller names the damage),
     // empty when the counts match; without it, the damage is named here.
+    // endsBefore tells the section a file that ends where one would start
+    // ends before (see ReadBody).
     static SaveData* ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag,
                                     std::string* reason, SaveSection* cutAt = nullptr, std::string* cut = nullptr,
-                                    std::string* mended = nullptr);
+                                    std::string* mended = nullptr, SaveSection* endsBefore = nullptr);
     // Loads this device's own store, preferring the local copy. A copy that
     // is found but refused is moved aside by the file store (its bytes kept
     // under a name no save touches; one that cannot be moved is left in
@@ -235,16 +237,20 @@ struct SaveData : mrt::Object
     // sections from the cut on come from the next copy that holds them. A
     // copy read with a count mended holds every entry: it is set aside and
     // the store written whole at once, and older copies are left as they are.
+    // A copy that ends where a section would start is cut there when its
+    // older local copy holds that section.
     static SaveData* LoadOwn(mrt::String* name);
     int64_t WriteBody(SaveWriter& writer);
     // Reads fields 2 to 10; false when the file is damaged (a count that the
-    // remaining bytes cannot hold, or fields 2 to 5 cut short). An optional
-    // section cut short ends the reading there: cutAt tells which (None when
-    // every section read) and cut why; without cutAt the cut is logged. On
-    // false, cut names the part of the file that is damaged. closed tells
-    // whether the closing block was read whole.
+    // remaining bytes cannot hold, its coins cut short, or other damage). A
+    // section cut short by the file's end ends the reading there: cutAt
+    // tells which (None when every section read) and cut why; without cutAt
+    // the cut is logged. On false, cut names the part of the file that is
+    // damaged. endsBefore tells the optional section (or the closing block)
+    // a file that ends where one would start ends before, None once the
+    // closing block is read whole.
     static bool ReadBody(SaveData* store, SaveReader& reader, SaveSection* cutAt = nullptr,
-                         std::string* cut = nullptr, bool* closed = nullptr);
+                         std::string* cut = nullptr, SaveSection* endsBefore = nullptr);
     static void Scramble(mrt::String* name, uint8_t* bytes, size_t length);
 };
 

@@ -697,8 +697,9 @@ TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
 // name, device) that it holds whole; what the cut removed comes from the
 // older copy, without a row twice. The cut is named with the file, and the
 // cut bytes are kept aside, so the older copy stays. A copy that ends where
-// a section or the closing block would start is an older build's and is
-// read as it is.
+// a section or the closing block would start is cut there when its older
+// copy holds that section; beside an older copy that ends there too (both
+// an older build's), or none, it is read as it is.
 TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
 {
     TempFolder folder;
@@ -732,11 +733,6 @@ TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
         SaveData* loaded = LoadCutCopy(local, olderBytes, plain, size, &cut);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->Coins, 45);
-        if (size == stats || size == highScores || size == devices || size == closing)
-        {
-            EXPECT_EQ(Messages(), std::vector<std::string>{}) << "an older build's file";
-            continue;
-        }
         // The statistics: "mono" is the newer copy's alone.
         EXPECT_EQ(loaded->GetStatTotal(S("jumps"), S("ski")), 7);
         EXPECT_EQ(loaded->GetStatTotal(S("jumps"), S("board")), 2);
@@ -759,6 +755,28 @@ TEST_F(SaveFileTest, ACopyCutAtItsEndKeepsEveryEntryItHoldsWhole)
 
         ExpectCutNamedAndKept(local, cut, olderBytes);
     }
+    for (const size_t end : {stats, highScores, devices, closing})
+        for (const bool olderEndsThere : {true, false})
+        {
+            SCOPED_TRACE("a copy that ends after " + std::to_string(end) + " bytes, " +
+                         (olderEndsThere ? "its older copy too" : "without an older copy"));
+            std::vector<uint8_t> older(plain.begin(), plain.begin() + std::ptrdiff_t(end));
+            SaveData::Scramble(S("dev"), older.data(), older.size());
+            std::vector<uint8_t> cut;
+            SaveData* loaded = LoadCutCopy(local, older, plain, end, &cut);
+            if (!olderEndsThere)
+            {
+                fs::remove(local + "/dev.sav.previous");
+                FileStore::Statics().Instance = nullptr;
+                NewLocalStore(local);
+                loaded = SaveData::LoadOwn(S("dev"));
+            }
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->Coins, 45);
+            EXPECT_EQ(Messages(), std::vector<std::string>{}) << "an older build's file";
+            EXPECT_EQ(GetDataFaultCount(), 0u);
+            EXPECT_FALSE(fs::exists(local + "/dev.sav.damaged"));
+        }
     FileStore::Statics().Instance = nullptr;
 }
 
