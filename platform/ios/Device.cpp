@@ -7,6 +7,7 @@
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/UnsavedCopies.h"
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cctype>
 #include <cstdlib>
@@ -48,6 +49,40 @@ bool IsUUIDText(const std::string& text)
 {
     uuid_t id;
     return text.size() == 36 && uuid_parse(text.c_str(), id) == 0;
+}
+
+// The one identifier a file holds among other text (written twice, after a
+// byte-order mark of two-byte text, beside a line of something else): every
+// run of 36 bytes in the identifier's form, cut off by no other letter or
+// digit, is the same identifier in any case (shown as cased by cased); empty
+// when there is none, or more than one.
+std::string OneIdentifierWithin(const std::string& text, std::string (*cased)(std::string))
+{
+    const auto isWordByte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-'; };
+    std::string found;
+    for (size_t i = 0; i + 36 <= text.size(); ++i)
+    {
+        if ((i > 0 && isWordByte(text[i - 1])) || (i + 36 < text.size() && isWordByte(text[i + 36])))
+            continue;
+        const std::string run = text.substr(i, 36);
+        if (!IsUUIDText(run))
+            continue;
+        std::string upper = run;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
+        if (!found.empty())
+        {
+            std::string held = found;
+            std::transform(held.begin(), held.end(), held.begin(),
+                           [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
+            if (held != upper)
+                return std::string();
+            continue;
+        }
+        found = cased(run);
+        i += 35;
+    }
+    return found;
 }
 }
 
@@ -130,7 +165,7 @@ const std::string& Device::IdentifierForVendor()
         // cases at once no build wrote nor named a save after: that is the
         // device's identifier with its letters damaged, read in upper case,
         // named once and written again.
-        const auto inOneCase = [](std::string text) {
+        std::string (*inOneCase)(std::string) = [](std::string text) {
             const bool lower = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'f'; });
             const bool upper = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
             if (lower && upper)
@@ -173,6 +208,14 @@ const std::string& Device::IdentifierForVendor()
         within = inOneCase(within);
         if (IsUUIDText(within))
             return readFromDamage("holds its identifier among other bytes (" + ShownText(stored) + ")", within);
+        // The identifier among other text: the same one wherever it stands
+        // (text of two bytes a letter read without its NULs).
+        std::string narrowed;
+        for (const char c : stored)
+            if (c != '\0')
+                narrowed.push_back(c);
+        if (const std::string one = OneIdentifierWithin(narrowed, inOneCase); !one.empty())
+            return readFromDamage("holds its identifier among other text (" + ShownText(stored) + ")", one);
         // This device writes an identifier and a line end, nothing else: a
         // file that holds anything else is damaged. It is named, and a new
         // identifier replaces it.

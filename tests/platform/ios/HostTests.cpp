@@ -9,6 +9,7 @@
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Fonts.h"
 #include "platform/ios/Host.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/Injection.h"
 #include "platform/ios/SystemInfo.h"
 #include "platform/ios/SystemLog.h"
@@ -674,12 +675,23 @@ TEST_F(HostTest, VendorIdentifierIsRandomAndKeptWithTheInstall)
     EXPECT_NE(ios::Device::Current()->IdentifierForVendor(), first);
 }
 
-// A vendor identifier file that this device could not have written (no
-// identifier in it) is damaged: it is named once, with what it holds, noted
-// as a damaged file of the home, and a new identifier replaces it, which the
-// next launch reads again without a word. A first launch (no file yet) and
-// a file as this device writes it (or without its line end, or in lower
-// case) are no damage.
+// Text as two bytes a letter, low byte first, after its byte-order mark.
+std::string Utf16WithByteOrderMark(const std::string& ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii)
+        out += std::string{c, '\0'};
+    return out;
+}
+
+// A vendor identifier file that this device could not have written is
+// damaged: it is named once, with what it holds, and noted as a damaged file
+// of the home. The one identifier it still holds (among other bytes or
+// text) is read and written again; without one (or with two), a new
+// identifier replaces it, which the next launch reads again without a word.
+// A first launch (no file yet) and a file as this device writes it (or
+// without its line end, or in lower case) are no damage.
+
 TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplaced)
 {
     const std::string path = m_Home / "home/Library/.vendor-identifier";
@@ -702,8 +714,8 @@ TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplace
          "holds no vendor identifier (A27EFA78-CB83-4212-BD95-C0B8C29661AX): a new identifier replaces it"},
         {"cut short", true, kept.substr(0, 20),
          "holds no vendor identifier (" + kept.substr(0, 20) + "): a new identifier replaces it"},
-        {"control bytes", true, std::string("\x01\x02", 2) + kept,
-         "holds no vendor identifier (\\x01\\x02" + kept + "): a new identifier replaces it"},
+        {"two identifiers", true, kept + "\n" + "B27EFA78-CB83-4212-BD95-C0B8C29661A5\n",
+         "holds no vendor identifier (" + kept + "\\x0AB27EFA78-CB83-4212-BD95-C0B8C29661A5): a new identifier replaces it"},
         // Both cases at once: the device's identifier, its letters damaged.
         {"in both cases", true, "a27efa78-CB83-4212-BD95-C0B8C29661A5\n",
          "holds its identifier in both cases (a27efa78-CB83-4212-BD95-C0B8C29661A5): it is read as " + kept +
@@ -715,6 +727,17 @@ TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplace
         {"after a byte-order mark and before a second line end", true, "\xEF\xBB\xBF" + kept + "\n\n",
          "holds its identifier among other bytes (\\xEF\\xBB\\xBF" + kept + "\\x0A\\x0A): it is read as " + kept +
              " and written again"},
+        // Among other text: the one identifier wherever it stands.
+        {"after control bytes", true, std::string("\x01\x02", 2) + kept,
+         "holds its identifier among other text (\\x01\\x02" + kept + "): it is read as " + kept + " and written again"},
+        {"written twice", true, kept + "\n" + kept + "\n",
+         "holds its identifier among other text (" + kept + "\\x0A" + kept + "\\x0A): it is read as " + kept +
+             " and written again"},
+        {"as text of two bytes a letter", true, Utf16WithByteOrderMark(kept),
+         "holds its identifier among other text (" + ios::ShownText(Utf16WithByteOrderMark(kept)) + "): it is read as " +
+             kept + " and written again"},
+        {"before a line of other text", true, kept + "\nxyz\n",
+         "holds its identifier among other text (" + kept + "\\x0Axyz\\x0A): it is read as " + kept + " and written again"},
         {"with a space inside and a NUL", true, kept.substr(0, 9) + " " + kept.substr(9) + std::string(1, '\0'),
          "holds its identifier among other bytes (" + kept.substr(0, 9) + " " + kept.substr(9) + "\\x00): it is read as " +
              kept + " and written again"},
