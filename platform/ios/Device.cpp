@@ -86,6 +86,67 @@ std::string OneIdentifierWithin(const std::string& text, std::string (*cased)(st
 }
 }
 
+StoredVendorIdentifier ReadStoredVendorIdentifier(std::string stored)
+{
+    // The device's own form: the identifier and one line end (or none, or
+    // one of another system, as a file written by hand).
+    std::string identifier = stored;
+    for (const char* end : {"\r\n", "\n"})
+        if (identifier.size() > std::strlen(end) &&
+            identifier.compare(identifier.size() - std::strlen(end), std::string::npos, end) == 0)
+        {
+            identifier.resize(identifier.size() - std::strlen(end));
+            break;
+        }
+    // This device writes upper case; older builds read lower case as it
+    // stood and named their saves after it, so it reads so still. Both cases
+    // at once no build wrote nor named a save after: that is the device's
+    // identifier with its letters damaged, read in upper case.
+    std::string (*inOneCase)(std::string) = [](std::string text) {
+        const bool lower = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'f'; });
+        const bool upper = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
+        if (lower && upper)
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](char c) { return c >= 'a' && c <= 'f' ? char(c - 'a' + 'A') : c; });
+        return text;
+    };
+    const std::string own = inOneCase(identifier);
+    if (IsUUIDText(identifier) && own == identifier)
+        return {identifier, std::string()};
+    if (IsUUIDText(identifier))
+        return {own, "holds its identifier in both cases (" + ShownText(identifier) + ")"};
+    // An identifier among bytes this device never writes (spaces, line ends,
+    // a byte-order mark, NULs, braces) is still the identifier the saves are
+    // named after, so that no save is left behind.
+    std::string within;
+    for (size_t i = 0; i < stored.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(stored[i]);
+        if (c == 0xEF && stored.compare(i, 3, "\xEF\xBB\xBF") == 0)
+            i += 2;
+        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0' && c != '{' && c != '}')
+            within.push_back(char(c));
+    }
+    within = inOneCase(within);
+    if (IsUUIDText(within))
+        return {within, "holds its identifier among other bytes (" + ShownText(stored) + ")"};
+    // The identifier among other text: the same one wherever it stands
+    // (text of two bytes a letter read without its NULs).
+    std::string narrowed;
+    for (const char c : stored)
+        if (c != '\0')
+            narrowed.push_back(c);
+    if (const std::string one = OneIdentifierWithin(narrowed, inOneCase); !one.empty())
+        return {one, "holds its identifier among other text (" + ShownText(stored) + ")"};
+    // This device writes an identifier and a line end, nothing else: a file
+    // that holds anything else is damaged, named without its line ends
+    // (which are not the damage).
+    while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
+        stored.pop_back();
+    return {std::string(),
+            stored.empty() ? std::string("is empty") : "holds no vendor identifier (" + ShownText(stored) + ")"};
+}
+
 Device::Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center,
                std::string home)
     : m_SystemName(profile.systemName), m_SystemVersion(profile.systemVersion), m_Model(profile.model),
@@ -150,83 +211,28 @@ const std::string& Device::IdentifierForVendor()
     bool keep = true;
     if (outcome == FileReadOutcome::Read)
     {
-        // The device's own form: the identifier and one line end (or none,
-        // or one of another system, as a file written by hand).
-        std::string identifier = stored;
-        for (const char* end : {"\r\n", "\n"})
-            if (identifier.size() > std::strlen(end) &&
-                identifier.compare(identifier.size() - std::strlen(end), std::string::npos, end) == 0)
-            {
-                identifier.resize(identifier.size() - std::strlen(end));
-                break;
-            }
-        // This device writes upper case; older builds read lower case as it
-        // stood and named their saves after it, so it reads so still. Both
-        // cases at once no build wrote nor named a save after: that is the
-        // device's identifier with its letters damaged, read in upper case,
-        // named once and written again.
-        std::string (*inOneCase)(std::string) = [](std::string text) {
-            const bool lower = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'f'; });
-            const bool upper = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
-            if (lower && upper)
-                std::transform(text.begin(), text.end(), text.begin(),
-                               [](char c) { return c >= 'a' && c <= 'f' ? char(c - 'a' + 'A') : c; });
-            return text;
-        };
-        // The identifier a damaged file still holds: named once, and written
-        // again in the form it is read in.
-        const auto readFromDamage = [this](const std::string& found, const std::string& read) -> const std::string& {
+        const StoredVendorIdentifier read = ReadStoredVendorIdentifier(stored);
+        if (read.found.empty())
+        {
+            m_VendorIdentifier = read.identifier;
+            return m_VendorIdentifier;
+        }
+        if (!read.identifier.empty())
+        {
+            // The identifier a damaged file still holds: named once, and
+            // written again in the form it is read in.
             SystemLog("Vendor identifier file %s %s; reading it as %s", ShownPath(m_VendorIdentifierPath).c_str(),
-                      found.c_str(), read.c_str());
-            NoteHomeFileDamaged(m_VendorIdentifierPath, found + ": it is read as " + read + " and written again");
-            m_VendorIdentifier = read;
+                      read.found.c_str(), read.identifier.c_str());
+            NoteHomeFileDamaged(m_VendorIdentifierPath,
+                                read.found + ": it is read as " + read.identifier + " and written again");
+            m_VendorIdentifier = read.identifier;
             m_VendorIdentifierUnwritten = true;
             KeepVendorIdentifier();
             return m_VendorIdentifier;
-        };
-        const std::string own = inOneCase(identifier);
-        if (IsUUIDText(identifier) && own == identifier)
-        {
-            m_VendorIdentifier = identifier;
-            return m_VendorIdentifier;
         }
-        if (IsUUIDText(identifier))
-            return readFromDamage("holds its identifier in both cases (" + ShownText(identifier) + ")", own);
-        // An identifier among bytes this device never writes (spaces, line
-        // ends, a byte-order mark, NULs, braces) is still the identifier the
-        // saves are named after: it is read, named once and written again
-        // in the device's form, so that no save is left behind.
-        std::string within;
-        for (size_t i = 0; i < stored.size(); ++i)
-        {
-            const unsigned char c = static_cast<unsigned char>(stored[i]);
-            if (c == 0xEF && stored.compare(i, 3, "\xEF\xBB\xBF") == 0)
-                i += 2;
-            else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0' && c != '{' && c != '}')
-                within.push_back(char(c));
-        }
-        within = inOneCase(within);
-        if (IsUUIDText(within))
-            return readFromDamage("holds its identifier among other bytes (" + ShownText(stored) + ")", within);
-        // The identifier among other text: the same one wherever it stands
-        // (text of two bytes a letter read without its NULs).
-        std::string narrowed;
-        for (const char c : stored)
-            if (c != '\0')
-                narrowed.push_back(c);
-        if (const std::string one = OneIdentifierWithin(narrowed, inOneCase); !one.empty())
-            return readFromDamage("holds its identifier among other text (" + ShownText(stored) + ")", one);
-        // This device writes an identifier and a line end, nothing else: a
-        // file that holds anything else is damaged. It is named, and a new
-        // identifier replaces it.
-        // Named without its line ends, which are not the damage.
-        while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
-            stored.pop_back();
-        const std::string found =
-            stored.empty() ? std::string("is empty") : "holds no vendor identifier (" + ShownText(stored) + ")";
         SystemLog("Vendor identifier file %s %s; making a new identifier", ShownPath(m_VendorIdentifierPath).c_str(),
-                  found.c_str());
-        NoteHomeFileDamaged(m_VendorIdentifierPath, found + ": a new identifier replaces it");
+                  read.found.c_str());
+        NoteHomeFileDamaged(m_VendorIdentifierPath, read.found + ": a new identifier replaces it");
     }
     else if (outcome != FileReadOutcome::Missing)
     {

@@ -7,6 +7,16 @@ namespace ios
 {
 class NotificationCenter;
 
+// What a stored vendor identifier file's bytes give: the identifier read
+// (empty when the file holds none), and what is wrong with the file (empty
+// when it is as this device, or an older build, writes it).
+struct StoredVendorIdentifier
+{
+    std::string identifier;
+    std::string found;
+};
+StoredVendorIdentifier ReadStoredVendorIdentifier(std::string stored);
+
 // Device orientations as the device reports them.
 enum class DeviceOrientation
 {

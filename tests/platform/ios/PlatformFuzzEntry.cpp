@@ -1,5 +1,6 @@
 #include "PlatformFuzzEntry.h"
 #include "FuzzWords.h"
+#include "platform/ios/Device.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/InputScript.h"
@@ -61,6 +62,17 @@ int PlatformFuzzOne(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((data[0] & 8) != 0)
+    {
+        // A vendor identifier file: what it gives is an identifier or
+        // nothing, and a file as the device writes it is no damage.
+        const ios::StoredVendorIdentifier read = ios::ReadStoredVendorIdentifier(text);
+        if (!read.identifier.empty() && read.identifier.size() != 36)
+            __builtin_trap(); // no identifier's length
+        if (read.found.empty() && (read.identifier.empty() || text.compare(0, 36, read.identifier) != 0))
+            __builtin_trap(); // no damage named, yet not the file's own identifier
+        return 0;
+    }
     if ((data[0] & 4) != 0)
     {
         ios::InputScript script;

@@ -8,6 +8,7 @@
 //   1  an XML property list; a parsed one is written and must read back;
 //   2  a device profile (relative paths against "/base");
 //   3  launch arguments, separated by zero bytes.
-// With bit 2 of the selector set, the bytes are an input script instead.
+// With bit 2 of the selector set, the bytes are an input script instead;
+// with bit 3, a vendor identifier file.
 // Answers 0.
 int PlatformFuzzOne(const uint8_t* data, size_t size);

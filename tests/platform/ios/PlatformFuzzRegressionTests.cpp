@@ -145,8 +145,13 @@ TEST(PlatformFuzzRegression, FixedInputsRunClean)
         seeds.push_back(joined);
     }
 
+    const std::string identifier = "A27EFA78-CB83-4212-BD95-C0B8C29661A5";
+    for (const std::string& file : {identifier + "\n", " {" + identifier + "}\r\n", identifier + "\n" + identifier,
+                                    std::string("\xFF\xFE", 2) + std::string("A\0-\0", 4) + identifier})
+        seeds.push_back('\x08' + file);
+
     std::vector<std::string> inputs = {"", std::string(1, '\0'), std::string(1, '\1'), std::string(1, '\2'),
-                                       std::string(1, '\3')};
+                                       std::string(1, '\3'), std::string(1, '\x08')};
     for (const std::string& seed : seeds)
         AppendWithDamagedCopies(inputs, seed, 1, 1, 32, 0x24);
     for (const std::string& input : inputs)
