@@ -658,6 +658,31 @@ SaveData* ReadAsStored(mrt::String* name, const uint8_t* stored, size_t length, 
     return read ? raw : nullptr;
 }
 
+// Whether a copy's stored bytes read whole only once a count that does not
+// match its entries is mended, as the load reads them (a copy that reads
+// with its stored counts, cut or not, is not mended).
+bool ReadsWholeWithACountMended(mrt::String* name, const uint8_t* stored, size_t length)
+{
+    std::vector<uint8_t> plain(stored, stored + length);
+    SaveData::Scramble(name, plain.data(), plain.size());
+    SaveReader reader(plain.data(), plain.size());
+    const std::string header = reader.Utf8(ToUtf8(name).size());
+    if (reader.Failed() || !TextEquals(mrt::StringNewLen(header.data(), header.size()), name))
+        return false;
+    const size_t bodyAt = reader.Position();
+    std::vector<SaveCountRead> counts;
+    reader.RecordCounts(&counts);
+    SaveSection cutAt = SaveSection::None;
+    SaveSection endsBefore = SaveSection::Closing;
+    std::string cut;
+    const bool read = SaveData::ReadBody(SaveData::New(name), reader, &cutAt, &cut, &endsBefore);
+    reader.RecordCounts(nullptr);
+    if (read && cutAt == SaveSection::None && reader.Remaining() == 0)
+        return false;
+    std::string mismatch;
+    return MendCount(name, plain.data() + bodyAt, plain.size() - bodyAt, counts, &mismatch) != nullptr;
+}
+
 // The keys of the floats out of their range that a save copy's bytes (as
 // stored) hold; the copy reads with its stored counts.
 std::vector<std::string> FloatsOutOfRange(mrt::String* name, const std::vector<uint8_t>& stored)
@@ -702,10 +727,13 @@ bool OlderCopyReadsPast(FileStore* store, mrt::String* file, mrt::String* name, 
         return false;
     SaveSection cutAt = SaveSection::None;
     SaveSection olderEnds = SaveSection::Closing;
-    if (ReadAsStored(name, older->Items(), size_t(older->Length()), &cutAt, &olderEnds) == nullptr)
-        return false;
     // A copy cut in a section holds some of it.
-    return cutAt != SaveSection::None ? cutAt >= endsBefore : olderEnds > endsBefore;
+    if (ReadAsStored(name, older->Items(), size_t(older->Length()), &cutAt, &olderEnds) != nullptr &&
+        (cutAt != SaveSection::None ? cutAt >= endsBefore : olderEnds > endsBefore))
+        return true;
+    // One with a count that does not match its entries holds every section,
+    // as the load reads it.
+    return ReadsWholeWithACountMended(name, older->Items(), size_t(older->Length()));
 }
 
 // What a copy that ends before a section its older copy holds is named with.

@@ -940,6 +940,66 @@ TEST_F(SaveFileTest, DamageOfTheOlderCopyIsNamedWithItsOwnFile)
     FileStore::Statics().Instance = nullptr;
 }
 
+// A copy that ends where a section would start, beside an older copy that
+// holds the section with a count that does not match its entries (read as
+// the load reads it, the count mended), was cut there: the sections from
+// there on are the older copy's, both copies are named and kept aside, and
+// the older copy is not rotated away by the next save.
+TEST_F(SaveFileTest, ACopyEndingBeforeASectionOfAnOlderCopyWithACountMendedIsCutThere)
+{
+    namespace L = GameLiterals;
+    TempFolder folder;
+    const std::string local = folder / "local";
+    SaveData* newer = FullStore("dev");
+    newer->set_Coins(45);
+    const std::vector<uint8_t> plain = Body(newer);
+    // The tail, from its end: the closing block, the devices (count,
+    // "phone-2"), the high scores (count, "board", rows count, rows first and
+    // the nameless one), the statistics (count, "jumps", its totals, names
+    // count, ski and board).
+    const size_t closing = plain.size() - 12, devices = closing - 12, highScores = devices - 39,
+                 stats = highScores - 60;
+    const int32_t one = 1;
+    ASSERT_EQ(std::memcmp(&plain[devices], &one, 4), 0);
+    ASSERT_EQ(std::memcmp(&plain[highScores], &one, 4), 0);
+    ASSERT_EQ(std::memcmp(&plain[stats], &one, 4), 0);
+    SaveData* older = FullStore("dev");
+    older->AddStat(S("jumps"), S("mono"), 3);
+    older->AddDevice(S("pad-1"));
+    // The older copy's high score rows counted one short.
+    std::vector<uint8_t> olderBytes = Body(older);
+    const uint8_t rows[] = {5, 'b', 'o', 'a', 'r', 'd', 2, 0, 0, 0};
+    auto at = std::find_end(olderBytes.begin(), olderBytes.end(), std::begin(rows), std::end(rows));
+    ASSERT_NE(at, olderBytes.end());
+    at[6] = 1;
+    SaveData::Scramble(S("dev"), olderBytes.data(), olderBytes.size());
+    for (const size_t end : {stats, highScores, devices, closing})
+    {
+        SCOPED_TRACE("the copy ends after " + std::to_string(end) + " of " + std::to_string(plain.size()) +
+                     " bytes");
+        std::vector<uint8_t> cut;
+        SaveData* loaded = LoadCutCopy(local, olderBytes, plain, end, &cut);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Coins, 45);
+        EXPECT_EQ(loaded->FindStat(S("jumps"), S("mono")) != nullptr, end == stats) << "the older copy's";
+        HighScoreList* table = loaded->GetHighScores(S("board"));
+        EXPECT_EQ(table != nullptr ? ListCount(table) : 0, 2) << "every row";
+        EXPECT_EQ(loaded->HasDevice(S("pad-1")), end <= devices) << "the older copy's";
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);
+        EXPECT_EQ(messages[0].rfind(L::kSaveCountWrong, 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(local + "/dev.sav.previous" + L::kSaveSectionInEnd), std::string::npos)
+            << messages[0];
+        EXPECT_EQ(messages[1].rfind(L::kSaveEndsBefore, 0), 0u) << messages[1];
+        EXPECT_NE(messages[1].find(local + "/dev.sav" + L::kSaveSectionInEnd), std::string::npos) << messages[1];
+        EXPECT_EQ(GetDataFaultCount(), 2u);
+        EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), cut) << "the cut bytes are kept";
+        EXPECT_EQ(BytesOf(local + "/dev.sav.previous.damaged"), olderBytes) << "the older bytes are kept";
+        EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is not rotated away";
+    }
+    FileStore::Statics().Instance = nullptr;
+}
+
 // Every stored field of two stores, one by one: what a player keeps.
 void ExpectSameRows(SaveData* got, SaveData* want)
 {
