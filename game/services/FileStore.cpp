@@ -311,9 +311,20 @@ void TakeWholeSavesOfKilledWrites(const std::string& folder)
                 return false;
             std::string reason, cut, mended;
             SaveSection cutAt = SaveSection::None;
+            SaveSection endsBefore = SaveSection::None;
             // A copy read with values out of their range counts as changed.
-            SaveData* parsed = SaveData::ParseOrExplain(storeName, bytes, 0, false, &reason, &cutAt, &cut, &mended);
-            return parsed == nullptr || cutAt != SaveSection::None || !mended.empty() || parsed->Changes > 0;
+            SaveData* parsed =
+                SaveData::ParseOrExplain(storeName, bytes, 0, false, &reason, &cutAt, &cut, &mended, &endsBefore);
+            if (parsed == nullptr || cutAt != SaveSection::None || !mended.empty() || parsed->Changes > 0)
+                return true;
+            // One that ends where a section would start, before one its
+            // older copy holds, was cut there (as its load reads it).
+            const std::string previous = placed + L::kPreviousCopySuffix;
+            std::error_code previousError;
+            Bytes* older = nullptr;
+            return endsBefore != SaveSection::None && fs::is_regular_file(fs::symlink_status(previous, previousError)) &&
+                   ReadAll(previous, &older, &error) &&
+                   SaveData::OlderCopyHoldsSection(storeName, older->Items(), size_t(older->Length()), endsBefore);
         };
         std::error_code placedError;
         const bool placedDamaged = fs::is_regular_file(fs::symlink_status(path, placedError)) && isDamaged(path);

@@ -723,17 +723,7 @@ void TakeRefusedFloatsFrom(SaveData* store, SaveData* older, const std::vector<s
 bool OlderCopyReadsPast(FileStore* store, mrt::String* file, mrt::String* name, SaveSection endsBefore)
 {
     Bytes* older = FileStore::ReadOlderLocalCopy(store, file);
-    if (older == nullptr)
-        return false;
-    SaveSection cutAt = SaveSection::None;
-    SaveSection olderEnds = SaveSection::Closing;
-    // A copy cut in a section holds some of it.
-    if (ReadAsStored(name, older->Items(), size_t(older->Length()), &cutAt, &olderEnds) != nullptr &&
-        (cutAt != SaveSection::None ? cutAt >= endsBefore : olderEnds > endsBefore))
-        return true;
-    // One with a count that does not match its entries holds every section,
-    // as the load reads it.
-    return ReadsWholeWithACountMended(name, older->Items(), size_t(older->Length()));
+    return older != nullptr && SaveData::OlderCopyHoldsSection(name, older->Items(), size_t(older->Length()), endsBefore);
 }
 
 // What a copy that ends before a section its older copy holds is named with.
@@ -1576,6 +1566,19 @@ SaveData* SaveData::Load(mrt::String* name, bool preferLocal)
     if (bytes == nullptr)
         return nullptr;
     return Parse(name, bytes, time, flag);
+}
+
+bool SaveData::OlderCopyHoldsSection(mrt::String* name, const uint8_t* stored, size_t length, SaveSection section)
+{
+    SaveSection cutAt = SaveSection::None;
+    SaveSection olderEnds = SaveSection::Closing;
+    // A copy cut in a section holds some of it.
+    if (ReadAsStored(name, stored, length, &cutAt, &olderEnds) != nullptr &&
+        (cutAt != SaveSection::None ? cutAt >= section : olderEnds > section))
+        return true;
+    // One with a count that does not match its entries holds every section,
+    // as the load reads it.
+    return ReadsWholeWithACountMended(name, stored, length);
 }
 
 SaveData* SaveData::LoadOwn(mrt::String* name)

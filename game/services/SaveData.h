@@ -228,6 +228,11 @@ struct SaveData : mrt::Object
     static SaveData* ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag,
                                     std::string* reason, SaveSection* cutAt = nullptr, std::string* cut = nullptr,
                                     std::string* mended = nullptr, SaveSection* endsBefore = nullptr);
+    // Whether an older copy's stored bytes hold the section given, which a
+    // newer copy ends before: they read into it or past it (with a count
+    // mended, as the load reads them). The newer copy was cut there then,
+    // not written by an older build.
+    static bool OlderCopyHoldsSection(mrt::String* name, const uint8_t* stored, size_t length, SaveSection section);
     // Loads this device's own store, preferring the local copy. A copy that
     // is found but refused is moved aside by the file store (its bytes kept
     // under a name no save touches; one that cannot be moved is left in

@@ -5,6 +5,7 @@
 #include "tests/support/EndedProcess.h"
 #include "game/services/AppManager.h"
 #include "game/services/SaveData.h"
+#include "game/services/SaveStream.h"
 #include "platform/ios/DataHomeFiles.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/UnsavedCopies.h"
@@ -1042,6 +1043,63 @@ TEST_F(FileStoreTest, WakingTakesTheWholeNewerSaveThatAKilledWriteLeft)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->get_Coins(), 20);
     EXPECT_EQ(FolderNames(m_Local), (std::vector<std::string>{"A.sav", "A.sav.previous"}));
+}
+
+// A launch that kept aside a copy ending where a section would start (its
+// older copy holds the section) was killed as it wrote the store whole: the
+// next wake takes the whole copy and keeps the cut one under the set-aside
+// name, so the older copy stays; a copy an older build wrote (its older copy
+// ends there too) becomes the older copy as any whole save does.
+TEST_F(FileStoreTest, WakingKeepsTheOlderCopyOfACopyThatEndsBeforeASectionItHolds)
+{
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string path = m_Local + "/A.sav";
+    const auto stored = [](SaveData* store, size_t cutBy) {
+        SaveWriter writer;
+        store->WriteBody(writer);
+        std::vector<uint8_t>& body = writer.Bytes();
+        body.resize(body.size() - cutBy);
+        SaveData::Scramble(store->Name, body.data(), body.size());
+        return std::string(body.begin(), body.end());
+    };
+    SaveData* older = SaveData::New(S("A"));
+    older->set_Coins(10);
+    older->AddHighScore(S("board"), S("Ada"), 1, 120.0f);
+    SaveData* newer = SaveData::New(S("A"));
+    newer->set_Coins(20);
+    SaveData* whole = SaveData::New(S("A"));
+    whole->set_Coins(20);
+    whole->AddHighScore(S("board"), S("Ada"), 1, 120.0f);
+    // Where the statistics would start: before their count, the high
+    // scores' and the devices' counts, and the closing block.
+    const size_t sectionsAfter = 4 + 4 + 4 + 12;
+    const std::string cut = stored(newer, sectionsAfter);
+    const auto now = fs::file_time_type::clock::now();
+    for (const bool olderHoldsIt : {true, false})
+    {
+        SCOPED_TRACE(olderHoldsIt ? "the older copy holds the section" : "an older build's copies");
+        fs::remove_all(m_Local);
+        fs::create_directories(m_Local);
+        const std::string olderBytes = olderHoldsIt ? stored(older, 0) : stored(SaveData::New(S("A")), sectionsAfter);
+        Put(path + ".previous", olderBytes);
+        Put(path, cut);
+        fs::last_write_time(path, now - std::chrono::seconds(60));
+        if (olderHoldsIt)
+            Put(path + ".damaged", cut);
+        const std::string copy = path + ".tmp" + ended + ".9";
+        Put(copy, stored(whole, 0));
+        fs::last_write_time(copy, now - std::chrono::seconds(55));
+        NewLocalStore(m_Local);
+        SaveData* loaded = SaveData::Load(S("A"), true);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->get_Coins(), 20);
+        EXPECT_EQ(Get(path + ".previous"), olderHoldsIt ? olderBytes : cut);
+        EXPECT_EQ(fs::exists(path + ".damaged"), olderHoldsIt);
+        if (olderHoldsIt)
+        {
+            EXPECT_EQ(Get(path + ".damaged"), cut) << "the cut bytes are kept";
+        }
+    }
 }
 
 // The child of the kill test: saves versions of one file in a loop until it
