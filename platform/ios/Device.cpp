@@ -138,6 +138,26 @@ StoredVendorIdentifier ReadStoredVendorIdentifier(std::string stored)
             narrowed.push_back(c);
     if (const std::string one = OneIdentifierWithin(narrowed, inOneCase); !one.empty())
         return {one, "holds its identifier among other text (" + ShownText(stored) + ")"};
+    // The identifier written more than once with nothing between, or split
+    // across lines in text of two bytes a letter: the bytes above without
+    // the byte-order marks of such text are the one identifier, once or
+    // over and over.
+    std::string joined;
+    for (size_t i = 0; i < within.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(within[i]);
+        const unsigned char next = i + 1 < within.size() ? static_cast<unsigned char>(within[i + 1]) : 0;
+        if ((c == 0xFE && next == 0xFF) || (c == 0xFF && next == 0xFE))
+            ++i;
+        else
+            joined.push_back(char(c));
+    }
+    joined = inOneCase(joined);
+    bool repeated = !joined.empty() && joined.size() % 36 == 0 && IsUUIDText(joined.substr(0, 36));
+    for (size_t at = 36; repeated && at < joined.size(); at += 36)
+        repeated = joined.compare(at, 36, joined, 0, 36) == 0;
+    if (repeated)
+        return {joined.substr(0, 36), "holds its identifier among other text (" + ShownText(stored) + ")"};
     // This device writes an identifier and a line end, nothing else: a file
     // that holds anything else is damaged, named without its line ends
     // (which are not the damage).

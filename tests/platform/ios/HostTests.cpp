@@ -736,6 +736,16 @@ TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplace
         {"as text of two bytes a letter", true, Utf16WithByteOrderMark(kept),
          "holds its identifier among other text (" + ios::ShownText(Utf16WithByteOrderMark(kept)) + "): it is read as " +
              kept + " and written again"},
+        {"written twice with nothing between", true, kept + kept,
+         "holds its identifier among other text (" + kept + kept + "): it is read as " + kept + " and written again"},
+        {"written twice, once in lower case", true, kept + "a27efa78-cb83-4212-bd95-c0b8c29661a5\n",
+         "holds its identifier among other text (" + kept + "a27efa78-cb83-4212-bd95-c0b8c29661a5\\x0A): it is read as " +
+             kept + " and written again"},
+        {"split across lines in text of two bytes a letter", true,
+         Utf16WithByteOrderMark(kept.substr(0, 18) + "\r\n" + kept.substr(18) + "\r\n"),
+         "holds its identifier among other text (" +
+             ios::ShownText(Utf16WithByteOrderMark(kept.substr(0, 18) + "\r\n" + kept.substr(18) + "\r\n")) +
+             "): it is read as " + kept + " and written again"},
         {"before a line of other text", true, kept + "\nxyz\n",
          "holds its identifier among other text (" + kept + "\\x0Axyz\\x0A): it is read as " + kept + " and written again"},
         {"with a space inside and a NUL", true, kept.substr(0, 9) + " " + kept.substr(9) + std::string(1, '\0'),
