@@ -54,12 +54,19 @@ bool IsUUIDText(const std::string& text)
 // The one identifier a file holds among other text (written twice, after a
 // byte-order mark of two-byte text, beside a line of something else): every
 // run of 36 bytes in the identifier's form, cut off by no other letter or
-// digit, is the same identifier in any case (shown as cased by cased); empty
-// when there is none, or more than one.
+// digit, is the same identifier in any case. It is shown as cased gives the
+// first run, or in upper case (as this device writes it) when the runs
+// differ in case; empty when there is none, or more than one.
 std::string OneIdentifierWithin(const std::string& text, std::string (*cased)(std::string))
 {
     const auto isWordByte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-'; };
-    std::string found;
+    const auto upper = [](std::string run) {
+        std::transform(run.begin(), run.end(), run.begin(),
+                       [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
+        return run;
+    };
+    std::string first;
+    bool casesDiffer = false;
     for (size_t i = 0; i + 36 <= text.size(); ++i)
     {
         if ((i > 0 && isWordByte(text[i - 1])) || (i + 36 < text.size() && isWordByte(text[i + 36])))
@@ -67,22 +74,17 @@ std::string OneIdentifierWithin(const std::string& text, std::string (*cased)(st
         const std::string run = text.substr(i, 36);
         if (!IsUUIDText(run))
             continue;
-        std::string upper = run;
-        std::transform(upper.begin(), upper.end(), upper.begin(),
-                       [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
-        if (!found.empty())
-        {
-            std::string held = found;
-            std::transform(held.begin(), held.end(), held.begin(),
-                           [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
-            if (held != upper)
-                return std::string();
-            continue;
-        }
-        found = cased(run);
+        if (first.empty())
+            first = run;
+        else if (upper(run) != upper(first))
+            return std::string();
+        else
+            casesDiffer = casesDiffer || run != first;
         i += 35;
     }
-    return found;
+    if (first.empty())
+        return std::string();
+    return casesDiffer ? upper(first) : cased(first);
 }
 }
 

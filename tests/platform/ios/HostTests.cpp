@@ -746,6 +746,9 @@ TEST_F(HostTest, AVendorIdentifierFileThatHoldsNoIdentifierIsNamedOnceAndReplace
          "holds its identifier among other text (" +
              ios::ShownText(Utf16WithByteOrderMark(kept.substr(0, 18) + "\r\n" + kept.substr(18) + "\r\n")) +
              "): it is read as " + kept + " and written again"},
+        {"on two lines, in lower case and as written", true, "a27efa78-cb83-4212-bd95-c0b8c29661a5\n" + kept + "\n",
+         "holds its identifier among other text (a27efa78-cb83-4212-bd95-c0b8c29661a5\\x0A" + kept +
+             "\\x0A): it is read as " + kept + " and written again"},
         {"before a line of other text", true, kept + "\nxyz\n",
          "holds its identifier among other text (" + kept + "\\x0Axyz\\x0A): it is read as " + kept + " and written again"},
         {"with a space inside and a NUL", true, kept.substr(0, 9) + " " + kept.substr(9) + std::string(1, '\0'),
