@@ -22,8 +22,8 @@
 #include "scriptapi/device/SystemInfo.h"
 #include <map>
 #include <random>
-#include <set>
 #include <string>
+#include <strings.h>
 
 namespace Game
 {
@@ -404,20 +404,6 @@ void AppManager::SaveAll()
 
 namespace
 {
-// ASCII letters compared without their case.
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The name of this device's store: the device identifier, unless no save is
 // named after it and exactly one is named after it in other letter cases.
 // The identifier's file may come back in another case (an older build read
@@ -452,7 +438,8 @@ mrt::String* OwnStoreName(mrt::String* id)
             const std::string name = StoreName(path);
             if (name == own)
                 return id;
-            if (SameIgnoringCase(name, own) && ios::IsPlainFileName(name))
+            // Letters compared without their case (file names hold no NUL).
+            if (name.size() == own.size() && strcasecmp(name.c_str(), own.c_str()) == 0 && ios::IsPlainFileName(name))
                 others.try_emplace(name, name + L::kSaveExtension + (previous ? L::kPreviousCopySuffix : ""));
         }
     }

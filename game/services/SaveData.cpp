@@ -635,59 +635,45 @@ void NameMendedCount(const std::string& file, const std::string& mismatch, const
     NoteDataFault(file.c_str(), (L::kSaveCountWrongFault + mismatch).c_str());
 }
 // A copy's stored bytes read with their stored counts and values, without
-// checks or lines (a copy parsed before): the store, where the read was cut
-// (None when it was not) and the section the copy ends before (None when it
-// is closed).
-SaveData* ReadAsStored(mrt::String* name, const uint8_t* stored, size_t length, SaveSection* cutAt = nullptr,
-                       SaveSection* endsBefore = nullptr)
+// checks or lines (a copy parsed before).
+struct StoredCopy
 {
-    std::vector<uint8_t> plain(stored, stored + length);
-    SaveData::Scramble(name, plain.data(), plain.size());
-    SaveReader reader(plain.data(), plain.size());
-    const std::string header = reader.Utf8(ToUtf8(name).size());
-    SaveData* raw = SaveData::New(name);
-    SaveSection cutHere = SaveSection::None;
-    SaveSection endsHere = SaveSection::Closing;
-    std::string cut;
-    const bool read = !reader.Failed() && TextEquals(mrt::StringNewLen(header.data(), header.size()), name) &&
-                      SaveData::ReadBody(raw, reader, &cutHere, &cut, &endsHere);
-    if (cutAt != nullptr)
-        *cutAt = cutHere;
-    if (endsBefore != nullptr)
-        *endsBefore = endsHere;
-    return read ? raw : nullptr;
-}
-
-// Whether a copy's stored bytes read whole only once a count that does not
-// match its entries is mended, as the load reads them (a copy that reads
-// with its stored counts, cut or not, is not mended).
-bool ReadsWholeWithACountMended(mrt::String* name, const uint8_t* stored, size_t length)
-{
-    std::vector<uint8_t> plain(stored, stored + length);
-    SaveData::Scramble(name, plain.data(), plain.size());
-    SaveReader reader(plain.data(), plain.size());
-    const std::string header = reader.Utf8(ToUtf8(name).size());
-    if (reader.Failed() || !TextEquals(mrt::StringNewLen(header.data(), header.size()), name))
-        return false;
-    const size_t bodyAt = reader.Position();
-    std::vector<SaveCountRead> counts;
-    reader.RecordCounts(&counts);
+    SaveData* store = nullptr; // none: the header is not the name's, or the body is damaged
+    bool named = false;        // the header is the name's
     SaveSection cutAt = SaveSection::None;
-    SaveSection endsBefore = SaveSection::Closing;
+    SaveSection endsBefore = SaveSection::Closing; // None when closed
+    bool toItsEnd = false;                         // read uncut to its last byte
+    std::vector<uint8_t> plain;                    // unscrambled
+    size_t bodyAt = 0;
+    std::vector<SaveCountRead> counts; // as read, for MendCount
+};
+
+StoredCopy ReadAsStored(mrt::String* name, const uint8_t* stored, size_t length)
+{
+    StoredCopy copy;
+    copy.plain.assign(stored, stored + length);
+    SaveData::Scramble(name, copy.plain.data(), copy.plain.size());
+    SaveReader reader(copy.plain.data(), copy.plain.size());
+    const std::string header = reader.Utf8(ToUtf8(name).size());
+    copy.named = !reader.Failed() && TextEquals(mrt::StringNewLen(header.data(), header.size()), name);
+    if (!copy.named)
+        return copy;
+    copy.bodyAt = reader.Position();
+    SaveData* raw = SaveData::New(name);
     std::string cut;
-    const bool read = SaveData::ReadBody(SaveData::New(name), reader, &cutAt, &cut, &endsBefore);
+    reader.RecordCounts(&copy.counts);
+    const bool read = SaveData::ReadBody(raw, reader, &copy.cutAt, &cut, &copy.endsBefore);
     reader.RecordCounts(nullptr);
-    if (read && cutAt == SaveSection::None && reader.Remaining() == 0)
-        return false;
-    std::string mismatch;
-    return MendCount(name, plain.data() + bodyAt, plain.size() - bodyAt, counts, &mismatch) != nullptr;
+    copy.toItsEnd = read && copy.cutAt == SaveSection::None && reader.Remaining() == 0;
+    copy.store = read ? raw : nullptr;
+    return copy;
 }
 
 // The keys of the floats out of their range that a save copy's bytes (as
 // stored) hold; the copy reads with its stored counts.
 std::vector<std::string> FloatsOutOfRange(mrt::String* name, const std::vector<uint8_t>& stored)
 {
-    SaveData* raw = ReadAsStored(name, stored.data(), stored.size());
+    SaveData* raw = ReadAsStored(name, stored.data(), stored.size()).store;
     if (raw == nullptr)
         return {};
     std::vector<std::string> keys;
@@ -1570,15 +1556,18 @@ SaveData* SaveData::Load(mrt::String* name, bool preferLocal)
 
 bool SaveData::OlderCopyHoldsSection(mrt::String* name, const uint8_t* stored, size_t length, SaveSection section)
 {
-    SaveSection cutAt = SaveSection::None;
-    SaveSection olderEnds = SaveSection::Closing;
+    const StoredCopy copy = ReadAsStored(name, stored, length);
     // A copy cut in a section holds some of it.
-    if (ReadAsStored(name, stored, length, &cutAt, &olderEnds) != nullptr &&
-        (cutAt != SaveSection::None ? cutAt >= section : olderEnds > section))
+    if (copy.store != nullptr &&
+        (copy.cutAt != SaveSection::None ? copy.cutAt >= section : copy.endsBefore > section))
         return true;
     // One with a count that does not match its entries holds every section,
-    // as the load reads it.
-    return ReadsWholeWithACountMended(name, stored, length);
+    // as the load reads it: it reads whole only with that count mended.
+    if (!copy.named || copy.toItsEnd)
+        return false;
+    std::string mismatch;
+    return MendCount(name, copy.plain.data() + copy.bodyAt, copy.plain.size() - copy.bodyAt, copy.counts,
+                     &mismatch) != nullptr;
 }
 
 SaveData* SaveData::LoadOwn(mrt::String* name)

@@ -7,7 +7,6 @@
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/UnsavedCopies.h"
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <cctype>
 #include <cstdlib>
