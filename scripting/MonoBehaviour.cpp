@@ -2,6 +2,7 @@
 #include "animator/IAnimation.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/ModuleInterfaces.h"
+#include "platform/ios/ShownText.h"
 #include "scripting/MonoBehaviourPropertyBinding.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
@@ -255,6 +256,8 @@ void MonoBehaviour::AfterLoad(int loadMode)
     if (Quarn::GameObject* gameObject = GetGameObjectPtr())
         gameObject->UpdateHandledMessageMask();
     ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        ReportScriptLostFromStoredData();
     if (instance != nullptr)
     {
         const bool active = IsGameObjectActive();
@@ -525,6 +528,38 @@ void MonoBehaviour::CheckMissingScript()
 {
     if ((m_ScriptCache == nullptr || m_ScriptCache->GetClass() == nullptr) && IsInPlayMode())
         ReportForObject(LogModeWarning, 1715, GetInstanceID(), "The referenced script on this Behaviour is missing!");
+}
+
+void MonoBehaviour::ReportScriptLostFromStoredData() const
+{
+    std::string file;
+    int64_t object = 0;
+    if (!FindStoredPlace(GetInstanceID(), &file, &object))
+        return;
+    std::string what;
+    MonoScript* script = FindScriptInMemory(m_ScriptInstanceID);
+    if (m_ScriptInstanceID == 0)
+        what = "no script";
+    else if (script == nullptr)
+        what = "a reference to no script";
+    else
+    {
+        // The script's own place, where it has one.
+        std::string scriptPlace;
+        int64_t scriptObject = 0;
+        if (FindStoredPlace(script->GetInstanceID(), &scriptPlace, &scriptObject))
+            scriptPlace = " (object " + std::to_string(static_cast<long long>(scriptObject)) + " of '" + scriptPlace + "')";
+        const std::string className = script->GetFullName();
+        what = "the script '" + ios::ShownText(script->GetName()) + "'" + scriptPlace;
+        if (script->GetClass() == nullptr)
+            what += className.empty() ? ", which names no class"
+                                      : ", whose class '" + ios::ShownText(className) + "' of '" +
+                                            ios::ShownText(script->GetAssemblyName()) + "' the game's code does not have";
+        else
+            what += ", whose class the behaviour cannot run (" +
+                    FormatScriptTypeMessage(script->GetScriptType(), className.c_str()) + ")";
+    }
+    ReportDamagedValueOfStoredObject(GetInstanceID(), "m_Script", what + ": the behaviour runs no script");
 }
 
 void MonoBehaviour::CreateScriptInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, ScriptingObjectPtr managedObject,

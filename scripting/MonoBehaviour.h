@@ -195,6 +195,12 @@ private:
     static void RenderImageFilterCallback(Quarn::Component* target, RenderTexture* source, RenderTexture* destination);
     void Rebuild(ScriptingClassPtr klass, ScriptingObjectPtr existingObject);
     void CheckMissingScript();
+    // A behaviour read from a file that binds no script class runs nothing
+    // its data meant: its file is damaged, named with what the behaviour
+    // lacks (no script, a reference to none, or a script whose class the
+    // game's code does not have or cannot run). One made at run time is
+    // left to the missing script's warning.
+    void ReportScriptLostFromStoredData() const;
     void ReleaseScriptCache();
     void DeleteAudioCustomFilter();
     void CallUpdateEntry(int index);

@@ -1,4 +1,6 @@
 #include "scripting/MonoScript.h"
+#include "platform/ios/ShownText.h"
+#include "serialize/StoredValueChecks.h"
 #include "scene/ClassRegistry.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScriptCache.h"
@@ -49,6 +51,17 @@ std::string MonoScript::GetFullName() const
 void MonoScript::ResolveClass()
 {
     SetClass(ScriptingFindClass(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str()));
+    // A script of a file names a class of the game's code: one that names
+    // none the code has is damage of its file (its behaviours run nothing).
+    if (GetClass() == nullptr && GetMonoManager() != nullptr)
+    {
+        const std::string name = GetFullName();
+        ReportDamagedValueOfStoredObject(GetInstanceID(), "m_ClassName",
+                                         name.empty() ? std::string("no class name: the script names no class")
+                                                      : "the class '" + ios::ShownText(name) + "' of '" +
+                                                            ios::ShownText(m_AssemblyName) +
+                                                            "', which the game's code does not have");
+    }
 }
 
 void MonoScript::SetClass(ScriptingClassPtr klass)

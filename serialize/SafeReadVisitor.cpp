@@ -3,6 +3,8 @@
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/InitializeAndCleanup.h"
+#include "platform/ios/ShownText.h"
+#include "serialize/StoredValueChecks.h"
 #include <climits>
 #include <cstring>
 
@@ -304,7 +306,10 @@ int SafeReadVisitor::BeginTransfer(const char* name, const char* typeName, Conve
         }
     }
     if (!match.IsValid())
+    {
+        ReportFieldLostFromLayout(name, typeName, nullptr);
         return kAbsent;
+    }
     entry.cachedChild = match;
     entry.cachedBytePosition = position;
 
@@ -339,8 +344,51 @@ int SafeReadVisitor::BeginTransfer(const char* name, const char* typeName, Conve
     if (allowAnyType || std::strcmp(match.Type(), typeName) == 0)
         return HasVariableLayout(match) ? kFound : kFoundFixedSize;
     if (converter != nullptr)
+    {
         *converter = FindTypeConverter(match.Type(), typeName);
+        if (*converter == nullptr)
+            ReportFieldLostFromLayout(name, typeName, match.Type());
+    }
     return kFoundOtherType;
+}
+
+void SafeReadVisitor::ReportFieldLostFromLayout(const char* name, const char* requestedType, const char* storedType)
+{
+    // The compound the field is read in: the last entry while the field is
+    // looked for; once its node is found (of another type), the one before.
+    const size_t ownerIndex = storedType == nullptr ? m_Fields.size() - 1 : m_Fields.size() - 2;
+    if (m_Fields.empty() || ownerIndex >= m_Fields.size())
+        return;
+    const FieldEntry& owner = m_Fields[ownerIndex];
+    // A stored layout of another version than the one read is an older or
+    // newer layout of the class: fields come and go, and keep their values.
+    // Bytes of no file (an object copied in memory) are no file's damage.
+    if (owner.node.GetNode().m_Version != owner.version || owner.node.IsArray())
+        return;
+    const CacheReaderBase* source = m_Reader.GetSource();
+    if (source == nullptr || !source->ReadsAFile() || !StoredValueReportsAreOn())
+        return;
+    // The field's path below the object: the stored names of the compounds
+    // it is read in (the elements of a list by the list's name).
+    std::string path;
+    for (size_t i = 1; i <= ownerIndex; ++i)
+    {
+        const char* part = m_Fields[i].node.Name();
+        if (std::strcmp(part, "Array") == 0 || std::strcmp(part, "data") == 0)
+            continue;
+        path += part;
+        path += '.';
+    }
+    path += name;
+    const std::string version = std::to_string(owner.version);
+    const std::string what =
+        storedType == nullptr
+            ? "no place in its stored layout, though that layout is of the version (" + version +
+                  ") that holds the field (a name in the type tree is damaged): it reads as its default"
+            : "the stored type '" + ios::ShownText(storedType) + "' in a layout of the version (" + version +
+                  ") that stores it as '" + ios::ShownText(requestedType) +
+                  "' (a type name in the type tree is damaged): it reads as its default";
+    ReportDamagedStoredValue(source, path.c_str(), what);
 }
 
 void SafeReadVisitor::EndTransfer()

@@ -214,6 +214,12 @@ private:
     // A stored count at a position, bounded by what is left of the data.
     uint32_t ReadStoredCount(int64_t position);
     bool IsNameMatch(const char* storedName, const char* name, const std::string& enclosingType) const;
+    // A field the reader asks for that a stored layout of the version read
+    // lacks (no stored type: no node of its name) or stores as a type that
+    // converts to nothing: that version's layout holds it, so the type tree
+    // is damaged, and the field reads as its default. Bytes of a file are
+    // named as damage of the file, field by field.
+    void ReportFieldLostFromLayout(const char* name, const char* requestedType, const char* storedType);
 
     void SafeReadString(std::string& value);
 

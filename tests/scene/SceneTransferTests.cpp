@@ -187,6 +187,12 @@ TEST_F(SceneTransferTest, AGameObjectReadThroughAChainOfTenThousandStoredNodesIs
     EXPECT_EQ(CountLog("The file 'level0' has in object 0, field m_Component, a list of 0 components without a "
                        "transform: the game object '' is not whole"),
               1);
-    EXPECT_EQ(GetDataFaultCount(), 1u);
+    // The list's node holds another list where its items would be: the
+    // layout of a list without its array is named too.
+    EXPECT_EQ(CountLog("The file 'level0' has in object 0, field m_Component.Array, no place in its stored layout, "
+                       "though that layout is of the version (1) that holds the field (a name in the type tree is "
+                       "damaged): it reads as its default"),
+              1);
+    EXPECT_EQ(GetDataFaultCount(), 2u);
     ResetDataFaults();
 }
