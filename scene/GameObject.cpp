@@ -719,16 +719,24 @@ void GameObject::CheckConsistency()
             component->SetHideFlags(61);
             std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!",
                           component->GetClassName());
-            ReportRepairOfStored(buffer, id, "m_Component");
+            // The damage is where the two links disagree with the rest: an
+            // owner that lists the component makes this list's entry the
+            // stray one; one that does not, the component's owner link.
+            if (owner->GetComponentIndex(component) != -1)
+                ReportRepairOfStored(buffer, id, "m_Component");
+            else
+                ReportRepairOfStored(buffer, component->GetInstanceID(), "m_GameObject");
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
         if (owner == nullptr)
         {
+            // A component of the data always names its game object: the
+            // component's owner link is what was lost.
             component->SetGameObjectInternal(this);
             std::snprintf(buffer, sizeof(buffer), "Component (%s) has a broken GameObject reference. Fixing!",
                           component->GetClassName());
-            ReportRepairOfStored(buffer, id, "m_Component");
+            ReportRepairOfStored(buffer, component->GetInstanceID(), "m_GameObject");
         }
         ++i;
     }

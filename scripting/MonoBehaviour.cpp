@@ -2,6 +2,7 @@
 #include "animator/IAnimation.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/ModuleInterfaces.h"
+#include <atomic>
 #include "platform/ios/ShownText.h"
 #include "scripting/MonoBehaviourPropertyBinding.h"
 #include "render/camera/Camera.h"
@@ -39,6 +40,9 @@ void StartCallback(Object* object, void*)
 {
     static_cast<MonoBehaviour*>(object)->CallStart();
 }
+
+std::atomic<size_t> s_SceneBehavioursRead{0};
+std::atomic<size_t> s_BehavioursStarted{0};
 
 MonoScript* FindScriptInMemory(int instanceID)
 {
@@ -200,11 +204,23 @@ void MonoBehaviour::CallAwake()
         SetEnabled(false);
 }
 
+ScriptBehaviourStarts GetScriptBehaviourStarts()
+{
+    return ScriptBehaviourStarts{s_SceneBehavioursRead.load(), s_BehavioursStarted.load()};
+}
+
+void ResetScriptBehaviourStarts()
+{
+    s_SceneBehavioursRead = 0;
+    s_BehavioursStarted = 0;
+}
+
 void MonoBehaviour::CallStart()
 {
     if (m_DidStart)
         return;
     m_DidStart = true;
+    ++s_BehavioursStarted;
     ScriptingObjectPtr instance = GetInstance();
     if (ScriptingMethodPtr main = GetMethod(kCoroutineMain))
         CallMethodOrCoroutine(*this, main, nullptr);
@@ -256,6 +272,13 @@ void MonoBehaviour::AfterLoad(int loadMode)
     if (Quarn::GameObject* gameObject = GetGameObjectPtr())
         gameObject->UpdateHandledMessageMask();
     ScriptingObjectPtr instance = GetInstance();
+    if (!IsPersistent())
+    {
+        std::string file;
+        int64_t object = 0;
+        if (FindStoredPlace(GetInstanceID(), &file, &object))
+            ++s_SceneBehavioursRead;
+    }
     if (instance == nullptr)
         ReportScriptLostFromStoredData();
     if (instance != nullptr)

@@ -261,6 +261,18 @@ namespace Quarn
 class GameObject;
 }
 
+// How far the script behaviours of the scenes read from files came: how many
+// were read, and how many of all behaviours started (their Start step ran,
+// or their first update) since the process began or the last reset. A run
+// that read scene behaviours none of which started never ran its game.
+struct ScriptBehaviourStarts
+{
+    size_t sceneBehavioursRead = 0;
+    size_t started = 0;
+};
+ScriptBehaviourStarts GetScriptBehaviourStarts();
+void ResetScriptBehaviourStarts();
+
 // Calls the named method with the argument on every script component of the
 // game object that has it, in component order; false when none had it or the
 // game object is not active. Stops after a receiver destroyed the game object.

@@ -27,6 +27,7 @@ path, value. Each case line adds the value to set and whether it is hostile
 (out of any range a sane file holds) or plain (0, 1, -1 of a signed value,
 and any value of a bit set).
 """
+import bisect
 import os
 import random
 import re
@@ -454,8 +455,36 @@ def reference_values(f, classes, referrers):
     return [v for v in out if v != held]
 
 
+def aligned_text_lengths(fields):
+    """The lengths of a text that keep its layout, by the length field's
+    offset: a serialized file's text (a length of type int, then its bytes)
+    is padded to 4 bytes, so a shorter text that ends in the same padded
+    place leaves every field after it where it was. A text is padded unless
+    the listing shows the next field right at its unpadded end."""
+    offsets = sorted({int(f[0]) for f in fields})
+    keeps = {}
+    for f in fields:
+        if f[2] != "length" or f[3] != "int":
+            continue
+        try:
+            at, held = int(f[0]), int(f[7])
+        except ValueError:
+            continue
+        if held < 0:
+            continue
+        end = at + 4 + held
+        following = bisect.bisect_right(offsets, at)
+        if end % 4 != 0 and following < len(offsets) and offsets[following] == end:
+            continue
+        padded = (end + 3) & ~3
+        keeps[at] = {v for v in range(max(0, held - 3), held) if (at + 4 + v + 3) & ~3 == padded}
+    return keeps
+
+
 def cases(listing, seed, cap, size, full=False):
     fields = read_listing(listing)
+    # The shorter texts that keep their layout: values a sane file may hold.
+    shorter_texts = aligned_text_lengths(fields)
     # The largest value of each field over the file, for its next value.
     largest = {}
     # The class of each object, and the objects that refer to each.
@@ -518,6 +547,10 @@ def cases(listing, seed, cap, size, full=False):
         # before it is read: any value stored there is the build's to replace.
         if f[6].endswith("m_Bits") or (f[5] == "plist" and f[6] == "app_version"):
             values = [(v, False) for v, _ in values]
+        # A text one letter shorter in its own padding is a text the data may
+        # hold (another key, another name): its layout stays whole.
+        if offset in shorter_texts:
+            values = [(v, h and v not in shorter_texts[offset]) for v, h in values]
         # The hostile values first, turned by the field's place.
         values = [v for v in values if v[1]] + [v for v in values if not v[1]]
         if values:

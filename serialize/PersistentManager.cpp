@@ -202,6 +202,31 @@ void PersistentManager::BuildFileIDMaps(int fileIndex)
     SetFileIDMapValue(m_GlobalToLocal[size_t(fileIndex)], fileIndex, 0);
 }
 
+void PersistentManager::ReportObjectsOfNoClass(int fileIndex)
+{
+    // An object whose class ID names no class the engine can make is never
+    // loaded (no load lists it, a reference to it reads as null): its entry
+    // is damaged. Said once for each such class ID, as the file opens.
+    const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
+    std::vector<int> reported;
+    for (const SerializedObjectEntry& entry : reader->GetObjects())
+    {
+        const ClassRecord* record = LookupClassInfo(entry.classID);
+        if (record != nullptr && record->factory != nullptr && !record->isAbstract)
+            continue;
+        if (std::find(reported.begin(), reported.end(), entry.classID) != reported.end())
+            continue;
+        reported.push_back(entry.classID);
+        const std::string what = "object " + std::to_string(static_cast<long long>(entry.pathID)) + " of the class ID " +
+                                 std::to_string(entry.classID) +
+                                 (record == nullptr ? std::string(", which names no class of the engine")
+                                                    : std::string(", the abstract class ") + record->className) +
+                                 ": it is not loaded";
+        ReportError(LogModeError, 0, "The file '%s' has %s", GetPathName(fileIndex).c_str(), what.c_str());
+        NoteDataFault(GetPathName(fileIndex).c_str(), ("has " + what).c_str());
+    }
+}
+
 PersistentManager::FileEntry& PersistentManager::GetSerializedFileEntry(int fileIndex)
 {
     FileEntry* entry = &m_Files[size_t(fileIndex)];
@@ -239,6 +264,7 @@ PersistentManager::FileEntry& PersistentManager::GetSerializedFileEntry(int file
     }
     entry->reader = reader;
     BuildFileIDMaps(fileIndex);
+    ReportObjectsOfNoClass(fileIndex);
     CheckPendingReferences(fileIndex);
     return m_Files[size_t(fileIndex)];
 }
@@ -295,6 +321,7 @@ bool PersistentManager::LoadFileStream(const char* path, const char* streamPath,
     reader->SetOpenedFromStream(true);
     m_Files[size_t(index)].reader = reader;
     BuildFileIDMaps(index);
+    ReportObjectsOfNoClass(index);
     CheckPendingReferences(index);
     Mutex::AutoLock memoryLock(m_MemoryFileMutex);
     m_MemoryFiles.insert(path);

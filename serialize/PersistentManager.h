@@ -273,6 +273,9 @@ private:
     void CheckPendingReferences(int fileIndex);
     void CloseEntry(int fileIndex, bool freeDestroyed);
     void BuildFileIDMaps(int fileIndex);
+    // Names the objects of the file whose class ID no class of the engine
+    // can make (each such class ID once): damage of the file.
+    void ReportObjectsOfNoClass(int fileIndex);
     static void SetFileIDMapValue(FileIDMap& map, int key, int value);
     static int FindFileIDMapValue(const FileIDMap& map, int key, int missing);
     bool IsDestroyed(const FileEntry& entry, int64_t localID) const;

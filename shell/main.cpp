@@ -35,6 +35,7 @@
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "serialize/DataFaults.h"
+#include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scriptapi/analytics/AnalyticsSession.h"
 #include "files/PreloadManager.h"
@@ -148,8 +149,9 @@ void SayAtEnd(const std::string& line)
 // closed its file) and answers the exit status: 1 when an output could not
 // be written or the session's progress (a save copy, the user defaults) was
 // not saved where the next launch reads it, 3 when a headless run's data
-// reported a damaged or missing file or its scripts threw an exception that
-// nothing handled, 0 otherwise. The last lines name the damaged file (or the first
+// reported a damaged or missing file, its scripts threw an exception that
+// nothing handled or none of its scenes' script behaviours ever started, 0
+// otherwise. The last lines name the damaged file (or the first
 // exception) and the copies not saved.
 int FinishRun()
 {
@@ -182,6 +184,17 @@ int FinishRun()
     for (const ios::DamagedHomeFile& file : ios::GetDamagedHomeFiles())
         NoteDataFault(ShownPath(file.path).c_str(), file.what.c_str());
     const size_t faults = GetDataFaultCount();
+    // A run that read script behaviours of its scenes and played frames, none
+    // of which started, never ran its game (its first scene's code never got
+    // to its first step): whatever its data said of itself, it did not play.
+    // Said before the first damage named, which is what led there.
+    const ScriptBehaviourStarts starts = GetScriptBehaviourStarts();
+    const bool neverStarted = g_Outputs.headless && g_Outputs.framesRun > 0 && starts.sceneBehavioursRead > 0 &&
+                              starts.started == 0;
+    if (neverStarted)
+        SayAtEnd("the run's data is damaged: its game never started: none of the " +
+                 std::to_string(starts.sceneBehavioursRead) + " script behaviours of its scenes started in " +
+                 std::to_string(g_Outputs.framesRun) + " frames");
     if (g_Outputs.headless && faults > 0)
     {
         std::string line = "the run's data is damaged: " + GetFirstDataFault();
@@ -208,7 +221,7 @@ int FinishRun()
                  ios::ShownText(copy.reason, false, ios::kShownPathLength));
     if (outputFailed || !unsaved.empty())
         return kStatusFailed;
-    return g_Outputs.headless && (faults > 0 || scriptsBroken) ? kStatusDataDamaged : kStatusDone;
+    return g_Outputs.headless && (faults > 0 || scriptsBroken || neverStarted) ? kStatusDataDamaged : kStatusDone;
 }
 
 // A quit asked for by a script ends the process after its frame: the frame
