@@ -575,7 +575,7 @@ void MonoBehaviour::ReportScriptLostFromStoredData() const
         const std::string className = script->GetFullName();
         what = "the script '" + ios::ShownText(script->GetName()) + "'" + scriptPlace;
         if (script->GetClass() == nullptr)
-            what += className.empty() ? ", which names no class"
+            what += script->GetScriptClassName().empty() ? ", which names no class"
                                       : ", whose class '" + ios::ShownText(className) + "' of '" +
                                             ios::ShownText(script->GetAssemblyName()) + "' the game's code does not have";
         else

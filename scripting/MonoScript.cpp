@@ -57,7 +57,7 @@ void MonoScript::ResolveClass()
     {
         const std::string name = GetFullName();
         ReportDamagedValueOfStoredObject(GetInstanceID(), "m_ClassName",
-                                         name.empty() ? std::string("no class name: the script names no class")
+                                         m_ClassName.empty() ? std::string("no class name: the script names no class")
                                                       : "the class '" + ios::ShownText(name) + "' of '" +
                                                             ios::ShownText(m_AssemblyName) +
                                                             "', which the game's code does not have");
