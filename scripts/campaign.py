@@ -25,7 +25,7 @@ A field line has the tab-separated columns of serialized-dump --fields: file
 offset, byte size, kind (value, count or length), type, object, class, field
 path, value. Each case line adds the value to set and whether it is hostile
 (out of any range a sane file holds) or plain (0, 1, -1 of a signed value,
-and any value of a bit set).
+any value of a bit set, and a text's length shortened within its padding).
 """
 import bisect
 import os

@@ -20,8 +20,8 @@
 # the undamaged one (REFERENCE-LOG; the captures and the mix the runs wrote,
 # in RUN-DIR and REFERENCE-DIR, by the names of the reference's). The logs'
 # folders are named alike in both. KIND is the value's: hostile (out of any
-# range a sane file holds; the default) or plain (0, 1 or -1, which a sane
-# file may hold). The outcome is hang, signal or stuck as above, or
+# range a sane file holds; the default) or plain (0, 1 or -1, or a text
+# shortened within its padding, which a sane file may hold). The outcome is hang, signal or stuck as above, or
 #   unchanged  status 0, and the Report lines, every capture and the mix are
 #              the undamaged run's
 #   changed    status 0, a hostile value, and what was played differs (which

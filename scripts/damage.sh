@@ -80,8 +80,9 @@
 # (runs past its time) or is stuck; one that ends with status 0 while its
 # Report lines, a capture or the mix differ from the undamaged run's
 # ("changed": the damage changed the run without a word; for a value a sane
-# file may hold, 0, 1 or -1, "played", told in the summary but no fault: the
-# data's own choice played as such); and one that ends
+# file may hold, 0, 1 or -1, or a text shortened within its 4-byte padding,
+# "played", told in the summary but no fault: the data's own choice played
+# as such); and one that ends
 # with status 1 or 3 without a line of its own that names the file and the
 # field ("unnamed"). A status 1 or 3 with such a line is "named", one whose
 # run is the undamaged one's "unchanged". The faults' cases stay in

@@ -1250,7 +1250,13 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
                               "116\t4\tvalue\tint\t7\tGameObject\tm_Layer\t0\n"
                               "120\t8\tvalue\tSInt64\t7\tGameObject\tm_Component.Array[0].second.m_PathID\t5\n"
                               "128\t8\tvalue\tSInt64\t9\tTransform\tm_Father.m_PathID\t0\n"
-                              "136\t4\tvalue\tunsigned int\t5\tMonoBehaviour\tworldMask.m_Bits\t1024\n";
+                              "136\t4\tvalue\tunsigned int\t5\tMonoBehaviour\tworldMask.m_Bits\t1024\n"
+                              // A text of 11 letters, padded to 12 bytes, and
+                              // one of 9 that ends where its padding does.
+                              "140\t4\tlength\tint\t5\tMonoBehaviour\tkey\t11\n"
+                              "156\t4\tvalue\tint\t5\tMonoBehaviour\tafterKey\t0\n"
+                              "160\t4\tlength\tint\t7\tGameObject\tm_Name\t8\n"
+                              "172\t4\tvalue\tint\t7\tGameObject\tafterName\t0\n";
     const std::string campaign = std::string("python3 ") + QUARN_CAMPAIGN_SCRIPT;
     const ProgramRun all = RunProgram(campaign + " cases --seed 3 --cases 0 --size 200 " + ShellQuote(listing));
     ASSERT_EQ(all.status, 0) << all.output;
@@ -1270,9 +1276,20 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         // A bit set holds any bits: no value of it is out of a sane file's range.
         if (c[6] == "worldMask.m_Bits")
             EXPECT_EQ(c[9], "plain") << line;
+        // A text one letter shorter that ends in its own padding keeps every
+        // field after it in place: a text the data may hold (a text that
+        // fills its last word ends there shortened too). One letter more
+        // reads the padding or past it.
+        if (c[6] == "key" && c[8] == "10")
+            EXPECT_EQ(c[9], "plain") << line;
+        if (c[6] == "m_Name" && c[8] == "7")
+            EXPECT_EQ(c[9], "plain") << line;
+        if ((c[6] == "key" && c[8] == "12") || (c[6] == "m_Name" && c[8] == "9"))
+            EXPECT_EQ(c[9], "hostile") << line;
     }
-    ASSERT_GE(order.size(), 7u);
-    EXPECT_EQ(std::set<std::string>(order.begin(), order.begin() + 7).size(), 7u) << "every field once first";
+    EXPECT_TRUE(std::find(order.begin(), order.end(), "key") != order.end());
+    ASSERT_GE(order.size(), 11u);
+    EXPECT_EQ(std::set<std::string>(order.begin(), order.begin() + 11).size(), 11u) << "every field once first";
     EXPECT_FALSE(values["worldMask.m_Bits"].empty());
     auto has = [&](const std::string& path, const std::string& value) {
         const std::vector<std::string>& v = values[path];
@@ -1293,7 +1310,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         RunProgram(campaign + " cases --seed 3 --full --size 200 " + ShellQuote(listing) + " > " + ShellQuote(chosen));
     ASSERT_EQ(full.status, 0) << full.output;
     const ProgramRun covered = RunProgram(campaign + " coverage " + ShellQuote(listing) + " " + ShellQuote(chosen));
-    EXPECT_EQ(covered.output, "7 of 7\n");
+    EXPECT_EQ(covered.output, "11 of 11\n");
 }
 
 // One field of the default data damaged in each run of its own: the field
@@ -1631,6 +1648,11 @@ TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEnd
         {"mainData", "GameObject", "m_Component.Array[0].second.m_PathID", 36, I64(0),
          "the file 'mainData' has in object 36, field m_Component, links its object cannot hold (Failed to load component "
          "(Transform)! Removing it!)"},
+        // A component's owner link lost: the component's field is named, not
+        // the list of the game object that holds it.
+        {"mainData", "Camera", "m_GameObject.m_PathID", 35, I64(0),
+         "the file 'mainData' has in object 35, field m_GameObject, links its object cannot hold (Component (Camera) has a "
+         "broken GameObject reference. Fixing!)"},
         {"level0", "MonoBehaviour", "CoinPrefab.m_PathID", 130, I64(0),
          "the file 'level0' has in object 130, field CoinPrefab, no object, where its script needs one: it reads as null"},
         // Front-end scripts: the boot intro's mover, the lives row's camera,
@@ -1676,6 +1698,67 @@ TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEnd
     ASSERT_EQ(runs.size(), cases.size());
     const std::string last = LastLine(runs[1].output);
     EXPECT_NE(last.find("field CoinPrefab, no object"), std::string::npos) << last;
+}
+
+// The boot scene's scripts dead: one byte of the scripts' type tree renames
+// their class name's field (each script then names no class, and no
+// behaviour of the boot scene runs), and every behaviour of the boot scene
+// disabled (each wakes, none starts, no file says it is damaged). Either run
+// never reaches the game's first state: it ends with status 3 and says so,
+// the first with the field and the behaviours named.
+TEST_F(DamagedFields, ABootSceneWhoseScriptsNeverStartEndsWithStatusThreeAndSaysSo)
+{
+    const fs::path renamed = m_Root / "renamed" / "Data";
+    const fs::path disabled = m_Root / "disabled" / "Data";
+    for (const fs::path& data : {renamed, disabled})
+    {
+        fs::create_directories(data.parent_path());
+        fs::copy(m_Data, data, fs::copy_options::recursive);
+    }
+    std::string bytes = ReadBytes(renamed / "mainData");
+    const size_t at = FindOnly(bytes, std::string("\0m_ClassName\0", 13));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 2] = '\x89';
+    WriteBytes(renamed / "mainData", bytes);
+    bytes = ReadBytes(disabled / "mainData");
+    size_t behaviours = 0;
+    for (const std::vector<std::string>& row : Listing("mainData"))
+        if (row[5] == "MonoBehaviour" && row[6] == "m_Enabled")
+        {
+            bytes[size_t(std::stoull(row[0]))] = '\0';
+            ++behaviours;
+        }
+    ASSERT_EQ(behaviours, 5u);
+    WriteBytes(disabled / "mainData", bytes);
+    DrawNoPixels();
+    const auto play = [&](const fs::path& data) {
+        return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(data) + " --data-home " +
+                          ShellQuote(data.parent_path() / "home") + " " + SmallScreen() +
+                          " --virtual-time --seed 1 --input-script " + ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) +
+                          " --frames 300");
+    };
+    const ProgramRun renamedRun = play(renamed);
+    const ProgramRun disabledRun = play(disabled);
+    for (const ProgramRun* run : {&renamedRun, &disabledRun})
+    {
+        EXPECT_EQ(run->status, 3) << run->output;
+        EXPECT_EQ(run->output.find("Report: state "), std::string::npos) << run->output;
+        EXPECT_NE(run->output.find("quarn-player: the run's data is damaged: its game never started: none of the 5 script "
+                                   "behaviours of its scenes started in 300 frames\n"),
+                  std::string::npos)
+            << run->output;
+    }
+    EXPECT_EQ(LastLine(renamedRun.output).rfind("quarn-player: the run's data is damaged: the file 'mainData' has in object "
+                                                "28, field m_ClassName, no place in its stored layout",
+                                                0),
+              0u)
+        << renamedRun.output;
+    EXPECT_NE(renamedRun.output.find("The file 'mainData' has in object 42, field m_Script, the script 'BootIntro' (object "
+                                     "28 of 'mainData'), which names no class: the behaviour runs no script"),
+              std::string::npos)
+        << renamedRun.output;
+    EXPECT_EQ(LastLine(disabledRun.output).rfind("quarn-player: the run's data is damaged: its game never started", 0), 0u)
+        << disabledRun.output;
 }
 
 // The boot scene's report set to follow the game controller (a stored bool
