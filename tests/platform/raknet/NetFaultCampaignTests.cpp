@@ -4,6 +4,9 @@
 // messages, or by the proxy blocking both ways; every message Send accepted
 // arrives once, intact and in order, or is counted by the sender's report
 // with the end 20, and a clean end only follows when everything arrived.
+// The window cases fill the send window with bursts of small reliable
+// messages while the proxy holds back one direction or the clients stop
+// reading for a while.
 #include "tests/support/net/NetFaultCampaign.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -42,6 +45,52 @@ TEST(NetFaultCampaignTest, EveryAcceptedMessageArrivesOrIsCountedAtEveryEnd)
         for (const std::string& fault : outcome.faults)
             ADD_FAILURE() << fault;
         EXPECT_GT(outcome.accepted, 0u);
+    }
+}
+
+// Bursts of small reliable messages, more than the send window holds, sent
+// faster than they are acknowledged: a message the sender drops or sends
+// twice when its window is full shows as missing without a count, or as
+// handed out twice.
+TEST(NetFaultCampaignTest, EveryAcceptedMessageArrivesOrIsCountedWhenTheSendWindowFills)
+{
+    struct Case
+    {
+        nettest::Stall stall;
+        nettest::CaseEnd end;
+        double rate;
+        size_t clients;
+        unsigned int timeoutMs;
+    };
+    const Case cases[] = {
+        {nettest::Stall::None, nettest::CaseEnd::OneCloses, 0.1, 1, 3000},
+        {nettest::Stall::ProxyHolds, nettest::CaseEnd::OneCloses, 0.0, 1, 3000},
+        {nettest::Stall::ProxyHolds, nettest::CaseEnd::BothClose, 0.1, 3, 3000},
+        {nettest::Stall::ReceiverPauses, nettest::CaseEnd::OneCloses, 0.1, 1, 3000},
+        {nettest::Stall::ProxyHolds, nettest::CaseEnd::Vanishes, 0.1, 1, 800},
+    };
+    for (const Case& c : cases)
+    {
+        nettest::CaseSpec spec;
+        spec.traffic = nettest::Traffic::Window;
+        spec.stall = c.stall;
+        spec.end = c.end;
+        spec.rate = c.rate;
+        spec.clients = c.clients;
+        spec.messages = 1200;
+        spec.sendMs = 200;
+        spec.stallAtMs = 20;
+        spec.stallMs = 200;
+        spec.endMs = 300;
+        spec.timeoutMs = c.timeoutMs;
+        spec.seed = 3;
+        SCOPED_TRACE(std::string(nettest::StallName(c.stall)) + ", " + nettest::CaseEndName(c.end) + " at " +
+                     std::to_string(int(c.rate * 100)) + "% with " + std::to_string(c.clients) + " clients");
+        const nettest::CaseOutcome outcome = nettest::RunCase(spec);
+        for (const std::string& fault : outcome.faults)
+            ADD_FAILURE() << fault;
+        const unsigned int window = RakNet::RakPeerInterface::kSendWindow;
+        EXPECT_EQ(outcome.widestWindow, window);
     }
 }
 } // namespace
