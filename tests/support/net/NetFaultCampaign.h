@@ -95,11 +95,11 @@ public:
     // Nothing passes either way from now on.
     void Block() { m_Blocked = true; }
 
-    // What the hub sends is held back (its messages and its acknowledgements
-    // of what the clients send), up to kMostHeld datagrams, until Release
+    // While on, what one side sends (its messages and its acknowledgements
+    // of what the other sends) is held back, up to kMostHeld datagrams; off
     // sends it on in the order it came.
-    void Hold() { m_Holding = true; }
-    void Release() { m_Holding = false; }
+    void HoldFromHub(bool on) { m_HoldFromHub = on; }
+    void HoldFromClients(bool on) { m_HoldFromClients = on; }
     static const size_t kMostHeld = 16384;
 
 private:
@@ -114,6 +114,7 @@ private:
         size_t socket;
         sockaddr_in to;
         std::vector<unsigned char> bytes;
+        bool fromHub = false;
     };
 
     static sockaddr_in MakeAddress(uint16_t port)
@@ -172,21 +173,25 @@ private:
                     }
                     if (m_Blocked.load() || (fromHub && !m_Sockets[i].knowsClient))
                         continue;
-                    if (fromHub && m_Holding.load())
+                    if ((fromHub ? m_HoldFromHub : m_HoldFromClients).load())
                     {
                         if (m_HeldBack.size() < kMostHeld)
-                            m_HeldBack.push_back(Held{i, m_Sockets[i].client,
-                                                      std::vector<unsigned char>(buffer, buffer + received)});
+                            m_HeldBack.push_back(Held{i, fromHub ? m_Sockets[i].client : m_Hub,
+                                                      std::vector<unsigned char>(buffer, buffer + received), fromHub});
                         continue;
                     }
                     Forward(i, fromHub ? m_Sockets[i].client : m_Hub, buffer, static_cast<size_t>(received));
                 }
-            if (!m_Holding.load())
+            if (!m_HeldBack.empty())
             {
-                for (const Held& held : m_HeldBack)
-                    if (!m_Blocked.load())
+                // What is no longer held goes on, in the order it came.
+                std::vector<Held> still;
+                for (Held& held : m_HeldBack)
+                    if ((held.fromHub ? m_HoldFromHub : m_HoldFromClients).load())
+                        still.push_back(std::move(held));
+                    else if (!m_Blocked.load())
                         Forward(held.socket, held.to, held.bytes.data(), held.bytes.size());
-                m_HeldBack.clear();
+                m_HeldBack.swap(still);
             }
             const uint64_t now = NowMs();
             while (!m_Held.empty() && m_Held.begin()->first <= now)
@@ -208,7 +213,8 @@ private:
     std::vector<Held> m_HeldBack;
     std::atomic<bool> m_Running{false};
     std::atomic<bool> m_Blocked{false};
-    std::atomic<bool> m_Holding{false};
+    std::atomic<bool> m_HoldFromHub{false};
+    std::atomic<bool> m_HoldFromClients{false};
     std::thread m_Thread;
 };
 
@@ -568,10 +574,7 @@ inline CaseOutcome RunCase(const CaseSpec& spec)
         if (spec.stall == Stall::ProxyHolds && stalled != holding)
         {
             holding = stalled;
-            if (holding)
-                proxy.Hold();
-            else
-                proxy.Release();
+            proxy.HoldFromHub(holding);
         }
         for (size_t i = 0; i <= clients; ++i)
             if (!(stalled && spec.stall == Stall::ReceiverPauses && i > 0))
@@ -588,6 +591,16 @@ inline CaseOutcome RunCase(const CaseSpec& spec)
         {
             ended = true;
             const bool split = spec.end == CaseEnd::OneClosesInSplit || spec.end == CaseEnd::BothCloseInSplit;
+            // Both sides close before either hears of the other's close:
+            // the proxy holds both ways over the calls (else a side whose
+            // connection the other's close already ended gets its 19 and
+            // did not close it).
+            const bool both = spec.end == CaseEnd::BothClose || spec.end == CaseEnd::BothCloseInSplit;
+            if (both)
+            {
+                proxy.HoldFromHub(true);
+                proxy.HoldFromClients(true);
+            }
             for (size_t i = 0; i < clients; ++i)
             {
                 Connection& connection = connections[i];
@@ -612,6 +625,11 @@ inline CaseOutcome RunCase(const CaseSpec& spec)
             }
             if (spec.end == CaseEnd::Vanishes)
                 proxy.Block();
+            if (both)
+            {
+                proxy.HoldFromClients(false);
+                proxy.HoldFromHub(holding);
+            }
         }
         // Done when every connection is gone on both sides and every side
         // that did not close has its end.
