@@ -422,7 +422,9 @@ inline CaseOutcome RunCase(const CaseSpec& spec)
         const bool hubFirst = (i + spec.seed) % 2 == 0;
         connections[i].hubCloses = both || (one && !both && hubFirst);
         connections[i].clientCloses = both || (one && !both && !hubFirst);
-        peers[i + 1]->Connect("127.0.0.1", ports[i], "", 0, 12, 100);
+        // Attempts enough that a handshake goes through at the highest rates
+        // (at 50% each request and its reply both pass one time in four).
+        peers[i + 1]->Connect("127.0.0.1", ports[i], "", 0, 40, 100);
     }
 
     // Which connection a packet or report line belongs to.
