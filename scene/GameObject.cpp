@@ -43,11 +43,14 @@ void ReportForObject(const std::string& message, int instanceID)
 // a component's owner, a transform's children): logged as before and, for
 // an object read from a file, damage of that file named once with the object
 // and the field, so that a headless run ends saying so. Objects made at run
-// time are repaired with the log line alone.
-void ReportRepairOfStored(const std::string& message, int instanceID, const char* field)
+// time are repaired with the log line alone. The line is the object's; the
+// damage, where another object's field holds it (a component's owner link),
+// that object's.
+void ReportRepairOfStored(const std::string& message, int instanceID, const char* field, int damagedInstanceID = 0)
 {
     ReportForObject(message, instanceID);
-    ReportDamagedValueOfStoredObject(instanceID, field, "links its object cannot hold (" + message + ")");
+    ReportDamagedValueOfStoredObject(damagedInstanceID != 0 ? damagedInstanceID : instanceID, field,
+                                     "links its object cannot hold (" + message + ")");
 }
 } // namespace
 
@@ -725,7 +728,7 @@ void GameObject::CheckConsistency()
             if (owner->GetComponentIndex(component) != -1)
                 ReportRepairOfStored(buffer, id, "m_Component");
             else
-                ReportRepairOfStored(buffer, component->GetInstanceID(), "m_GameObject");
+                ReportRepairOfStored(buffer, id, "m_GameObject", component->GetInstanceID());
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
@@ -736,7 +739,7 @@ void GameObject::CheckConsistency()
             component->SetGameObjectInternal(this);
             std::snprintf(buffer, sizeof(buffer), "Component (%s) has a broken GameObject reference. Fixing!",
                           component->GetClassName());
-            ReportRepairOfStored(buffer, component->GetInstanceID(), "m_GameObject");
+            ReportRepairOfStored(buffer, id, "m_GameObject", component->GetInstanceID());
         }
         ++i;
     }
@@ -1101,18 +1104,24 @@ void RepairLinksOfLoadedObject(Object& object)
         {
             Component& component = *entries[i].component;
             GameObject* owner = component.GetGameObjectPtr();
+            // As the consistency check names them: a lost owner link is
+            // the component's field; a second owner, the list that does not
+            // hold its owner's claim.
             if (owner == nullptr)
             {
                 component.SetGameObjectInternal(&gameObject);
                 std::snprintf(buffer, sizeof(buffer), "Component (%s) has a broken GameObject reference. Fixing!",
                               component.GetClassName());
-                ReportRepairOfStored(buffer, gameObject.GetInstanceID(), "m_Component");
+                ReportRepairOfStored(buffer, gameObject.GetInstanceID(), "m_GameObject", component.GetInstanceID());
             }
             else if (owner != &gameObject)
             {
                 component.SetHideFlags(61);
                 std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!", component.GetClassName());
-                ReportRepairOfStored(buffer, gameObject.GetInstanceID(), "m_Component");
+                if (owner->GetComponentIndex(&component) != -1)
+                    ReportRepairOfStored(buffer, gameObject.GetInstanceID(), "m_Component");
+                else
+                    ReportRepairOfStored(buffer, gameObject.GetInstanceID(), "m_GameObject", component.GetInstanceID());
                 entries.erase(entries.begin() + i);
                 continue;
             }

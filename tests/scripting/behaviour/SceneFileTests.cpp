@@ -67,15 +67,22 @@ protected:
             if (it->first > 0)
                 loaded.push_back(it->first);
         CleanupPersistentManager();
-        for (int id : loaded)
+        DestroyLoaded(loaded);
+        DestroyFileSystem();
+        BehaviourTest::TearDown();
+    }
+
+    // Destroys the objects of the IDs that are still there: game objects
+    // first (with their components), then the rest.
+    static void DestroyLoaded(const std::vector<int>& ids)
+    {
+        for (int id : ids)
             if (Object* object = FindObjectInInstanceIDMap(id))
                 if (object->IsDerivedFromClassID(ClassID::GameObject))
                     DestroyObjectWithChecks(object, false);
-        for (int id : loaded)
+        for (int id : ids)
             if (Object* object = FindObjectInInstanceIDMap(id))
                 DestroySingleObject(object);
-        DestroyFileSystem();
-        BehaviourTest::TearDown();
     }
 
     TempFolder m_Folder;
@@ -226,13 +233,7 @@ TEST_F(SceneFileTest, EachReferenceOfAFileThatResolvesToNothingIsNamedWithTheObj
             EXPECT_EQ(GetDataFaultCount(), 0u) << GetFirstDataFault() << "\n" << shown;
         else
             EXPECT_EQ(GetFirstDataFault().rfind("the file '" + path + "' has ", 0), 0u) << GetFirstDataFault();
-        for (int id : ids)
-            if (Object* object = FindObjectInInstanceIDMap(id))
-                if (object->IsDerivedFromClassID(ClassID::GameObject))
-                    DestroyObjectWithChecks(object, false);
-        for (int id : ids)
-            if (Object* object = FindObjectInInstanceIDMap(id))
-                DestroySingleObject(object);
+        DestroyLoaded(ids);
         ResetDataFaults();
     }
 }

@@ -1696,7 +1696,7 @@ TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEnd
     const std::vector<ProgramRun> runs = PlayDamaged(cases, 1200);
     ExpectEachNamedOnce(cases, runs);
     ASSERT_EQ(runs.size(), cases.size());
-    const std::string last = LastLine(runs[1].output);
+    const std::string last = LastLine(runs[2].output);
     EXPECT_NE(last.find("field CoinPrefab, no object"), std::string::npos) << last;
 }
 
@@ -1716,7 +1716,8 @@ TEST_F(DamagedFields, ABootSceneWhoseScriptsNeverStartEndsWithStatusThreeAndSays
         fs::copy(m_Data, data, fs::copy_options::recursive);
     }
     std::string bytes = ReadBytes(renamed / "mainData");
-    const size_t at = FindOnly(bytes, std::string("\0m_ClassName\0", 13));
+    // The scripts' type tree is the first to name the field.
+    const size_t at = bytes.find(std::string("\0m_ClassName\0", 13));
     ASSERT_NE(at, std::string::npos);
     bytes[at + 2] = '\x89';
     WriteBytes(renamed / "mainData", bytes);
