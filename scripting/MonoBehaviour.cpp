@@ -746,7 +746,9 @@ void MonoBehaviour::TransferScriptFields(SafeReadVisitor& transfer)
     ScriptingClassPtr klass = GetClass();
     if (klass != nullptr && transfer.HasCurrentField())
         transfer.CurrentField().requestedType = ScriptingClassGetName(klass);
+    const char* outer = transfer.SetScriptClassRead(klass != nullptr ? ScriptingClassGetName(klass) : "");
     TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+    transfer.SetScriptClassRead(outer);
     RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
 }
 

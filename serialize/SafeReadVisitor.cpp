@@ -381,6 +381,19 @@ void SafeReadVisitor::ReportFieldLostFromLayout(const char* name, const char* re
     }
     path += name;
     const std::string version = std::to_string(owner.version);
+    if (m_ScriptClassRead != nullptr)
+    {
+        // A script's fields: the behaviour's script may name another class
+        // than the one its data was written for, said once for the object.
+        ReportDamagedStoredValue(source, "m_Script",
+                                 "the script class '" + ios::ShownText(m_ScriptClassRead) + "', whose field " + path +
+                                     (storedType == nullptr ? " has no place in the stored layout"
+                                                            : " is stored as '" + ios::ShownText(storedType) + "'") +
+                                     " of the version (" + version +
+                                     ") that holds it (the script reference or the type tree is damaged): the field "
+                                     "reads as its default");
+        return;
+    }
     const std::string what =
         storedType == nullptr
             ? "no place in its stored layout, though that layout is of the version (" + version +

@@ -157,6 +157,17 @@ public:
     // found by name alone, whatever type name the stored tree gives them;
     // classes whose stored compound types changed name set it around their
     // transfer. Answers the previous value.
+    // While set (a script class's name), the fields read are a script's:
+    // one that a stored layout of the version read lacks is named as the
+    // behaviour's m_Script, whose class may not be the one the data holds.
+    // Answers the previous name.
+    const char* SetScriptClassRead(const char* className)
+    {
+        const char* previous = m_ScriptClassRead;
+        m_ScriptClassRead = className;
+        return previous;
+    }
+
     bool SetMatchCompoundFieldsByName(bool match)
     {
         const bool previous = m_MatchCompoundByName;
@@ -209,6 +220,7 @@ public:
 
 private:
     bool m_MatchCompoundByName = false;
+    const char* m_ScriptClassRead = nullptr;
     // Adds a stored node's data size to the position (reads array counts).
     int64_t Walk(const TypeTreeCursor& node, int64_t position);
     // A stored count at a position, bounded by what is left of the data.

@@ -710,15 +710,17 @@ TEST_F(DamagedData, ALevelWhoseStoredLayoutTheDataDoesNotFollowIsNamed)
     EXPECT_EQ(run.status, 3) << run.output;
     const std::string file = (m_Data / "level0").string();
     EXPECT_EQ(Count(run.output, "The file '" + file + "' is corrupted: the data of object "), 1u) << run.output;
-    // The first game object read finds no component list it can read
-    // before the walk finds the layout past its end; the objects of the type
-    // read after that are not named one by one.
-    // Its line, and the last line.
-    EXPECT_EQ(Count(run.output, ", field m_Component, a list of 0 components without a transform"), 2u) << run.output;
+    // The first game object read finds none of its fields in the stored
+    // layout, which is of its class's version: each is named, before the
+    // walk finds the layout past its end; the objects of the type read
+    // after that are not named one by one. Its line, and the last line.
+    EXPECT_EQ(Count(run.output, ", field m_Component, no place in its stored layout, though that layout is of the "
+                                "version (4) that holds the field"),
+              2u)
+        << run.output;
     EXPECT_EQ(LastLine(run.output).rfind("quarn-player: the run's data is damaged: the file 'level0' has in object ", 0), 0u)
         << run.output;
-    EXPECT_NE(LastLine(run.output).find(", field m_Component, a list of 0 components without a transform: "),
-              std::string::npos)
+    EXPECT_NE(LastLine(run.output).find(", field m_Component, no place in its stored layout"), std::string::npos)
         << run.output;
 }
 
@@ -1566,7 +1568,10 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
          ", field Sources.Array[0].High.Kind, the value 1 (a bundle file) of a variant that names no file: it reads as 2"},
         {"sharedassets1.assets", "MonoBehaviour", "Sources.Array[0].Low.Kind", 1735, I32(2),
          ", field Sources.Array[0].Low.Kind, the value 2, which is none of its values 0 to 1: it reads as 0"},
-        {"level0", "MonoBehaviour", "m_Script.m_PathID", 52, I64(2), "its scripts threw on "},
+        // The behaviour then reads its data as the other script's class,
+        // whose fields its stored layout lacks.
+        {"level0", "MonoBehaviour", "m_Script.m_PathID", 52, I64(2),
+         "the file 'level0' has in object 52, field m_Script, the script class '"},
     };
     const std::vector<ProgramRun> runs = PlayDamaged(cases, 300);
     ExpectEachNamedOnce(cases, runs);
@@ -1574,17 +1579,12 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
     // The runs of the damaged pack go on to the title.
     for (size_t i = cases.size() - 3; i < cases.size() - 1; ++i)
         EXPECT_NE(runs[i].output.find("Report: state Title at "), std::string::npos) << runs[i].output;
-    // The last: most of the 300 frames threw, the first exception named.
+    // The last: the script read as another class is named by the first of
+    // its fields the stored layout lacks; its scripts still throw.
     const std::string last = LastLine(runs.back().output);
-    int frames = 0, of = 0;
-    const size_t at = last.find("its scripts threw on ");
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(std::sscanf(last.c_str() + at, "its scripts threw on %d of %d frames, first in object ", &frames, &of), 2)
-        << last;
-    EXPECT_EQ(of, 300);
-    EXPECT_GT(frames * 2, of);
-    EXPECT_NE(last.find(" of the file 'level0': "), std::string::npos) << last;
-    EXPECT_NE(last.find("Exception: "), std::string::npos) << last;
+    EXPECT_NE(last.find(", whose field "), std::string::npos) << last;
+    EXPECT_NE(last.find("(the script reference or the type tree is damaged)"), std::string::npos) << last;
+    EXPECT_NE(runs.back().output.find("Exception: "), std::string::npos) << runs.back().output;
 }
 
 // Values inside the old bounds of their fields that broke the run or cost
