@@ -4,7 +4,7 @@
 # whose run lost what a player relies on.
 #
 #   scripts/random-play.sh [--runs N] [--first-seed N] [--jobs N] [--timeout SECONDS]
-#   scripts/random-play.sh --crawl [--runs N] [--jobs N] [--timeout SECONDS]
+#   scripts/random-play.sh --crawl [--runs N] [--first-seed N] [--jobs N] [--timeout SECONDS]
 #
 #   --crawl            instead of random touches, press every button of every
 #                      screen the game reaches (scripts/crawl.py): each once,
@@ -14,7 +14,8 @@
 #                      --runs caps its sessions (default 1500)
 #   --runs N           seeded runs (default 100)
 #   --first-seed N     the first of the runs' seeds (default 1), so that a
-#                      campaign can go on where an earlier one stopped
+#                      campaign can go on where an earlier one stopped; the
+#                      crawl's seed, which orders its presses and their moments
 #   --jobs N           runs at the same time (default 1)
 #   --timeout SECONDS  a run still going after this long has hung (default 300)
 #
@@ -68,7 +69,7 @@ cd "$(dirname "$0")/.."
 # shellcheck source=scripts/player-jobs.sh
 source scripts/player-jobs.sh
 
-usage() { sed -n '2,65p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,66p' "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=100
 crawl=0
@@ -94,7 +95,8 @@ build_player
 data=build/Data
 out=build-random-play
 mkdir -p "$out"
-# No pixels are filled: the checks read the log and the saves.
+# Only the captured frames fill pixels; the checks read the log (with the
+# texts of those frames), the saves and the user defaults.
 export QUARN_FILL_CAPTURED_FRAMES_ONLY=1
 
 # The played home: one whole default session on a fresh home.
@@ -110,7 +112,7 @@ fi
 if [ "$crawl" -eq 1 ]; then
   [ "$runs" -ne 100 ] || runs=1500
   exec python3 scripts/crawl.py --player build/shell/quarn-player --data "$data" --played-home "$base" \
-    --out "$out/crawl" --jobs "$jobs_limit" --timeout "$limit" --runs "$runs"
+    --out "$out/crawl" --jobs "$jobs_limit" --timeout "$limit" --runs "$runs" --first-seed "$first"
 fi
 
 save_of() { ls "$1"/Documents/*.sav 2>/dev/null | head -n 1; }
@@ -142,15 +144,22 @@ play_one() {
   local game_seed="$seed"
   [ "$along" != along ] || game_seed=1
   local options=(--data "$data" --data-home "$home" --seed "$game_seed")
+  # A frame a second is captured with its texts, which the check reads:
+  # what the screens showed against what the store kept.
+  local captures
+  mkdir -p "$work/frames"
+  mapfile -t captures < <(python3 scripts/campaign.py captures "$work/script.txt" "$work/frames")
   local status=0
   case "$quit" in
     frames)
       # The script's touches up to the limit; its own end comes later.
       echo "$(tail -n 2 "$work/script.txt" | head -n 1 | awk '{ printf "%.3f wait\n", $1 + 60 }')" >>"$work/script.txt"
-      run_player "$limit" "$work/run.log" "${options[@]}" --input-script "$work/script.txt" --frames "$frames"
+      QUARN_REPORT_TEXT_LAYOUT=1 run_player "$limit" "$work/run.log" "${options[@]}" --input-script "$work/script.txt" \
+        "${captures[@]}" --frames "$frames"
       status=$player_status ;;
     close)
-      run_player "$limit" "$work/run.log" "${options[@]}" --input-script "$work/script.txt"
+      QUARN_REPORT_TEXT_LAYOUT=1 run_player "$limit" "$work/run.log" "${options[@]}" --input-script "$work/script.txt" \
+        "${captures[@]}"
       status=$player_status ;;
     term)
       echo "$(tail -n 2 "$work/script.txt" | head -n 1 | awk '{ printf "%.3f wait\n", $1 + 60 }')" >>"$work/script.txt"
@@ -158,8 +167,8 @@ play_one() {
       # frames; the TERM goes to the player itself, once: the bound's own
       # process would pass it on to the player's whole group, and a second
       # quit signal ends the player at once.
-      timeout -k 5 "$limit" build/shell/quarn-player --virtual-time "${options[@]}" --input-script "$work/script.txt" \
-        --memory-report 6 >"$work/run.log" 2>&1 &
+      QUARN_REPORT_TEXT_LAYOUT=1 timeout -k 5 "$limit" build/shell/quarn-player --virtual-time "${options[@]}" \
+        --input-script "$work/script.txt" "${captures[@]}" --memory-report 6 >"$work/run.log" 2>&1 &
       local pid=$! player=""
       while kill -0 "$pid" 2>/dev/null; do
         [ -n "$player" ] || player=$(pgrep -P "$pid" -x quarn-player || true)
@@ -173,6 +182,7 @@ play_one() {
       wait "$pid" || status=$?
       ;;
   esac
+  rm -rf "$work/frames"
   # The state the run was quit in (the last "Report: state").
   local state
   state=$(awk '/^Report: state / { s = $3 } END { print s }' "$work/run.log")

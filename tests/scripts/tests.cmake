@@ -6,4 +6,8 @@ if(Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/CampaignCheckTests.py)
   set_tests_properties(campaign.TheCheckNamesEachPlantedFault PROPERTIES
                        ENVIRONMENT "TMPDIR=${QUARN_TEST_TEMP_FOLDER}" FIXTURES_REQUIRED quarn_test_temp)
+  add_test(NAME crawl.EachPressDoesWhatItsButtonSays
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/CrawlPressTests.py)
+  set_tests_properties(crawl.EachPressDoesWhatItsButtonSays PROPERTIES
+                       ENVIRONMENT "TMPDIR=${QUARN_TEST_TEMP_FOLDER}" FIXTURES_REQUIRED quarn_test_temp)
 endif()
