@@ -177,8 +177,9 @@ class Crawl:
             run_log, relaunch_log = os.path.join(work, "run.log"), os.path.join(work, "relaunch.log")
             # A frame a second is captured with its texts, which the check
             # reads: what the screens showed against what the store kept.
-            frames = os.path.join(work, "frames")
-            os.makedirs(frames)
+            # The pictures are thrown away: in memory when it can be.
+            memory = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+            frames = tempfile.mkdtemp(prefix="quarn-crawl-frames.", dir=memory)
             captures = []
             for frame in campaign.capture_frames(script):
                 captures += ["--capture-at", "%d:%s" % (frame, os.path.join(frames, "frame-%d.png" % frame))]

@@ -146,9 +146,12 @@ play_one() {
   local options=(--data "$data" --data-home "$home" --seed "$game_seed")
   # A frame a second is captured with its texts, which the check reads:
   # what the screens showed against what the store kept.
-  local captures
-  mkdir -p "$work/frames"
-  mapfile -t captures < <(python3 scripts/campaign.py captures "$work/script.txt" "$work/frames")
+  # The pictures are thrown away: in memory when it can be.
+  local captures frames_at="$work"
+  [ -d /dev/shm ] && [ -w /dev/shm ] && frames_at=/dev/shm
+  local pictures
+  pictures=$(mktemp -d "$frames_at/quarn-frames.XXXXXX")
+  mapfile -t captures < <(python3 scripts/campaign.py captures "$work/script.txt" "$pictures")
   local status=0
   case "$quit" in
     frames)
@@ -182,7 +185,7 @@ play_one() {
       wait "$pid" || status=$?
       ;;
   esac
-  rm -rf "$work/frames"
+  rm -rf "$pictures"
   # The state the run was quit in (the last "Report: state").
   local state
   state=$(awk '/^Report: state / { s = $3 } END { print s }' "$work/run.log")
