@@ -438,11 +438,18 @@ bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, V
         if (!Exists(button) || (mask & (1 << (button->get_gameObject()->get_layer() & 31))) == 0)
             continue;
         float distance = best;
-        if (HitTest(ray, button, camera, distance) && !cover.Hides(button))
+        if (!HitTest(ray, button, camera, distance))
+            continue;
+        // A button covered at the point is not on screen there: once what
+        // covers it goes (a card closed by this very tap), it comes up, and a
+        // run of taps that began while it was covered does not press it.
+        if (cover.Hides(button))
         {
-            best = distance;
-            found = button;
+            button->shownFrame = touchFrame;
+            continue;
         }
+        best = distance;
+        found = button;
     }
     // A touch on a screen's picture away from its buttons presses nothing:
     // not a button behind it, not the world.

@@ -72,8 +72,15 @@ struct ScreenOpener : MenuButton
 // A dialog that logs its taps by its object's name, as a probe button does.
 struct DialogProbe : DialogPanel
 {
+    // The card it closes when tapped, if any.
+    static inline QE::GameObject* closes = nullptr;
     void Constructor() { DialogPanel::Constructor(); }
-    void OnTouchDown(QE::Vector3) { g_Log.push_back("down " + TouchProbe::Name(this)); }
+    void OnTouchDown(QE::Vector3)
+    {
+        g_Log.push_back("down " + TouchProbe::Name(this));
+        if (closes != nullptr)
+            closes->SetActive(false);
+    }
 };
 
 // A player form that keeps the input levels it is given.
@@ -408,11 +415,26 @@ TEST_F(TouchInputTest, ACardOverItsScreensButtonsTakesTheTapsForItsDialog)
         Tap(m_Interface, c.at);
         EXPECT_EQ(g_Log.empty() ? std::string() : g_Log.front(), c.pressed) << c.what;
     }
-    // The card gone, the buttons take their taps again.
-    card->SetActive(false);
-    Settle();
+    // A quick double tap on the card over a button: the first closes the
+    // card, the second (of the same run of taps) does not press the button
+    // that came up under the finger; an aimed tap later does.
+    DialogProbe::closes = card;
     g_Log.clear();
-    Tap(m_Interface, V(99.0f, 100.0f, 0.0f));
+    const QE::Vector3 over = V(99.0f, 100.0f, 0.0f);
+    uint64_t touch = Down(m_Interface, over);
+    AudioFrame(0.02);
+    Up(touch);
+    AudioFrame(0.05);
+    touch = Down(m_Interface, over);
+    AudioFrame(0.02);
+    Up(touch);
+    AudioFrame(0.02);
+    DialogProbe::closes = nullptr;
+    EXPECT_EQ(g_Log, std::vector<std::string>{"down dialog"});
+    EXPECT_FALSE(card->get_activeInHierarchy());
+    RunFor(0.4);
+    g_Log.clear();
+    Tap(m_Interface, over);
     EXPECT_EQ(g_Log.empty() ? std::string() : g_Log.front(), "down beneath");
 }
 
