@@ -823,6 +823,8 @@ CAPTURED = re.compile(r"^Captured frame (\d+) to ")
 COIN_COUNTERS = ("Shop Coins", "Line Counter Text")
 REWARD = re.compile(r"^(\d+) coins$")
 PACK = re.compile(r"^(\d+) (.+)$")
+# A purchase's store write comes at most this long before its report line.
+PURCHASE_WRITE_LEAD = 0.5
 
 
 def capture_frames(script):
@@ -942,31 +944,37 @@ def screen_faults(events):
         elif before + 2 * value in kept:
             faults.append("the reward of %d coins shown at frame %d was added twice: the store kept %d after %d" %
                           (value, events[frames[first]][1], before + 2 * value, before))
-    # A purchase: a pack's stock grows by its amount, an item is held, by
-    # the next state the store kept after it (or the last there is).
-    for i, event in enumerate(events):
-        m = event[0] == "report" and re.match(r'shop unlocks "(.*)" for (-?\d+) coins at ([0-9.]+) s$', event[1])
-        if not m:
-            continue
-        item, before = m.group(1), states[i]
-        later = [states[k] for k in range(i + 1, len(events)) if states[k] is not states[i]]
-        after = later[0] if later else None
-        if after is None:
-            faults.append('"%s" bought at %s s: the store kept nothing after it' % (item, m.group(3)))
+    # A purchase: a pack's stock grows by its amount and an item is held, in
+    # a state the store kept from about the tap on (its write comes in the
+    # tap's frame, before the purchase's report line, or later) up to the
+    # next purchase, against the last state it kept before.
+    timed = [(float(m.group(3)), parse_state(m.group(2))) for m in
+             (STATE.match(e[1]) for e in events if e[0] == "report") if m]
+    bought = [(float(m.group(3)), m.group(1)) for m in
+              (re.match(r'shop unlocks "(.*)" for (-?\d+) coins at ([0-9.]+) s$', e[1]) for e in events if e[0] == "report")
+              if m]
+    for k, (when, item) in enumerate(bought):
+        start = when - PURCHASE_WRITE_LEAD
+        end = bought[k + 1][0] - PURCHASE_WRITE_LEAD if k + 1 < len(bought) else float("inf")
+        earlier = [f for t, f in timed if t < start]
+        before = earlier[-1] if earlier else {}
+        after = [f for t, f in timed if start <= t < end]
+        if not after:
+            faults.append('"%s" bought at %.2f s: the store kept nothing after it' % (item, when))
             continue
         pack = PACK.match(item)
         if pack:
             amount, kind = int(pack.group(1)), pack.group(2)
-            stock = stock_field(kind, before, after)
+            stock = stock_field(kind, before, after[-1])
             if stock is None:
-                faults.append('the pack "%s" bought at %s s has no stock among the kept state' % (item, m.group(3)))
+                faults.append('the pack "%s" bought at %.2f s has no stock among the kept state' % (item, when))
                 continue
-            had, has = int(before.get(stock, "0")), int(after.get(stock, "0"))
-            if has != had + amount:
-                faults.append('the pack "%s" bought at %s s: %s %d after it, %d before' %
-                              (item, m.group(3), stock[4:], has, had))
-        elif int(after.get("int." + item, "0") or 0) < 1:
-            faults.append('"%s" bought at %s s is not held by the store after it' % (item, m.group(3)))
+            had = int(before.get(stock, "0"))
+            if not any(int(f.get(stock, "0")) == had + amount for f in after):
+                faults.append('the pack "%s" bought at %.2f s: %s %s after it, %d before' %
+                              (item, when, stock[4:], after[-1].get(stock, "0"), had))
+        elif not any(int(f.get("int." + item, "0") or 0) >= 1 for f in after):
+            faults.append('"%s" bought at %.2f s is not held by the store after it' % (item, when))
     return faults
 
 

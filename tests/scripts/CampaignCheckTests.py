@@ -193,8 +193,8 @@ class CampaignCheck(unittest.TestCase):
                              'ink 255 255 255' % (obj.replace("_", " "), shown))
             return lines + ["Captured frame %d to /tmp/frame-%d.png" % (n, n)]
 
-        def kept(coins, stock=0, glider=False):
-            return state(coins=coins, stock=stock, at="140.00").replace(
+        def kept(coins, stock=0, glider=False, at="40.00"):
+            return state(coins=coins, stock=stock, at=at).replace(
                 ' int."Glider"=1', ' int."Glider"=1' if glider else "")
 
         def session(reward_added=1, counter=None, pack_stock=5, glider=True, counters=None):
@@ -205,12 +205,15 @@ class CampaignCheck(unittest.TestCase):
                 run += frame(n, Line_Text="250 coins", Line_Counter_Text=value)
             run += frame(2640, Title_Caption="Ski")
             coins = 62 + 250 * reward_added
+            # The store's write comes just before the purchase's line.
             run += ['Report: shop category 1 (Worlds) shows "5 Boosts" at 137.62 s',
-                    'Report: shop unlocks "5 Boosts" for 100 coins at 138.52 s',
-                    kept(coins - 100, stock=pack_stock)]
+                    kept(coins - 100, stock=pack_stock, at="138.52"),
+                    'Report: shop unlocks "5 Boosts" for 100 coins at 138.52 s']
             run += frame(8400, Shop_Coins=coins - 100, Stock_Count=pack_stock)
             run += frame(8460, Shop_Coins=coins - 100, Stock_Count=pack_stock)
-            run += ['Report: shop unlocks "Glider" for 200 coins at 141.02 s', kept(coins - 300, stock=pack_stock, glider=glider)]
+            # Or in a frame after it.
+            run += ['Report: shop unlocks "Glider" for 200 coins at 141.02 s',
+                    kept(coins - 300, stock=pack_stock, glider=glider, at="141.04")]
             return run
 
         cases = [
