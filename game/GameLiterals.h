@@ -118,6 +118,9 @@ inline constexpr const char* kSaveStatsUnreadable = "Save file statistics unread
 inline constexpr const char* kSaveHighScoresUnreadable = "Save file high scores unreadable: ";
 inline constexpr const char* kSaveDevicesUnreadable = "Save file device list unreadable: ";
 inline constexpr const char* kSaveClosingUnreadable = "Save file creation block unreadable: ";
+// Why a section is damaged where the read failed only later: a length read
+// wrong read the bytes after it as keys.
+inline constexpr const char* kSaveKeyNotStored = "it holds a key no build writes";
 // The parts of a save file, as a damaged file's line names the one that failed.
 inline constexpr const char* kSavePartCoins = "its coins";
 inline constexpr const char* kSavePartInts = "its ints";

@@ -39,6 +39,8 @@ std::string SaveShown(const std::string& text, bool allBytes = false);
 // Whether every key, name and row of the store is one the game could have
 // stored (see SaveFileRepairs.cpp): a read thrown off line shows in them.
 bool KeysCouldBeStored(SaveData* store);
+// The same of one section's entries (true for the closing block).
+bool SectionKeysCouldBeStored(SaveData* store, SaveSection section);
 // Looks for the one count of counts (those the read with the stored counts
 // met, in their order), or two, that read instead read the body (the bytes
 // after the header) whole: the store and what the counts name, or null.
