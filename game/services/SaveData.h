@@ -210,7 +210,7 @@ struct SaveData : mrt::Object
     void MigrateHighScoreFile(mrt::String* base, mrt::String* key);
     void MigrateHighScoreFiles();
 
-    // The file (see SaveData.cpp for the layout).
+    // The file (see SaveFileFormat.cpp for the layout).
     void Save(bool toCloud);
     void Save() { Save(true); }
     static SaveData* Load(mrt::String* name, bool preferLocal);
