@@ -138,7 +138,7 @@ inline constexpr const char* kSaveSectionIn = " (in ";
 inline constexpr const char* kSaveSectionInEnd = ")";
 inline constexpr const char* kSaveSectionsLost = "; the sections from there on are lost";
 inline constexpr const char* kSaveSectionsFrom = "; the sections from there on are read from the older copy";
-inline constexpr const char* kSaveSectionCutFault = "has a section cut short: ";
+inline constexpr const char* kSaveSectionCutFault = "has a section cut short or damaged: ";
 // A count that does not match the entries after it: what it counts (one of
 // the parts above, or a count inside an entry, before its key), what it
 // reads and what the file holds, the file, and what was read.

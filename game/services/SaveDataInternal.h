@@ -46,7 +46,7 @@ bool SectionKeysCouldBeStored(SaveData* store, SaveSection section);
 // after the header) whole: the store and what the counts name, or null.
 SaveData* MendCount(mrt::String* name, const uint8_t* body, size_t length, const std::vector<SaveCountRead>& counts,
                     std::string* mismatch);
-// Names a save copy whose optional section is cut short: one line, and a
+// Names a save copy with a section cut short or damaged: one line, and a
 // fault of the file, so a headless run ends with the damaged data's status.
 // fromOlder tells whether the sections from the cut on were read from an
 // older copy; aside, where the cut copy's bytes are kept.

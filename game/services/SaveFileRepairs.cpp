@@ -208,7 +208,7 @@ std::string RefusedValuesLine(const std::string& store, const std::vector<std::s
 }
 } // namespace
 
-// Names a save copy whose optional section is cut short: one line, and a
+// Names a save copy with a section cut short or damaged: one line, and a
 // fault of the file, so a headless run ends with the damaged data's status.
 // fromOlder tells whether the sections from the cut on were read from an
 // older copy; aside, where the cut copy's bytes are kept.
