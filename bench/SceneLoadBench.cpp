@@ -1,0 +1,175 @@
+// The two measures of loading and clearing a scene, per object, as a user
+// meets them:
+//   SceneLoad10001       a scene of 10,001 active game objects with their
+//                        transforms (one root, 1,250 chains of 8 below it;
+//                        20,002 objects), written without type trees, loaded
+//                        through LoadLevelAsync with the preload manager
+//                        until every object is live and active. Each
+//                        iteration is one load (the objects are destroyed,
+//                        untimed, after it).
+//   DestroyUntilDeleted10000  a hierarchy of 10,000 objects (5,000 game
+//                        objects with their transforms, a root and 4,999
+//                        children) destroyed with the deleting thread
+//                        running, until that thread has deleted everything.
+// Counters: ms (one load or one destroy) and ns_per_object. Run with
+// --benchmark_repetitions and read the medians (bench/compare-load.sh runs
+// it over several builds in turn, with the steady frame's allocations of
+// ScriptedRunBench beside it).
+#include "bench/BenchEngine.h"
+#include "bench/BenchScene.h"
+#include "files/FileSystem.h"
+#include "files/LoadSceneOperation.h"
+#include "files/PreloadManager.h"
+#include "scene/BatchDelete.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/ObjectRegistry.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/SerializedFileWriter.h"
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const int kSceneObjects = 2 * kBenchSceneGameObjects;
+const int kDestroyedGameObjects = 5000;
+
+std::string s_ScenePath;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// In the child: builds the hierarchy and writes it; answers the exit status.
+int WriteScene(const std::string& path)
+{
+    StartBenchEngine();
+    CreateFileSystem();
+    std::vector<Quarn::GameObject*> made = BuildBenchScene();
+    SerializedFileWriterOptions options;
+    options.typeTrees = false;
+    SerializedFileWriter writer(options);
+    int64_t pathID = 1;
+    for (Quarn::GameObject* go : made)
+    {
+        writer.AddObject(*go, pathID++);
+        writer.AddObject(*go->GetTransformPtr(), pathID++);
+    }
+    return writer.WriteToFile(path.c_str()) ? 0 : 1;
+}
+
+std::vector<Object*> LoadedObjects()
+{
+    std::vector<Object*> loaded;
+    for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
+        if (it->first > 0)
+            loaded.push_back(it->second);
+    return loaded;
+}
+
+// Destroys what the load made; answers whether it was all there and active.
+bool DestroyLoadedScene()
+{
+    std::vector<Object*> loaded = LoadedObjects();
+    int active = 0;
+    for (Object* object : loaded)
+        if (object->IsDerivedFromClassID(ClassID::GameObject) && static_cast<Quarn::GameObject*>(object)->IsActiveInHierarchy())
+            ++active;
+    for (Object* object : loaded)
+        DestroySingleObject(object);
+    return int(loaded.size()) == kSceneObjects && active == kBenchSceneGameObjects;
+}
+
+void Report(benchmark::State& state, double seconds, int objects)
+{
+    const double n = double(state.iterations());
+    state.counters["ms"] = benchmark::Counter(n > 0 ? seconds * 1e3 / n : 0);
+    state.counters["ns_per_object"] = benchmark::Counter(n > 0 ? seconds * 1e9 / (n * objects) : 0);
+}
+
+// One asynchronous additive load until every object is integrated and
+// active; answers its time.
+double LoadScene()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    LoadSceneOperation* operation = LoadLevelAsync(s_ScenePath, "", -1, LoadSceneOperation::kLoadAdditive, false);
+    PreloadManager& preload = GetPreloadManager();
+    while (preload.IsLoadingOrQueued())
+        preload.RunOneStep(PreloadManager::kDraining);
+    operation->Release();
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
+void BM_SceneLoad10001(benchmark::State& state)
+{
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        CreatePersistentManager();
+        const double loaded = LoadScene();
+        state.SetIterationTime(loaded);
+        seconds += loaded;
+        const bool complete = DestroyLoadedScene();
+        CleanupPersistentManager();
+        if (!complete)
+        {
+            state.SkipWithError("the scene did not load whole and active");
+            return;
+        }
+    }
+    Report(state, seconds, kSceneObjects);
+}
+
+void BM_DestroyUntilDeleted10000(benchmark::State& state)
+{
+    StartBatchDeleteThread();
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        Quarn::GameObject& root = CreateGameObjectWithTransform("root");
+        for (int i = 1; i < kDestroyedGameObjects; ++i)
+            CreateGameObjectWithTransform("child").GetTransformPtr()->SetParent(root.GetTransformPtr());
+        WaitForBatchDeleteIdle();
+        const auto t0 = std::chrono::steady_clock::now();
+        DestroyObjectWithChecks(&root, false);
+        WaitForBatchDeleteIdle();
+        const double destroyed = Seconds(std::chrono::steady_clock::now() - t0);
+        state.SetIterationTime(destroyed);
+        seconds += destroyed;
+    }
+    Report(state, seconds, 2 * kDestroyedGameObjects);
+}
+
+// The load goes first: it is measured before the deleting thread runs, as a
+// scene load of a player that has destroyed nothing yet.
+BENCHMARK(BM_SceneLoad10001)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DestroyUntilDeleted10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    s_ScenePath = (std::filesystem::temp_directory_path() /
+                   ("quarn-bench-scene-load-" + std::to_string(getpid()) + ".level")).string();
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(WriteScene(s_ScenePath));
+    int status = 1;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        std::fprintf(stderr, "could not write %s\n", s_ScenePath.c_str());
+        return 1;
+    }
+    StartBenchEngine();
+    CreateFileSystem();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CleanupPreloadManager();
+    std::filesystem::remove(s_ScenePath);
+    return 0;
+}
