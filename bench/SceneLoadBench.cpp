@@ -15,73 +15,23 @@
 // --benchmark_repetitions and read the medians (bench/compare-load.sh runs
 // it over several builds in turn, with the steady frame's allocations of
 // ScriptedRunBench beside it).
-#include "bench/BenchEngine.h"
-#include "bench/BenchScene.h"
-#include "files/FileSystem.h"
-#include "files/LoadSceneOperation.h"
-#include "files/PreloadManager.h"
+#include "bench/BenchSceneFile.h"
 #include "scene/BatchDelete.h"
 #include "scene/GameObjectUtility.h"
-#include "scene/ObjectRegistry.h"
 #include "serialize/PersistentManager.h"
-#include "serialize/SerializedFileWriter.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
-const int kSceneObjects = 2 * kBenchSceneGameObjects;
 const int kDestroyedGameObjects = 5000;
 
 std::string s_ScenePath;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// In the child: builds the hierarchy and writes it; answers the exit status.
-int WriteScene(const std::string& path)
-{
-    StartBenchEngine();
-    CreateFileSystem();
-    std::vector<Quarn::GameObject*> made = BuildBenchScene();
-    SerializedFileWriterOptions options;
-    options.typeTrees = false;
-    SerializedFileWriter writer(options);
-    int64_t pathID = 1;
-    for (Quarn::GameObject* go : made)
-    {
-        writer.AddObject(*go, pathID++);
-        writer.AddObject(*go->GetTransformPtr(), pathID++);
-    }
-    return writer.WriteToFile(path.c_str()) ? 0 : 1;
-}
-
-std::vector<Object*> LoadedObjects()
-{
-    std::vector<Object*> loaded;
-    for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
-        if (it->first > 0)
-            loaded.push_back(it->second);
-    return loaded;
-}
-
-// Destroys what the load made; answers whether it was all there and active.
-bool DestroyLoadedScene()
-{
-    std::vector<Object*> loaded = LoadedObjects();
-    int active = 0;
-    for (Object* object : loaded)
-        if (object->IsDerivedFromClassID(ClassID::GameObject) && static_cast<Quarn::GameObject*>(object)->IsActiveInHierarchy())
-            ++active;
-    for (Object* object : loaded)
-        DestroySingleObject(object);
-    return int(loaded.size()) == kSceneObjects && active == kBenchSceneGameObjects;
-}
 
 void Report(benchmark::State& state, double seconds, int objects)
 {
@@ -90,29 +40,16 @@ void Report(benchmark::State& state, double seconds, int objects)
     state.counters["ns_per_object"] = benchmark::Counter(n > 0 ? seconds * 1e9 / (n * objects) : 0);
 }
 
-// One asynchronous additive load until every object is integrated and
-// active; answers its time.
-double LoadScene()
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    LoadSceneOperation* operation = LoadLevelAsync(s_ScenePath, "", -1, LoadSceneOperation::kLoadAdditive, false);
-    PreloadManager& preload = GetPreloadManager();
-    while (preload.IsLoadingOrQueued())
-        preload.RunOneStep(PreloadManager::kDraining);
-    operation->Release();
-    return Seconds(std::chrono::steady_clock::now() - t0);
-}
-
 void BM_SceneLoad10001(benchmark::State& state)
 {
     double seconds = 0;
     for (auto _ : state)
     {
         CreatePersistentManager();
-        const double loaded = LoadScene();
+        const double loaded = LoadBenchSceneFile(s_ScenePath);
         state.SetIterationTime(loaded);
         seconds += loaded;
-        const bool complete = DestroyLoadedScene();
+        const bool complete = DestroyLoadedBenchScene();
         CleanupPersistentManager();
         if (!complete)
         {
@@ -120,7 +57,7 @@ void BM_SceneLoad10001(benchmark::State& state)
             return;
         }
     }
-    Report(state, seconds, kSceneObjects);
+    Report(state, seconds, kBenchSceneFileObjects);
 }
 
 void BM_DestroyUntilDeleted10000(benchmark::State& state)
@@ -153,15 +90,8 @@ int main(int argc, char** argv)
 {
     s_ScenePath = (std::filesystem::temp_directory_path() /
                    ("quarn-bench-scene-load-" + std::to_string(getpid()) + ".level")).string();
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(WriteScene(s_ScenePath));
-    int status = 1;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    {
-        std::fprintf(stderr, "could not write %s\n", s_ScenePath.c_str());
+    if (!WriteBenchSceneFile(s_ScenePath))
         return 1;
-    }
     StartBenchEngine();
     CreateFileSystem();
     benchmark::Initialize(&argc, argv);

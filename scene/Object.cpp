@@ -60,16 +60,13 @@ Object::Object(MemLabelIdentifier label, ObjectCreationMode mode)
       m_Bits(uint32_t(label) & kMemLabelMask),
       m_EventIndex(nullptr),
       m_ManagedHandle(0),
+      m_OriginalInstanceID(0),
       m_ManagedWrapper(nullptr)
 {
     (void)mode;
 }
 
-Object::~Object()
-{
-    // A place remembered for the object's checks goes with it.
-    ForgetStoredPlace(m_InstanceID);
-}
+Object::~Object() = default;
 
 const char* Object::GetName() const
 {
@@ -189,6 +186,10 @@ void Object::ReleaseInstanceBeforeDelete()
     }
 
     ReleaseBeforeDelete();
+    // A place kept for the object's checks goes with it, unless the object
+    // was copied: its copies' checks may still name it.
+    if (HasStoredPlaceEntry() && m_OriginalInstanceID != m_InstanceID)
+        ForgetStoredPlace(m_InstanceID);
     m_InstanceID = 0;
 
     if (m_ManagedWrapper != nullptr)

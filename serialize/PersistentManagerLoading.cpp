@@ -412,6 +412,7 @@ void PersistentManager::ReadObjectInto(SerializedFileReader& reader, int fileInd
 {
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = fileIndex;
+    PersistentManagerReadScope mapped;
     ReadSerializedObject(reader, localID, 1, persistent, tree, differs, object);
     m_ActiveFileIndex = previous;
 }
@@ -652,6 +653,9 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         read.object = object;
         const TypeTree* tree = nullptr;
         bool differs = false;
+        // The object maps to this file, or lies in its range (whose place is
+        // kept once it closes): its read keeps no place of its own.
+        PersistentManagerReadScope mapped;
         ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, tree, differs, *object);
     }
     {
