@@ -177,9 +177,11 @@ void Object::ReleaseInstanceBeforeDelete()
         m_InstanceID != kInstanceIDMapDeletedKey)
     {
         // The map lets go of the ID whichever object it holds under it.
-        Object* held = FindObjectInInstanceIDMap(m_InstanceID);
-        if (held != nullptr && map->erase(m_InstanceID) != 0)
+        InstanceIDToObjectMap::iterator found = map->find(m_InstanceID);
+        if (found != map->end() && found->second != nullptr)
         {
+            Object* held = found->second;
+            map->erase(found);
             NoteInstanceIDMapChange();
             IndexObjectRemoved(*held);
         }
