@@ -10,8 +10,10 @@
 #include "files/PreloadManager.h"
 #include "scene/ObjectRegistry.h"
 #include "serialize/SerializedFileWriter.h"
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,4 +87,32 @@ inline bool DestroyLoadedBenchScene()
     for (Object* object : loaded)
         DestroySingleObject(object);
     return int(loaded.size()) == kBenchSceneFileObjects && active == kBenchSceneGameObjects;
+}
+
+// The path of the scene file the program's benchmarks load.
+inline std::string& BenchSceneFilePath()
+{
+    static std::string path;
+    return path;
+}
+
+// A benchmark program's main: writes the scene file (named with the stem and
+// the process ID in the temporary folder), starts the engine, runs the
+// benchmarks and removes the file.
+inline int RunBenchSceneFileBenchmarks(int argc, char** argv, const char* stem)
+{
+    BenchSceneFilePath() =
+        (std::filesystem::temp_directory_path() / (stem + std::to_string(getpid()) + ".level")).string();
+    if (!WriteBenchSceneFile(BenchSceneFilePath()))
+        return 1;
+    StartBenchEngine();
+    CreateFileSystem();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CleanupPreloadManager();
+    std::filesystem::remove(BenchSceneFilePath());
+    return 0;
 }

@@ -21,15 +21,10 @@
 #include "serialize/PersistentManager.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
 const int kDestroyedGameObjects = 5000;
-
-std::string s_ScenePath;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -46,7 +41,7 @@ void BM_SceneLoad10001(benchmark::State& state)
     for (auto _ : state)
     {
         CreatePersistentManager();
-        const double loaded = LoadBenchSceneFile(s_ScenePath);
+        const double loaded = LoadBenchSceneFile(BenchSceneFilePath());
         state.SetIterationTime(loaded);
         seconds += loaded;
         const bool complete = DestroyLoadedBenchScene();
@@ -88,18 +83,5 @@ BENCHMARK(BM_DestroyUntilDeleted10000)->Iterations(5)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    s_ScenePath = (std::filesystem::temp_directory_path() /
-                   ("quarn-bench-scene-load-" + std::to_string(getpid()) + ".level")).string();
-    if (!WriteBenchSceneFile(s_ScenePath))
-        return 1;
-    StartBenchEngine();
-    CreateFileSystem();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CleanupPreloadManager();
-    std::filesystem::remove(s_ScenePath);
-    return 0;
+    return RunBenchSceneFileBenchmarks(argc, argv, "quarn-bench-scene-load-");
 }

@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,8 +23,6 @@
 namespace
 {
 const int kObjectCount = kBenchSceneFileObjects;
-
-std::string s_ScenePath;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -43,7 +40,7 @@ double BuildSceneInCode()
 double ReadSceneRaw()
 {
     const auto t0 = std::chrono::steady_clock::now();
-    const int fd = open(s_ScenePath.c_str(), O_RDONLY);
+    const int fd = open(BenchSceneFilePath().c_str(), O_RDONLY);
     if (fd < 0)
         return 0;
     const off_t size = lseek(fd, 0, SEEK_END);
@@ -80,7 +77,7 @@ void LoadBenchmark(benchmark::State& state)
     for (auto _ : state)
     {
         CreatePersistentManager();
-        loadSeconds += LoadBenchSceneFile(s_ScenePath);
+        loadSeconds += LoadBenchSceneFile(BenchSceneFilePath());
         state.PauseTiming();
         const bool complete = DestroyLoadedBenchScene();
         CleanupPersistentManager();
@@ -106,18 +103,5 @@ BENCHMARK(BM_LaterLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    s_ScenePath = (std::filesystem::temp_directory_path() /
-                   ("quarn-bench-scene-" + std::to_string(getpid()) + ".level")).string();
-    if (!WriteBenchSceneFile(s_ScenePath))
-        return 1;
-    StartBenchEngine();
-    CreateFileSystem();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CleanupPreloadManager();
-    std::filesystem::remove(s_ScenePath);
-    return 0;
+    return RunBenchSceneFileBenchmarks(argc, argv, "quarn-bench-scene-");
 }
