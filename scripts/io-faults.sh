@@ -52,8 +52,9 @@
 # save copy or found one that does not read whole, or when its loaded state
 # ("Report: loaded") holds less than the session's state line ("Report:
 # loaded" or "Report: kept") last stated before the last sync of the save's
-# folder that completed (of the user defaults' folder for the settings)
-# (scripts/power-loss.py).
+# folder that completed (of the user defaults' folder for the settings), or
+# than a later state line of the session's, or of the undisturbed session's
+# after the lost one's last (scripts/power-loss.py).
 # A failing case keeps its logs and home in build-io-faults/<case>/ and makes
 # the script exit non-zero, as does a case that left no verdict; the closing
 # lines list the cases and the faults.
@@ -206,7 +207,7 @@ play_one() {
         # What the relaunch loaded against what the session stated before
         # its last completed syncs.
         local short
-        short=$(python3 scripts/power-loss.py "$work/run.log" "$work/relaunch.log" | paste -sd ';' -)
+        short=$(python3 scripts/power-loss.py "$work/run.log" "$work/relaunch.log" "$out/reference-1.log" | paste -sd ';' -)
         [ -z "$short" ] || faults+=("$short")
       elif [ "$status" -eq 0 ]; then
         # Everything compared that the undisturbed session kept.

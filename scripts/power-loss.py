@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The check of a power-loss case of scripts/io-faults.sh:
 
-    power-loss.py RUN_LOG RELAUNCH_LOG
+    power-loss.py RUN_LOG RELAUNCH_LOG [REFERENCE_LOG]
 
 prints one line per fault, nothing when the relaunch holds what lasted.
 
@@ -16,7 +16,12 @@ and, for the settings (pref.*), at least the last one before the last
 completed sync of the user defaults' folder (Library/Preferences): each
 field as that line or a later one states it (the session may have saved
 more before the power went), and a number with a fraction (told at most
-once a second) no lower than that line's."""
+once a second) no lower than that line's. A write that made its state last
+just before the loss may come before the frame that states it: the states
+the undisturbed session (REFERENCE_LOG, the same session, which states the
+same lines up to the loss) stated after the lost session's last line count
+as later ones too. A session lost before it read the store stated nothing,
+and holds the relaunch to nothing."""
 import os
 import re
 import sys
@@ -64,12 +69,13 @@ def number(value):
         return None
 
 
-def check(run_log, relaunch_log):
+def check(run_log, relaunch_log, reference_log=None):
     faults = []
     states, syncs = states_and_syncs(run_log)
     loaded = loaded_state(relaunch_log)
+    following = states_and_syncs(reference_log)[0][len(states):] if reference_log else []
     if not states:
-        return ["the session states no state (no \"Report: loaded\" line)"]
+        return []  # lost before the store was read: nothing was stated
     if loaded is None:
         return ["the relaunch states no loaded state (no \"Report: loaded\" line)"]
     for what, folder, belongs in GROUPS:
@@ -80,7 +86,7 @@ def check(run_log, relaunch_log):
         for i, (position, _) in enumerate(states):
             if position < last_sync:
                 required = i
-        later = [fields for _, fields in states[required:]]
+        later = [fields for _, fields in states[required:] + following]
         for field in sorted(set(loaded) | {f for fields in later for f in fields}):
             if not belongs(field):
                 continue
@@ -100,10 +106,10 @@ def check(run_log, relaunch_log):
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] in ("-h", "--help"):
+    if len(argv) not in (3, 4) or argv[1] in ("-h", "--help"):
         print(__doc__)
         return 0 if len(argv) == 2 else 2
-    for fault in check(argv[1], argv[2]):
+    for fault in check(*argv[1:]):
         print(fault)
     return 0
 

@@ -183,10 +183,11 @@ class PowerLossCheck(unittest.TestCase):
     """What a relaunch after a power loss must hold: at least the state
     stated before the last completed sync of each copy's folder."""
 
-    def check(self, run, loaded):
+    def check(self, run, loaded, reference=None):
         with tempfile.TemporaryDirectory(prefix="power-loss.") as folder:
             logs = []
-            for name, lines in (("run.log", run), ("relaunch.log", [loaded])):
+            for name, lines in (("run.log", run), ("relaunch.log", [loaded])) + \
+                    ((("reference.log", reference),) if reference else ()):
                 logs.append(os.path.join(folder, name))
                 with open(logs[-1], "w") as f:
                     f.write("\n".join(lines) + "\n")
@@ -204,6 +205,7 @@ class PowerLossCheck(unittest.TestCase):
             ("a goal's distance gone on past the last state line", run,
              state(30).replace('"Goal Ride"=45.0', '"Goal Ride"=47.5'), []),
             ("nothing synced: the first state", run[:2], state(0, name="", kind="loaded"), []),
+            ("lost before the store was read", [documents], state(0), []),
             ("an older state than the synced one", run, state(0),
              ["coins is 0 after the power loss; the save stated 10 before the last sync of its folder",
               "Goal Ride is 0.0 after the power loss; the save stated 15.0 before the last sync of its folder"]),
@@ -214,6 +216,12 @@ class PowerLossCheck(unittest.TestCase):
         for what, lines, loaded, faults in cases:
             with self.subTest(what):
                 self.assertEqual(self.check(lines, loaded.replace("kept", "loaded")), faults)
+        # A write that lasted before the frame that states it: the undisturbed
+        # session's later line counts, the lost session's own lines do not.
+        bought = state(30).replace('coins=30 int."Glider"=1', 'coins=12 int."Glider"=2')
+        lost = run[:4] + [preferences]
+        self.assertEqual(len(self.check(lost, bought.replace("kept", "loaded"))), 2)
+        self.assertEqual(self.check(lost, bought.replace("kept", "loaded"), reference=run[:4] + [state(30), bought]), [])
         self.assertEqual(self.check(run, "Report: state Title"),
                          ['the relaunch states no loaded state (no "Report: loaded" line)'])
 
