@@ -714,14 +714,14 @@ void MonoBehaviour::TransferScriptFields(StreamReadVisitor& transfer)
 {
     if (ScriptingObjectPtr instance = GetInstance())
         TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
-    RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
+    RememberStoredPlace(*this, transfer.GetCachedReader().GetSource());
 }
 
 void MonoBehaviour::TransferScriptFields(SwappedStreamReadVisitor& transfer)
 {
     if (ScriptingObjectPtr instance = GetInstance())
         TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
-    RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
+    RememberStoredPlace(*this, transfer.GetCachedReader().GetSource());
 }
 
 void MonoBehaviour::TransferScriptFields(PPtrRemapVisitor& transfer)
@@ -749,7 +749,7 @@ void MonoBehaviour::TransferScriptFields(SafeReadVisitor& transfer)
     const char* outer = transfer.SetScriptClassRead(klass != nullptr ? ScriptingClassGetName(klass) : "");
     TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
     transfer.SetScriptClassRead(outer);
-    RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
+    RememberStoredPlace(*this, transfer.GetCachedReader().GetSource());
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(MonoBehaviour)
