@@ -107,7 +107,7 @@ private:
             return false;
         if (count < 0)
             return Fail(std::string("the ") + m_Part + " gives a negative count (" + std::to_string(count) + ")");
-        if (false && size_t(count) > Left() / entrySize)
+        if (size_t(count) > Left() / entrySize)
             return Fail(std::string("the ") + m_Part + " gives a count of " + std::to_string(count) + ", more than the " +
                         std::to_string(Left()) + " metadata bytes left can hold");
         return true;
