@@ -109,6 +109,9 @@ field_words() {
       *) words+=("$part") ;;
     esac
   done
+  # A type's layout or an object's table entry is the class's: a line that
+  # names an object of that class ("object 462 (RenderSettings)") names it.
+  if [[ "$path" == metadata.* && "$class" != SerializedFile ]]; then words+=("($class)"); fi
   [ "${#words[@]}" -gt 0 ] || [ "$class" = "-" ] || words+=("$class")
   printf '%s\n' "${words[@]}"
 }

@@ -1205,6 +1205,10 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         {"a header's number named in the reader's words", "level0", "header.endianess", 1,
          played + "The Data folder DATA is damaged: level0: its byte order mark is 7 (0 or 1 are the orders)\n", "", "named",
          "hostile", "SerializedFile"},
+        {"an object table entry named by its object", "level0", "metadata.objects[461].byteSize", 3,
+         played + "quarn-player: the run's data is damaged: the file 'DATA/level0' has object 462 (RenderSettings) whose data "
+                  "does not follow its class's layout: read 408 bytes of 409\n",
+         "", "named", "hostile", "RenderSettings"},
         {"a metadata number no line names", "level0", "metadata.objects[3].byteStart", 3,
          played + "The file 'DATA/level0' is corrupted! Remove it and launch quarn again!\n", "", "unnamed", "hostile", "Mesh"},
         {"a status 3 whose field is the undamaged run's line", "level0", "m_Father.m_PathID", 3,
