@@ -3,7 +3,8 @@
 # lossy, duplicating, reordering or blocking proxy on 127.0.0.1, and every
 # message that Send accepted is checked at the connection's end.
 #
-#   scripts/net-faults.sh [--jobs N] [--seeds 1,2] [--rates 0,5,10,20,30] [--messages N] [--build DIR]
+#   scripts/net-faults.sh [--jobs N] [--seeds 1,2] [--rates 0,5,10,20,30] [--messages N]
+#                         [--traffic mixed,window] [--window-messages N] [--build DIR]
 #
 #   --jobs N        cases at the same time (default 2), one process per group
 #                   of cases of one seed and one end
@@ -11,6 +12,11 @@
 #   --rates LIST    loss and duplication in percent; reordering (1-40 ms) is
 #                   twice the rate, at most 60 (default 0,5,10,20,30)
 #   --messages N    messages each side sends per connection (default 800)
+#   --traffic LIST  mixed: the cases of split and small messages below;
+#                   window: the cases that fill the send window (default both)
+#   --window-messages N
+#                   messages each side sends per connection in the window
+#                   cases (default 2000)
 #   --build DIR     the build folder holding tools/net-faults/quarn-net-faults
 #                   (default build; it is built first)
 #
@@ -24,9 +30,20 @@
 # other user once, intact and in its channel's order, or counted in the
 # sender's report with the end 20 at a receiver that did not close; when a
 # side that did not close got the clean end 19 only with everything in both
-# directions arrived; and when every connection ended within its bound. The
-# script prints one line per case, the faults of each, and exits 1 when any
-# case found one. Nothing leaves 127.0.0.1; every wait is bounded.
+# directions arrived; and when every connection ended within its bound.
+#
+# The window cases fill the reliable send window (512 datagrams in flight,
+# which the mixed cases never reach: each split message holds the later
+# reliable ones back until it is acknowledged). Each side sends small
+# messages only (14-300 bytes, the same channels), in bursts of 600 over
+# 0.6 s, faster than they are acknowledged, at every end, rate and group,
+# with three stalls from 100 ms to 600 ms: none, the proxy holding back
+# everything the hub sends (its messages and its acknowledgements) and then
+# sending it on, and the clients not calling Receive. The same check holds,
+# and a window case whose send window never filled is a fault too.
+#
+# The script prints one line per case, the faults of each, and exits 1 when
+# any case found one. Nothing leaves 127.0.0.1; every wait is bounded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +51,8 @@ jobs=2
 seeds=1,2
 rates=0,5,10,20,30
 messages=800
+traffic=mixed,window
+window_messages=2000
 build=build
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -41,8 +60,10 @@ while [ $# -gt 0 ]; do
     --seeds) seeds="$2"; shift 2 ;;
     --rates) rates="$2"; shift 2 ;;
     --messages) messages="$2"; shift 2 ;;
+    --traffic) traffic="$2"; shift 2 ;;
+    --window-messages) window_messages="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
-    -h|--help) sed -n '2,29p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "net-faults.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -54,13 +75,20 @@ trap 'rm -rf "$out"' EXIT
 
 ends="one-closes both-close vanishes one-closes-in-split both-close-in-split"
 n=0
-for seed in ${seeds//,/ }; do
-  for end in $ends; do
-    n=$((n + 1))
-    # A case group never runs past 20 minutes.
-    ( timeout 1200 "$tool" --seeds "$seed" --ends "$end" --rates "$rates" --groups 1,3 --messages "$messages" \
-        > "$out/$n.txt" 2>&1; echo $? > "$out/$n.status" ) &
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+for kind in ${traffic//,/ }; do
+  case "$kind" in
+    mixed) shape=(--traffic mixed --stalls none --messages "$messages") ;;
+    window) shape=(--traffic window --stalls none,holds,pauses --messages "$window_messages") ;;
+    *) echo "net-faults.sh: unknown traffic $kind" >&2; exit 2 ;;
+  esac
+  for seed in ${seeds//,/ }; do
+    for end in $ends; do
+      n=$((n + 1))
+      # A case group never runs past 20 minutes.
+      ( timeout 1200 "$tool" --seeds "$seed" --ends "$end" --rates "$rates" --groups 1,3 "${shape[@]}" \
+          > "$out/$n.txt" 2>&1; echo $? > "$out/$n.status" ) &
+      while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    done
   done
 done
 wait

@@ -128,6 +128,7 @@ bool RakPeerInterface::Startup(unsigned int maximumPeers, int threadSleepMs, uns
     impl.boundAddress = address;
     impl.boundPort = ntohs(local.sin_port);
     impl.maximumPeers = maximumPeers;
+    impl.widestSendWindow = 0;
     impl.slots.clear();
     impl.slots.resize(maximumPeers);
     impl.sleepMs = std::clamp(threadSleepMs, 1, 30);
@@ -612,5 +613,11 @@ size_t RakPeerInterface::QueuedPacketCount() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
     return m_Impl->queue.size();
+}
+
+unsigned int RakPeerInterface::GetWidestSendWindow() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
+    return m_Impl->widestSendWindow;
 }
 } // namespace RakNet

@@ -232,6 +232,10 @@ public:
     void ProcessDatagram(const unsigned char* data, size_t length, const SystemAddress& from);
     bool GetConnectionToken(const SystemAddress& address, uint32_t& token) const;
     size_t QueuedPacketCount() const;
+    // The widest any connection's send window was since Startup: the
+    // reliable numbers from the oldest unacknowledged one to the newest
+    // sent, at most kSendWindow (then the window was full).
+    unsigned int GetWidestSendWindow() const;
 
     // Runs a datagram into the reader as the network thread would; used by
     // the fuzz entry without a socket.

@@ -304,6 +304,8 @@ struct RakPeerInterface::Impl
     // the report sink on the user's thread, from Receive and Shutdown.
     std::vector<std::string> reports;
     std::function<void(const std::string&)> reportSink;
+    // See GetWidestSendWindow.
+    unsigned int widestSendWindow = 0;
 
     // Any connection to the address, also one that is closing (the
     // transport's view).

@@ -110,8 +110,10 @@ void RakPeerInterface::Impl::Pump(Connection& connection)
         outgoing.order = next.order;
         if (next.splitPart)
             ++connection.splitPartsInFlight;
+        const uint32_t number = next.number;
         connection.sendQueue.pop_front();
         connection.lastSend = now;
+        widestSendWindow = std::max(widestSendWindow, number - connection.unacked.begin()->first + 1);
         SendDatagram(outgoing.datagram, connection.address);
     }
 }

@@ -8,7 +8,10 @@
 // case then checks every message that Send accepted: handed to the other
 // user once, intact and in its channel's order, or counted in the sender's
 // report with the end 20 at the other side; a clean 19 only when everything
-// both ways arrived. Every wait is bounded in time; nothing leaves 127.0.0.1.
+// both ways arrived. The window cases send small reliable messages only, in
+// bursts larger than the send window, so that it fills; a stall holds one
+// direction in the proxy or has the clients' users stop reading for a while.
+// Every wait is bounded in time; nothing leaves 127.0.0.1.
 #include "platform/raknet/RakPeer.h"
 #include <algorithm>
 #include <arpa/inet.h>
@@ -92,6 +95,13 @@ public:
     // Nothing passes either way from now on.
     void Block() { m_Blocked = true; }
 
+    // While on, what one side sends (its messages and its acknowledgements
+    // of what the other sends) is held back, up to kMostHeld datagrams; off
+    // sends it on in the order it came.
+    void HoldFromHub(bool on) { m_HoldFromHub = on; }
+    void HoldFromClients(bool on) { m_HoldFromClients = on; }
+    static const size_t kMostHeld = 16384;
+
 private:
     struct Socket
     {
@@ -104,6 +114,7 @@ private:
         size_t socket;
         sockaddr_in to;
         std::vector<unsigned char> bytes;
+        bool fromHub = false;
     };
 
     static sockaddr_in MakeAddress(uint16_t port)
@@ -162,8 +173,26 @@ private:
                     }
                     if (m_Blocked.load() || (fromHub && !m_Sockets[i].knowsClient))
                         continue;
+                    if ((fromHub ? m_HoldFromHub : m_HoldFromClients).load())
+                    {
+                        if (m_HeldBack.size() < kMostHeld)
+                            m_HeldBack.push_back(Held{i, fromHub ? m_Sockets[i].client : m_Hub,
+                                                      std::vector<unsigned char>(buffer, buffer + received), fromHub});
+                        continue;
+                    }
                     Forward(i, fromHub ? m_Sockets[i].client : m_Hub, buffer, static_cast<size_t>(received));
                 }
+            if (!m_HeldBack.empty())
+            {
+                // What is no longer held goes on, in the order it came.
+                std::vector<Held> still;
+                for (Held& held : m_HeldBack)
+                    if ((held.fromHub ? m_HoldFromHub : m_HoldFromClients).load())
+                        still.push_back(std::move(held));
+                    else if (!m_Blocked.load())
+                        Forward(held.socket, held.to, held.bytes.data(), held.bytes.size());
+                m_HeldBack.swap(still);
+            }
             const uint64_t now = NowMs();
             while (!m_Held.empty() && m_Held.begin()->first <= now)
             {
@@ -181,8 +210,11 @@ private:
     sockaddr_in m_Hub{};
     std::vector<Socket> m_Sockets;
     std::multimap<uint64_t, Held> m_Held;
+    std::vector<Held> m_HeldBack;
     std::atomic<bool> m_Running{false};
     std::atomic<bool> m_Blocked{false};
+    std::atomic<bool> m_HoldFromHub{false};
+    std::atomic<bool> m_HoldFromClients{false};
     std::thread m_Thread;
 };
 
@@ -209,6 +241,34 @@ inline const char* CaseEndName(CaseEnd end)
     return "?";
 }
 
+// What each side sends.
+enum class Traffic
+{
+    Mixed,  // ordered messages on channels 0-3 (one in 40 split) and reliable ones on channel 5
+    Window, // the same channels with small messages only, in bursts larger than the send window
+};
+
+// A stretch of the case in which one direction stops.
+enum class Stall
+{
+    None,
+    ProxyHolds,     // the proxy holds back what the hub sends, then sends it on
+    ReceiverPauses, // the clients' users stop calling Receive, then read on
+};
+
+inline const char* TrafficName(Traffic traffic) { return traffic == Traffic::Mixed ? "mixed" : "window"; }
+
+inline const char* StallName(Stall stall)
+{
+    switch (stall)
+    {
+    case Stall::None: return "none";
+    case Stall::ProxyHolds: return "holds";
+    case Stall::ReceiverPauses: return "pauses";
+    }
+    return "?";
+}
+
 struct CaseSpec
 {
     double rate = 0;          // loss and duplication; reordering is twice it
@@ -219,6 +279,10 @@ struct CaseSpec
     unsigned int endMs = 300;  // the moment of the close or the block
     unsigned int timeoutMs = 4000;
     uint32_t seed = 1;
+    Traffic traffic = Traffic::Mixed;
+    Stall stall = Stall::None;
+    unsigned int stallAtMs = 100; // from the first send
+    unsigned int stallMs = 500;
 };
 
 struct CaseOutcome
@@ -230,6 +294,7 @@ struct CaseOutcome
     size_t counted = 0;     // the senders' reports' counts
     size_t cleanEnds = 0;   // 19s
     size_t lostEnds = 0;    // 20s
+    unsigned int widestWindow = 0; // the most reliable numbers a sender had in flight
     double seconds = 0;
 };
 
@@ -357,7 +422,9 @@ inline CaseOutcome RunCase(const CaseSpec& spec)
         const bool hubFirst = (i + spec.seed) % 2 == 0;
         connections[i].hubCloses = both || (one && !both && hubFirst);
         connections[i].clientCloses = both || (one && !both && !hubFirst);
-        peers[i + 1]->Connect("127.0.0.1", ports[i], "", 0, 12, 100);
+        // Attempts enough that a handshake goes through at the highest rates
+        // (at 50% each request and its reply both pass one time in four).
+        peers[i + 1]->Connect("127.0.0.1", ports[i], "", 0, 40, 100);
     }
 
     // Which connection a packet or report line belongs to.
@@ -476,25 +543,45 @@ inline CaseOutcome RunCase(const CaseSpec& spec)
     };
     auto length = [&]()
     {
-        // One message in 40 is split, 20-120 KB.
-        if (std::uniform_int_distribution<int>(0, 39)(random) == 0)
+        // One message in 40 is split, 20-120 KB (none in the window cases).
+        if (spec.traffic == Traffic::Mixed && std::uniform_int_distribution<int>(0, 39)(random) == 0)
             return static_cast<size_t>(std::uniform_int_distribution<int>(20000, 120000)(random));
         return static_cast<size_t>(std::uniform_int_distribution<int>(14, 300)(random));
     };
 
+    // The window cases send in bursts of more than the window holds, so
+    // that the sender runs ahead of the acknowledgements.
+    const size_t burst = RakPeerInterface::kSendWindow + 88;
+    const size_t bursts = std::max<size_t>(1, (spec.messages + burst - 1) / burst);
+    auto dueBy = [&](Time elapsed) -> size_t
+    {
+        const size_t sendMs = std::max(1u, spec.sendMs);
+        if (spec.traffic == Traffic::Mixed)
+            return std::min<size_t>(spec.messages, spec.messages * elapsed / sendMs);
+        return std::min<size_t>(spec.messages, burst * std::min<size_t>(bursts, 1 + elapsed * bursts / sendMs));
+    };
+
     const Time sendStart = GetTime();
     const Time endAt = sendStart + spec.endMs;
-    const Time deadline = endAt + 3 * spec.timeoutMs + 2000;
-    bool ended = false;
+    const Time stallAt = sendStart + spec.stallAtMs, stallEnd = stallAt + spec.stallMs;
+    const Time deadline = std::max(endAt, spec.stall == Stall::None ? endAt : stallEnd) + 3 * spec.timeoutMs + 2000;
+    bool ended = false, holding = false;
     std::vector<size_t> sentHub(clients, 0), sentClient(clients, 0);
     for (;;)
     {
         const Time now = GetTime();
         if (now >= deadline)
             break;
+        const bool stalled = spec.stall != Stall::None && now >= stallAt && now < stallEnd;
+        if (spec.stall == Stall::ProxyHolds && stalled != holding)
+        {
+            holding = stalled;
+            proxy.HoldFromHub(holding);
+        }
         for (size_t i = 0; i <= clients; ++i)
-            receive(i);
-        const size_t due = std::min<size_t>(spec.messages, spec.messages * (now - sendStart) / std::max(1u, spec.sendMs));
+            if (!(stalled && spec.stall == Stall::ReceiverPauses && i > 0))
+                receive(i);
+        const size_t due = dueBy(now - sendStart);
         for (size_t i = 0; i < clients; ++i)
         {
             for (; sentHub[i] < due; ++sentHub[i])
@@ -506,6 +593,16 @@ inline CaseOutcome RunCase(const CaseSpec& spec)
         {
             ended = true;
             const bool split = spec.end == CaseEnd::OneClosesInSplit || spec.end == CaseEnd::BothCloseInSplit;
+            // Both sides close before either hears of the other's close:
+            // the proxy holds both ways over the calls (else a side whose
+            // connection the other's close already ended gets its 19 and
+            // did not close it).
+            const bool both = spec.end == CaseEnd::BothClose || spec.end == CaseEnd::BothCloseInSplit;
+            if (both)
+            {
+                proxy.HoldFromHub(true);
+                proxy.HoldFromClients(true);
+            }
             for (size_t i = 0; i < clients; ++i)
             {
                 Connection& connection = connections[i];
@@ -530,6 +627,11 @@ inline CaseOutcome RunCase(const CaseSpec& spec)
             }
             if (spec.end == CaseEnd::Vanishes)
                 proxy.Block();
+            if (both)
+            {
+                proxy.HoldFromClients(false);
+                proxy.HoldFromHub(holding);
+            }
         }
         // Done when every connection is gone on both sides and every side
         // that did not close has its end.
@@ -552,6 +654,12 @@ inline CaseOutcome RunCase(const CaseSpec& spec)
         receive(i);
     if (GetTime() >= deadline)
         fault("the connections did not all end within " + std::to_string(deadline - endAt) + " ms");
+    for (auto& peer : peers)
+        outcome.widestWindow = std::max(outcome.widestWindow, peer->GetWidestSendWindow());
+    // A window case that never filled the window did not test what it is for.
+    if (spec.traffic == Traffic::Window && outcome.widestWindow < RakPeerInterface::kSendWindow)
+        fault("the send window never filled: at most " + std::to_string(outcome.widestWindow) + " of " +
+              std::to_string(RakPeerInterface::kSendWindow) + " reliable datagrams were in flight");
     proxy.Stop();
     for (auto& peer : peers)
         peer->Shutdown(0);
