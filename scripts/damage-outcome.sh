@@ -112,6 +112,9 @@ field_words() {
   # A type's layout or an object's table entry is the class's: a line that
   # names an object of that class ("object 462 (RenderSettings)") names it.
   if [[ "$path" == metadata.* && "$class" != SerializedFile ]]; then words+=("($class)"); fi
+  # The metadata is read within the header's sizes: a text of another
+  # length moves what follows it, which the header's sizes then say.
+  if [[ "$path" == metadata.* ]]; then words+=("header"); fi
   [ "${#words[@]}" -gt 0 ] || [ "$class" = "-" ] || words+=("$class")
   printf '%s\n' "${words[@]}"
 }

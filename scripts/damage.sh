@@ -376,7 +376,9 @@ run_one() {
 field_run_one() {
   local file="$1" number="$2" line="$3"
   local offset size kind type object class path was value hostile
-  IFS=$'\t' read -r offset size kind type object class path was value hostile <<<"$line"
+  # The columns split at a separator that is no white space: a tab is, and
+  # read would fold the tabs around an empty column (an empty text's value).
+  IFS=$'\x1f' read -r offset size kind type object class path was value hostile <<<"${line//$'\t'/$'\x1f'}"
   local work
   work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-damage.XXXXXX")
   # The Data folder's files are linked, but for the damaged one.

@@ -1209,6 +1209,9 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
          played + "quarn-player: the run's data is damaged: the file 'DATA/level0' has object 462 (RenderSettings) whose data "
                   "does not follow its class's layout: read 408 bytes of 409\n",
          "", "named", "hostile", "RenderSettings"},
+        {"a metadata text of another length named by the header's sizes", "level0", "metadata.externals[2].pathName", 1,
+         played + "The Data folder DATA is damaged: level0: truncated: its header gives 123168 bytes, the file has 123139\n",
+         "", "named", "hostile", "SerializedFile"},
         {"a metadata number no line names", "level0", "metadata.objects[3].byteStart", 3,
          played + "The file 'DATA/level0' is corrupted! Remove it and launch quarn again!\n", "", "unnamed", "hostile", "Mesh"},
         {"a status 3 whose field is the undamaged run's line", "level0", "m_Father.m_PathID", 3,
@@ -1331,7 +1334,8 @@ struct FieldDamage
 class DamagedFields : public DamagedData
 {
 protected:
-    // The listing's rows (offset, size, kind, type, object, class, field, value).
+    // The listing's rows of the objects' fields (offset, size, kind, type,
+    // object, class, field, value), without those of the header and metadata.
     const std::vector<std::vector<std::string>>& Listing(const std::string& file)
     {
         std::vector<std::vector<std::string>>& rows = m_Listings[file];
@@ -1346,7 +1350,7 @@ protected:
             std::istringstream cells(line);
             for (std::string cell; std::getline(cells, cell, '\t');)
                 columns.push_back(cell);
-            if (columns.size() >= 8)
+            if (columns.size() >= 8 && columns[6].rfind("header.", 0) != 0 && columns[6].rfind("metadata.", 0) != 0)
                 rows.push_back(columns);
         }
         return rows;
