@@ -212,6 +212,11 @@ struct SaveData : mrt::Object
 
     // The file (see SaveData.cpp for the layout).
     void Save(bool toCloud);
+    // Told once after each write of a store's file succeeded, with the store
+    // as that write holds it; one listener, null for none.
+    using WrittenFn = void (*)(SaveData* store);
+    static inline WrittenFn s_WrittenListener = nullptr;
+    static void SetWrittenListener(WrittenFn listener) { s_WrittenListener = listener; }
     void Save() { Save(true); }
     static SaveData* Load(mrt::String* name, bool preferLocal);
     static SaveData* Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag);

@@ -347,6 +347,8 @@ void SaveData::Save(bool toCloud)
     // A failed write keeps the changes, so the next save tries again.
     if (written)
         Changes = 0;
+    if (written && s_WrittenListener != nullptr)
+        s_WrittenListener(this);
     ToCloud = toCloud;
 }
 
