@@ -1690,6 +1690,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         // A text of the screen that is back once this one is left (none:
         // the title); a tap where Play is then lands on it.
         const char* back = nullptr;
+        // Where the dialog is tapped to leave (by default the middle).
+        const char* leaveAt = "187.5 333.5";
     };
     // The help viewer comes last: it opens from the drawer, whose row stays
     // up over it. The service is signed out: nothing signs in on the way;
@@ -1705,6 +1707,10 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         // About's card closed by a tap gives back the service screen it was
         // opened from, which takes the next tap.
         {"about", 67, {"Service About Title"}, nullptr, {}, Out::kDialog, "107.5 307", "Service Dialog Button Caption"},
+        // About's card tapped over Sign in beneath it closes, as it says,
+        // and signs nobody in.
+        {"about", 67, {"Service About Title"}, nullptr, {}, Out::kDialog, "107.5 307", "Service Dialog Button Caption",
+         "107.5 387.5"},
         // About left by closing the drawer, its dialog not tapped.
         {"about", 67, {"Service About Title"}, nullptr, {}, Out::kHandle, "107.5 307"},
         {"news", 24, {"News Title"}, "Report: news screen shown", {"News Title", "News Hint"}},
@@ -1732,7 +1738,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
             const std::string tap = screen.button != nullptr ? screen.button : "187.5 333.5";
             const std::string leave = screen.out == Out::kToggle   ? std::to_string(screen.x) + " 33"
                                       : screen.out == Out::kHandle ? std::string("357 33")
-                                                                   : std::string("187.5 333.5");
+                                                                   : std::string(screen.leaveAt);
             auto doubleTap = [&](double when, const std::string& place) {
                 out << when << " begin 0 " << place << "\n" << when + 0.05 << " end 0\n" << when + 0.15 << " begin 0 " << place
                     << "\n" << when + 0.2 << " end 0\n";
@@ -1775,6 +1781,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos)
         << "a tap where Play was started a run\n" << run.output;
+    EXPECT_EQ(run.output.find("\"player_name\"=\"Simulated Player\""), std::string::npos)
+        << "a tap on About's card signed the player in\n" << run.output;
     size_t previous = run.output.find("Report: drawer Open");
     ASSERT_NE(previous, std::string::npos) << run.output;
     for (size_t i = 0; i < std::size(screens); ++i)
@@ -1811,6 +1819,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         if (screen.back != nullptr)
         {
             EXPECT_NE(title.Find(screen.back), nullptr) << "the screen it was opened from is not back";
+            for (const std::string& name : screen.shows)
+                EXPECT_EQ(title.Find(name), nullptr) << "the screen left is still up";
             EXPECT_EQ(title.Find("Play Caption"), nullptr) << "the Play panel is shown over the screen";
         }
         else
@@ -1823,7 +1833,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     // About shares the goal review's dialog under its card: the review's
     // prompt to tap is never seen on it, as the dialog comes or goes, nor
     // after About was left without a tap on it.
-    ASSERT_EQ(aboutFrames.size(), 6u);
+    ASSERT_EQ(aboutFrames.size(), 9u);
     for (int frame : aboutFrames)
     {
         SCOPED_TRACE("about, frame " + std::to_string(frame));
