@@ -7,10 +7,11 @@
                                           or (without a layout) a file's 32-bit words
   campaign.py inner FILE LISTING          the fields of the layouts held inside a typed
                                           file's fields (a font's tables), from its listing
-  campaign.py cases --seed S --cases N --size BYTES [--full] LISTING
+  campaign.py cases --seed S --cases N --size BYTES [--full] [--paths REGEX] LISTING
                                           the damage cases of a file: its fields, each with
                                           the values that break code, every distinct
-                                          (class, field path) once before any twice
+                                          (class, field path) once before any twice (only
+                                          the field paths the expression finds, when given)
   campaign.py coverage LISTING CASES      how many of the listing's distinct (class, field
                                           path) the cases cover
   campaign.py apply FILE OFFSET SIZE KIND TYPE VALUE
@@ -484,7 +485,7 @@ def aligned_text_lengths(fields):
     return keeps
 
 
-def cases(listing, seed, cap, size, full=False):
+def cases(listing, seed, cap, size, full=False, paths=None):
     fields = read_listing(listing)
     # The shorter texts that keep their layout: values a sane file may hold.
     shorter_texts = aligned_text_lengths(fields)
@@ -511,7 +512,8 @@ def cases(listing, seed, cap, size, full=False):
             largest[key] = max(largest.get(key, v), v)
     groups = {}
     for f in fields:
-        groups.setdefault(field_key(f[5], f[6]), []).append(f)
+        if paths is None or re.search(paths, f[6]):
+            groups.setdefault(field_key(f[5], f[6]), []).append(f)
     rng = random.Random(seed)
     keys = sorted(groups)
     rng.shuffle(keys)
@@ -1297,7 +1299,7 @@ def main(argv):
         words = [a for a in argv[2:-1] if a != "--full"]
         args = dict(zip(words[0::2], words[1::2]))
         for case in cases(argv[-1], int(args.get("--seed", 1)), int(args.get("--cases", 40)), int(args.get("--size", 0)),
-                          "--full" in argv[2:-1]):
+                          "--full" in argv[2:-1], args.get("--paths")):
             print("\t".join(case))
     elif command == "coverage" and len(argv) == 4:
         print("%d of %d" % coverage(argv[2], argv[3]))

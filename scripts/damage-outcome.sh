@@ -63,6 +63,27 @@ field_words() {
       words+=("offset ${BASH_REMATCH[1]}")
       continue
     fi
+    # A serialized file's header and metadata are named as such (the reader
+    # refuses the file at the first check a wrong number fails, which may
+    # lie past it: "its header or metadata is damaged") or by the parts the
+    # reader's lines give ("the object table gives a count", "its byte order
+    # mark", "past its 1 external files").
+    if [[ "$path" == header.* || "$path" == metadata.* ]]; then
+      case "$part" in
+        metadataSize) words+=("metadata size") ;;
+        fileSize) words+=("file size") ;;
+        dataOffset) words+=("data offset") ;;
+        endianess) words+=("byte order") ;;
+        targetPlatform) words+=("build target") ;;
+        hasTypeTrees|typeTree|nodeCount|stringSize) words+=("type tree") ;;
+        types) words+=("type table") ;;
+        objects) words+=("object table") ;;
+        scriptReferences) words+=("script reference") ;;
+        externals) words+=("external") ;;
+        *) words+=("$part") ;;
+      esac
+      continue
+    fi
     # A sound header's fields are named in words ("sample rate").
     if [[ "$class" == WAVE* ]]; then
       case "$part" in
@@ -88,6 +109,12 @@ field_words() {
       *) words+=("$part") ;;
     esac
   done
+  # A type's layout or an object's table entry is the class's: a line that
+  # names an object of that class ("object 462 (RenderSettings)") names it.
+  if [[ "$path" == metadata.* && "$class" != SerializedFile ]]; then words+=("($class)"); fi
+  # The metadata is read within the header's sizes: a text of another
+  # length moves what follows it, which the header's sizes then say.
+  if [[ "$path" == metadata.* ]]; then words+=("header"); fi
   [ "${#words[@]}" -gt 0 ] || [ "$class" = "-" ] || words+=("$class")
   printf '%s\n' "${words[@]}"
 }

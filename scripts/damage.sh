@@ -3,7 +3,7 @@
 # runs that crashed or hung.
 #
 #   scripts/damage.sh [--runs N] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--build DIR] [--list] [file ...]
-#   scripts/damage.sh --fields [--cases N | --full | --again FOLDER] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--build DIR] [file ...]
+#   scripts/damage.sh --fields [--cases N | --full | --again FOLDER] [--paths REGEX] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--build DIR] [file ...]
 #
 #   --runs N           seeded runs per file (default 20)
 #   --first-seed N     the first of the runs' seeds (default 1), so that a
@@ -27,6 +27,9 @@
 #   --full             in the fields mode, one case for each distinct (class,
 #                      field path) of each file: the full pass (with --cases,
 #                      of the first N fields of each file)
+#   --paths REGEX      in the fields mode, only the fields whose path the
+#                      (Python) expression finds: '^(header|metadata)\.' for
+#                      the serialized files' headers and metadata
 #   --again FOLDER     in the fields mode, the cases that an earlier pass found
 #                      faults in, played again with their numbers: FOLDER is
 #                      that pass's results folder (build-damage), moved or copied aside
@@ -60,9 +63,12 @@
 # closing note lists it under its file (scripts/damage-outcome.sh tells the
 # outcomes apart).
 #
-# The fields mode walks the layout of each file: the type trees of the Data
-# folder's serialized files (serialized-dump --fields) with the layouts held
-# in their fields (a font's tables), and the own layouts of the files
+# The fields mode walks the layout of each file: the header and metadata of
+# the Data folder's serialized files (their sizes and offsets, each type's
+# entry and its tree's nodes, each object table entry and external, under
+# the class they describe) and their objects by their type trees
+# (serialized-dump --fields), with the layouts held in their fields (a
+# font's tables), and the own layouts of the files
 # without one (scripts/campaign.py fields): the save files, the user
 # defaults' numbers, texts and XML header, the vendor identifier, the sound
 # resource's headers, and the 32-bit words of any other file. Every
@@ -111,6 +117,7 @@ full=0
 again=""
 cases=100
 cases_given=0
+paths=()
 profile=()
 selected=()
 while [ $# -gt 0 ]; do
@@ -130,6 +137,11 @@ while [ $# -gt 0 ]; do
       check_whole damage.sh "$1" "$2"
       case "$1" in --runs) runs="$2" ;; --first-seed) first="$2" ;; --jobs) jobs_limit="$2" ;; --frames) frames="$2" ;;
         --timeout) limit="$2" ;; --cases) cases="$2" cases_given=1 ;; esac
+      shift 2 ;;
+    --paths)
+      [ $# -ge 2 ] && python3 -c 'import re, sys; re.compile(sys.argv[1])' "$2" 2>/dev/null ||
+        { echo "damage.sh: --paths needs a regular expression" >&2; exit 2; }
+      paths=(--paths "$2")
       shift 2 ;;
     --build)
       [ $# -ge 2 ] || { echo "damage.sh: --build needs a build folder" >&2; exit 2; }
@@ -376,7 +388,9 @@ run_one() {
 field_run_one() {
   local file="$1" number="$2" line="$3"
   local offset size kind type object class path was value hostile
-  IFS=$'\t' read -r offset size kind type object class path was value hostile <<<"$line"
+  # The columns split at a separator that is no white space: a tab is, and
+  # read would fold the tabs around an empty column (an empty text's value).
+  IFS=$'\x1f' read -r offset size kind type object class path was value hostile <<<"${line//$'\t'/$'\x1f'}"
   local work
   work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-damage.XXXXXX")
   # The Data folder's files are linked, but for the damaged one.
@@ -439,7 +453,7 @@ if [ "$fields" -eq 1 ]; then
   # The full pass has no bound of its own: a --cases given bounds each
   # file's fields (the widest pass that fits a time).
   [ "$full" -eq 0 ] || [ "$cases_given" -eq 1 ] || cases=0
-  case_options=(--seed "$first" --cases "$cases")
+  case_options=(--seed "$first" --cases "$cases" "${paths[@]}")
   [ "$full" -eq 0 ] || case_options+=(--full)
   for file in "${files[@]}"; do
     if [[ "$file" == home/* ]]; then source_file="$base/$file"; else source_file="$data/$file"; fi

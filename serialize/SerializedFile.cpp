@@ -530,6 +530,11 @@ int SerializedFileReader::ReadSerializedFileHeader(int64_t length)
                           : ReadSerializedMetadataSwapped(*this, m_Version, dataOffset, metadata.data(), metadataLength, objectBound);
     if (!read)
         return Refuse("its metadata is damaged");
+    // The objects' bytes follow the header and the metadata: a data offset
+    // inside them would read the metadata's bytes as objects.
+    if (version >= 9 && !m_Objects.empty() && uint64_t(dataOffset) < uint64_t(kSerializedFileHeaderSize) + metadataSize)
+        return Refuse(sizes + " and a data offset of " + std::to_string(dataOffset) + ", inside its header and metadata (" +
+                      std::to_string(uint64_t(kSerializedFileHeaderSize) + metadataSize) + " bytes)");
     if (m_Version <= 10 && !ExtractScriptReferences())
         return Refuse("the script of a script object cannot be found in its stored layout");
     if (!CheckScriptReferenceFiles())

@@ -170,9 +170,13 @@ std::string CheckDataFolderSerializedFile(const std::string& dataFolder, const s
     if (result == kSerializedFileLoadSuccess && named.empty())
         named = CheckNamedResourceFiles(*reader, dataFolder, file);
     reader->Release();
+    // The reader checks the metadata's tables against each other and the
+    // header's sizes: a wrong number shows where the first check fails,
+    // which may lie past it (a type count one short reads a type as the
+    // object count), so the line names both.
     if (result != kSerializedFileLoadSuccess)
         return Damaged(dataFolder, file,
-                       "its type table or object table is damaged" + (refusal.empty() ? std::string() : " (" + refusal + ")"));
+                       "its header or metadata is damaged" + (refusal.empty() ? std::string() : " (" + refusal + ")"));
     return named;
 }
 

@@ -373,6 +373,13 @@ TEST_F(SerializedFileTest, FilesBreakingARuleAreRefused)
         {"data offset past the file", [=](Bytes& b) { PutBigU32(b, kAtDataOffset, fileSize + 1); }, -1, "", 0,
          "its header gives a file size of " + std::to_string(fileSize) + " bytes and a data offset of " +
              std::to_string(fileSize + 1) + ", past its end"},
+        {"data offset at the start", [](Bytes& b) { PutBigU32(b, kAtDataOffset, 0); }, -1, "", 0,
+         "its header gives a file size of " + std::to_string(fileSize) + " bytes and a data offset of 0, inside its header and "
+         "metadata (" + std::to_string(kSerializedFileHeaderSize + ReadBigU32(good, kAtMetadataSize)) + " bytes)"},
+        {"data offset one short of the metadata's end", [=](Bytes& b) {
+             PutBigU32(b, kAtDataOffset, kSerializedFileHeaderSize + ReadBigU32(b, kAtMetadataSize) - 1); }, -1, "", 0,
+         "its header gives a file size of " + std::to_string(fileSize) + " bytes and a data offset of " +
+             std::to_string(kSerializedFileHeaderSize + ReadBigU32(good, kAtMetadataSize) - 1) + ", inside"},
         {"metadata past the file", [=](Bytes& b) { PutBigU32(b, kAtMetadataSize, fileSize); }, -1, "", 0,
          "its header gives a file size of " + std::to_string(fileSize) + " bytes and a metadata size of " +
              std::to_string(fileSize) + ": the metadata passes its end"},

@@ -231,6 +231,7 @@ TEST(SerializedDumpProgram, FieldsListEachNumberWhereItIs)
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::map<std::string, int> kinds;
         size_t lines = 0;
+        size_t metadataLines = 0;
         std::istringstream listing(run.output);
         for (std::string line; std::getline(listing, line);)
         {
@@ -245,9 +246,17 @@ TEST(SerializedDumpProgram, FieldsListEachNumberWhereItIs)
             const size_t size = std::stoull(columns[1]);
             const std::string& type = columns[3];
             ASSERT_LE(offset + size, bytes.size()) << line;
+            // The header's numbers are big-endian (their type says so); the
+            // metadata's texts are their bytes.
+            const bool big = type.size() > 2 && type.compare(type.size() - 2, 2, "BE") == 0;
+            if (type == "text")
+            {
+                EXPECT_EQ(columns[7], bytes.substr(offset, size)) << line;
+                continue;
+            }
             uint64_t raw = 0;
             for (size_t i = 0; i < size; ++i)
-                raw |= uint64_t(uint8_t(bytes[offset + i])) << (8 * i);
+                raw |= uint64_t(uint8_t(bytes[offset + i])) << (8 * (big ? size - 1 - i : i));
             char text[64];
             if (type == "float" && size == 4)
             {
@@ -273,11 +282,13 @@ TEST(SerializedDumpProgram, FieldsListEachNumberWhereItIs)
             EXPECT_EQ(columns[7], text) << line;
             ++kinds[columns[2]];
             ++lines;
+            metadataLines += columns[6].rfind("metadata.", 0) == 0 ? 1 : 0;
         }
         EXPECT_GT(lines, 100u);
         EXPECT_GT(kinds["value"], 0);
         EXPECT_GT(kinds["count"], 0);
         EXPECT_GT(kinds["length"], 0);
+        EXPECT_GT(metadataLines, 100u);
     }
     const ProgramRun twice = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " --fields --fields " +
                                         ShellQuote(folder / "Data/level0"));

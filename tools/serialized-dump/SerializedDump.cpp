@@ -9,11 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
-enum { kShownElements = 8 };
+enum { kShownElements = 8, kMonoBehaviourClassID = 114 };
 
 void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Append(std::string& out, const char* format, ...)
@@ -325,6 +326,278 @@ private:
     bool m_Listing = false;
     std::string m_Object;
 };
+
+// Lists the numbers of a file's header and metadata, one line each in the
+// fields form: the header's sizes, offsets, version and byte order mark; the
+// target platform; the type table's count, each type's ID, hashes and its
+// tree's node count, text size and every node's numbers; the object table's
+// count and each entry's path ID, start, size, type, class, script index and
+// stripped mark; the script references; each external's hash, type and path.
+// The header is big-endian; the metadata is in the file's byte order, which a
+// number's type tells ("UInt32BE" for a big-endian one). The walk follows
+// the reader's layout of each version and stops where the metadata ends or
+// a layout it does not list (a recursive type tree) begins.
+class MetadataLister
+{
+public:
+    MetadataLister(SerializedFileReader& reader, std::string& out) : m_Reader(reader), m_Out(out) {}
+
+    void List()
+    {
+        CacheReaderBase* source = m_Reader.GetCacheReader();
+        const size_t base = m_Reader.GetBaseOffset();
+        uint8_t header[kSerializedFileHeaderSize];
+        source->DirectRead(header, base, sizeof(header));
+        m_Bytes.assign(header, header + sizeof(header));
+        m_Start = base;
+        m_Swap = true;
+        const int version = m_Reader.GetVersion();
+        Number<uint32_t>("length", "SerializedFile", "header.metadataSize");
+        Number<uint32_t>("length", "SerializedFile", "header.fileSize");
+        Number<uint32_t>("value", "SerializedFile", "header.version");
+        Number<uint32_t>("value", "SerializedFile", "header.dataOffset");
+        if (version < 9)
+            return;
+        Number<uint8_t>("value", "SerializedFile", "header.endianess");
+        // The metadata follows the header; its aligned fields count from its start.
+        const uint32_t size = m_Reader.GetMetadataSize();
+        m_Bytes.resize(size);
+        if (size != 0)
+            source->DirectRead(m_Bytes.data(), base + kSerializedFileHeaderSize, size);
+        m_Start = base + kSerializedFileHeaderSize;
+        m_Position = 0;
+        m_Swap = m_Reader.IsBigEndian();
+        ListMetadata(version);
+    }
+
+private:
+    // The stored type of a number of the given size and signedness, as the
+    // listing names them ("int", "unsigned int"), "BE" added when it is
+    // big-endian ("UInt32BE").
+    template<class T>
+    std::string TypeName() const
+    {
+        const char* name = std::is_same_v<T, bool> ? "bool"
+                         : sizeof(T) == 1         ? (std::is_signed_v<T> ? "SInt8" : "UInt8")
+                         : sizeof(T) == 2         ? (std::is_signed_v<T> ? "SInt16" : "UInt16")
+                         : sizeof(T) == 4 && m_Swap ? (std::is_signed_v<T> ? "SInt32" : "UInt32")
+                         : sizeof(T) == 4         ? (std::is_signed_v<T> ? "int" : "unsigned int")
+                                                  : (std::is_signed_v<T> ? "SInt64" : "UInt64");
+        return std::string(name) + (m_Swap && sizeof(T) > 1 ? "BE" : "");
+    }
+
+    // Reads one number and lists it; false (and the walk ends) when the
+    // bytes end first.
+    template<class T>
+    bool Number(const char* kind, const std::string& className, const std::string& path, T* value = nullptr,
+                const std::string& object = "metadata")
+    {
+        T read{};
+        if (!m_Ok || m_Bytes.size() - m_Position < sizeof(T))
+            return m_Ok = false;
+        std::memcpy(&read, m_Bytes.data() + m_Position, sizeof(T));
+        if (m_Swap)
+            SwapEndianBytes(read);
+        std::string text;
+        if constexpr (std::is_same_v<T, bool>)
+            text = read ? "true" : "false";
+        else
+            text = std::to_string(read);
+        Append(m_Out, "%zu\t%zu\t%s\t%s\t%s\t%s\t%s\t%s\n", m_Start + m_Position, sizeof(T), kind, TypeName<T>().c_str(),
+               object.c_str(), className.c_str(), path.c_str(), text.c_str());
+        m_Position += sizeof(T);
+        if (value != nullptr)
+            *value = read;
+        return true;
+    }
+    // The number at a place ahead, not listed.
+    template<class T>
+    bool Peek(size_t at, T& value)
+    {
+        if (!m_Ok || at > m_Bytes.size() || m_Bytes.size() - at < sizeof(T))
+            return m_Ok = false;
+        std::memcpy(&value, m_Bytes.data() + at, sizeof(T));
+        if (m_Swap)
+            SwapEndianBytes(value);
+        return true;
+    }
+    // A zero-terminated text, listed as a text when a path is given.
+    bool Text(const std::string& className = std::string(), const std::string& path = std::string())
+    {
+        const uint8_t* from = m_Bytes.data() + m_Position;
+        const void* zero = m_Ok ? std::memchr(from, 0, m_Bytes.size() - m_Position) : nullptr;
+        if (zero == nullptr)
+            return m_Ok = false;
+        const size_t length = size_t(static_cast<const uint8_t*>(zero) - from);
+        const std::string text(reinterpret_cast<const char*>(from), length);
+        // A text that could not stand in a tab-separated line is not listed.
+        if (!path.empty() && length != 0 && text.find_first_of("\t\n\r") == std::string::npos)
+            Append(m_Out, "%zu\t%zu\t%s\t%s\t%s\t%s\t%s\t%s\n", m_Start + m_Position, length, "value", "text", "metadata",
+                   className.c_str(), path.c_str(), text.c_str());
+        m_Position += length + 1;
+        return true;
+    }
+    bool Skip(size_t count)
+    {
+        if (!m_Ok || m_Bytes.size() - m_Position < count)
+            return m_Ok = false;
+        m_Position += count;
+        return true;
+    }
+    bool Align4() { return Skip((4 - m_Position % 4) % 4); }
+    bool Hash(const std::string& className, const std::string& path, const std::string& object = "metadata")
+    {
+        for (int i = 0; i < 4; ++i)
+            if (!Number<uint32_t>("value", className, path + "[" + std::to_string(i) + "]", nullptr, object))
+                return false;
+        return true;
+    }
+    bool PathID(int version, const std::string& className, const std::string& path, int64_t* value,
+                const std::string& object = "metadata")
+    {
+        if (version >= 14)
+            return Align4() && Number<int64_t>("value", className, path, value, object);
+        int32_t narrow = 0;
+        if (!Number<int32_t>("value", className, path, &narrow, object))
+            return false;
+        *value = narrow;
+        return true;
+    }
+
+    // A flat type tree: its node count, text size and each node's numbers.
+    bool FlatTree(const std::string& className, const std::string& path)
+    {
+        uint32_t count = 0;
+        uint32_t textSize = 0;
+        if (!Number<uint32_t>("count", className, path + ".nodeCount", &count) ||
+            !Number<uint32_t>("length", className, path + ".stringSize", &textSize))
+            return false;
+        if (uint64_t(count) * sizeof(TypeTreeNode) + textSize > m_Bytes.size() - m_Position)
+            return m_Ok = false;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const std::string node = path + ".nodes[" + std::to_string(i) + "].";
+            if (!Number<uint16_t>("value", className, node + "version") || !Number<uint8_t>("value", className, node + "level") ||
+                !Number<uint8_t>("value", className, node + "isArray") ||
+                !Number<uint32_t>("value", className, node + "typeOffset") ||
+                !Number<uint32_t>("value", className, node + "nameOffset") ||
+                !Number<int32_t>("value", className, node + "byteSize") || !Number<int32_t>("value", className, node + "index") ||
+                !Number<uint32_t>("value", className, node + "flags"))
+                return false;
+        }
+        return Skip(textSize);
+    }
+
+    void ListMetadata(int version)
+    {
+        const std::string file = "SerializedFile";
+        if (version >= 7 && !Text())
+            return;
+        if (version >= 8 && !Number<int32_t>("value", file, "metadata.targetPlatform"))
+            return;
+        bool typeTrees = true;
+        int32_t typeCount = 0;
+        if (version >= 13)
+        {
+            uint8_t has = 0;
+            if (!Number<uint8_t>("value", file, "metadata.hasTypeTrees", &has))
+                return;
+            typeTrees = has != 0;
+        }
+        if (!Number<int32_t>("count", file, "metadata.types", &typeCount))
+            return;
+        const bool flat = version == 10 || version >= 12;
+        for (int32_t i = 0; i < typeCount; ++i)
+        {
+            const std::string path = "metadata.types[" + std::to_string(i) + "]";
+            int32_t typeID = 0;
+            if (!Number<int32_t>("value", file, path + ".typeID", &typeID))
+                return;
+            // A type's numbers are its class's: each class's layout is a
+            // field of its own.
+            const std::string className = ClassName(IsScriptTypeID(typeID) ? kMonoBehaviourClassID : typeID);
+            if (version >= 13)
+            {
+                if ((IsScriptTypeID(typeID) && !Hash(className, path + ".scriptID")) || !Hash(className, path + ".oldTypeHash"))
+                    return;
+                if (!typeTrees)
+                    continue;
+            }
+            // A recursive tree's nodes are not listed; nothing after it is.
+            if (!flat || !FlatTree(className, path + ".typeTree"))
+                return;
+        }
+        if (version >= 7 && version <= 13 && !Skip(4))
+            return;
+
+        int32_t objectCount = 0;
+        if (!Number<int32_t>("count", file, "metadata.objects", &objectCount))
+            return;
+        for (int32_t i = 0; i < objectCount; ++i)
+        {
+            // The entry's numbers are its object's and its class's: both are
+            // read ahead (the class after the path ID, start, size and type).
+            if (version >= 14 && !Align4())
+                return;
+            const std::string path = "metadata.objects[" + std::to_string(i) + "]";
+            const size_t idSize = version >= 14 ? 8 : 4;
+            int64_t pathID = 0;
+            int32_t narrowID = 0;
+            uint16_t classID = 0;
+            if (!Peek(m_Position + idSize + 12, classID) ||
+                !(version >= 14 ? Peek(m_Position, pathID) : Peek(m_Position, narrowID)))
+                return;
+            const std::string object = std::to_string(version >= 14 ? pathID : narrowID);
+            const std::string className = ClassName(int16_t(classID));
+            if (!PathID(version, className, path + ".pathID", &pathID, object) ||
+                !Number<uint32_t>("value", className, path + ".byteStart", nullptr, object) ||
+                !Number<uint32_t>("length", className, path + ".byteSize", nullptr, object) ||
+                !Number<int32_t>("value", className, path + ".typeID", nullptr, object) ||
+                !Number<uint16_t>("value", className, path + ".classID", nullptr, object))
+                return;
+            if (version <= 10 ? !Skip(2) : !Number<int16_t>("value", className, path + ".scriptTypeIndex", nullptr, object))
+                return;
+            if (version >= 15 && !Number<uint8_t>("value", className, path + ".stripped", nullptr, object))
+                return;
+        }
+
+        if (version >= 11)
+        {
+            int32_t scriptCount = 0;
+            if (!Number<int32_t>("count", file, "metadata.scriptReferences", &scriptCount))
+                return;
+            for (int32_t i = 0; i < scriptCount; ++i)
+            {
+                const std::string path = "metadata.scriptReferences[" + std::to_string(i) + "]";
+                int64_t pathID = 0;
+                if (!Number<int32_t>("value", file, path + ".fileIndex") || !PathID(version, file, path + ".pathID", &pathID))
+                    return;
+            }
+        }
+
+        int32_t externalCount = 0;
+        if (!Number<int32_t>("count", file, "metadata.externals", &externalCount))
+            return;
+        for (int32_t i = 0; i < externalCount; ++i)
+        {
+            const std::string path = "metadata.externals[" + std::to_string(i) + "]";
+            if (version >= 6 && !Text())
+                return;
+            if (version >= 5 && (!Hash(file, path + ".guid") || !Number<int32_t>("value", file, path + ".type")))
+                return;
+            if (!Text(file, path + ".pathName"))
+                return;
+        }
+    }
+
+    SerializedFileReader& m_Reader;
+    std::string& m_Out;
+    std::vector<uint8_t> m_Bytes;
+    size_t m_Start = 0;
+    size_t m_Position = 0;
+    bool m_Swap = false;
+    bool m_Ok = true;
+};
 } // namespace
 
 int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vector<std::string>& warnings, DumpForm form)
@@ -356,6 +629,8 @@ int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vect
 
         Append(out, "objects: %zu\n", reader.GetObjects().size());
     }
+    else
+        MetadataLister(reader, out).List();
     CacheReaderBase* source = reader.GetCacheReader();
     for (const SerializedObjectEntry& entry : reader.GetObjects())
     {

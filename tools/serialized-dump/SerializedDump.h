@@ -20,8 +20,13 @@ class SerializedFileReader;
 // "count" of an array's elements, or the "length" of a string's bytes), the
 // stored type, the object's path ID and class name, the field path
 // ("m_Mesh.m_SubMeshes[0].topology") and the value. Arrays show their first
-// 8 elements, as in the listing. A damage tool sets these numbers one at a
-// time.
+// 8 elements, as in the listing. The header's and the metadata's numbers
+// come first, in the same form (paths "header.fileSize",
+// "metadata.types[3].typeTree.nodes[5].byteSize", "metadata.objects[0].pathID";
+// the object "metadata", or an object table entry's path ID; the class of
+// the type or object a number describes, else "SerializedFile"; a
+// big-endian number's type ends in "BE"). A damage tool sets these numbers
+// one at a time.
 enum class DumpForm { Listing, Fields };
 int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vector<std::string>& warnings,
                        DumpForm form = DumpForm::Listing);

@@ -62,9 +62,12 @@ int main(int argc, char** argv)
         "when the file cannot be read (the reason is printed) or an object's data does not follow\n"
         "its stored layout; objects of a file without type trees are listed without fields, with a\n"
         "warning, and the status is 0.\n"
-        "--fields lists only the objects' numbers, one a line, tab-separated: file offset, byte size,\n"
-        "kind (value, or the count of an array or the length of a string), stored type, path ID,\n"
-        "class, field path and value (the first 8 elements of each array).\n";
+        "--fields lists only the numbers, one a line, tab-separated: file offset, byte size, kind\n"
+        "(value, or the count of an array or the length of a string), stored type, path ID (or\n"
+        "\"metadata\"), class, field path and value: first the header's and the metadata's (paths\n"
+        "header.* and metadata.*: sizes, offsets, each type's entry and tree nodes, each object table\n"
+        "entry under its object and class, the externals), then the objects' (the first 8 elements\n"
+        "of each array).\n";
     // --fields (before any "--") chooses the form; the rest are operands.
     std::vector<const char*> arguments;
     bool fields = false;

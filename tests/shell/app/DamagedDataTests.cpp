@@ -1073,7 +1073,7 @@ TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
         WriteBytes(path, pristine);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: " + c.file +
-                                  ": its type table or object table is damaged (" + c.reason + ")"),
+                                  ": its header or metadata is damaged (" + c.reason + ")"),
                   std::string::npos)
             << run.output;
         EXPECT_EQ(run.output.find("Report: scene"), std::string::npos) << run.output;
@@ -1196,6 +1196,26 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         {"a sound header's field named in words", "sharedassets1.resource", "fmt.sampleRate", 3,
          played + "Cannot open sharedassets1.resource: the file has a damaged WAVE header: sample rate 1\n", "", "named",
          "hostile", "WAVE"},
+        {"a metadata count refused where a later table shows it", "level0", "metadata.types", 1,
+         played + "The Data folder DATA is damaged: level0: its header or metadata is damaged (the object table gives a "
+                  "negative count (-49))\n",
+         "", "named", "hostile", "SerializedFile"},
+        {"a metadata count named by what it counts", "level0", "metadata.externals", 3,
+         played + "The file 'level0' has a reference in object 155, field m_Mesh, to the file ID 3, past its 1 external files: "
+                  "it reads as null\n",
+         "", "named", "plain", "SerializedFile"},
+        {"a header's number named in the reader's words", "level0", "header.endianess", 1,
+         played + "The Data folder DATA is damaged: level0: its byte order mark is 7 (0 or 1 are the orders)\n", "", "named",
+         "hostile", "SerializedFile"},
+        {"an object table entry named by its object", "level0", "metadata.objects[461].byteSize", 3,
+         played + "quarn-player: the run's data is damaged: the file 'DATA/level0' has object 462 (RenderSettings) whose data "
+                  "does not follow its class's layout: read 408 bytes of 409\n",
+         "", "named", "hostile", "RenderSettings"},
+        {"a metadata text of another length named by the header's sizes", "level0", "metadata.externals[2].pathName", 1,
+         played + "The Data folder DATA is damaged: level0: truncated: its header gives 123168 bytes, the file has 123139\n",
+         "", "named", "hostile", "SerializedFile"},
+        {"a metadata number no line names", "level0", "metadata.objects[3].byteStart", 3,
+         played + "The file 'DATA/level0' is corrupted! Remove it and launch quarn again!\n", "", "unnamed", "hostile", "Mesh"},
         {"a status 3 whose field is the undamaged run's line", "level0", "m_Father.m_PathID", 3,
          played + "level0: m_Father\n", "", "unnamed"},
         {"a save's older copy named as the store's file", "home/Documents/dev.sav.previous",
@@ -1333,7 +1353,8 @@ struct FieldDamage
 class DamagedFields : public DamagedData
 {
 protected:
-    // The listing's rows (offset, size, kind, type, object, class, field, value).
+    // The listing's rows of the objects' fields (offset, size, kind, type,
+    // object, class, field, value), without those of the header and metadata.
     const std::vector<std::vector<std::string>>& Listing(const std::string& file)
     {
         std::vector<std::vector<std::string>>& rows = m_Listings[file];
@@ -1348,7 +1369,7 @@ protected:
             std::istringstream cells(line);
             for (std::string cell; std::getline(cells, cell, '\t');)
                 columns.push_back(cell);
-            if (columns.size() >= 8)
+            if (columns.size() >= 8 && columns[6].rfind("header.", 0) != 0 && columns[6].rfind("metadata.", 0) != 0)
                 rows.push_back(columns);
         }
         return rows;
