@@ -11,89 +11,20 @@
 // right after each load (above 1: loading is faster than building); vs_read:
 // the load's speed against a raw read of the same file into a new buffer,
 // also right after each load (the load's time is read_ms / vs_read).
-#include "bench/BenchEngine.h"
-#include "bench/BenchScene.h"
-#include "files/FileSystem.h"
-#include "files/LoadSceneOperation.h"
-#include "files/PreloadManager.h"
-#include "scene/ObjectRegistry.h"
+#include "bench/BenchSceneFile.h"
 #include "serialize/PersistentManager.h"
-#include "serialize/SerializedFileWriter.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-const int kObjectCount = 2 * kBenchSceneGameObjects;
-
-std::string s_ScenePath;
+const int kObjectCount = kBenchSceneFileObjects;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// In the child: builds the hierarchy and writes it; answers the exit status.
-int WriteScene(const std::string& path)
-{
-    StartBenchEngine();
-    CreateFileSystem();
-    std::vector<Quarn::GameObject*> made = BuildBenchScene();
-    SerializedFileWriterOptions options;
-    options.typeTrees = false;
-    SerializedFileWriter writer(options);
-    int64_t pathID = 1;
-    for (Quarn::GameObject* go : made)
-    {
-        writer.AddObject(*go, pathID++);
-        writer.AddObject(*go->GetTransformPtr(), pathID++);
-    }
-    return writer.WriteToFile(path.c_str()) ? 0 : 1;
-}
-
-std::vector<Object*> LoadedObjects()
-{
-    std::vector<Object*> loaded;
-    for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
-        if (it->first > 0)
-            loaded.push_back(it->second);
-    return loaded;
-}
-
-int CountActiveGameObjects(const std::vector<Object*>& objects)
-{
-    int active = 0;
-    for (Object* object : objects)
-        if (object->IsDerivedFromClassID(ClassID::GameObject) && static_cast<Quarn::GameObject*>(object)->IsActiveInHierarchy())
-            ++active;
-    return active;
-}
-
-// One asynchronous additive load until every object is integrated and active.
-double LoadScene()
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    LoadSceneOperation* operation = LoadLevelAsync(s_ScenePath, "", -1, LoadSceneOperation::kLoadAdditive, false);
-    PreloadManager& preload = GetPreloadManager();
-    while (preload.IsLoadingOrQueued())
-        preload.RunOneStep(PreloadManager::kDraining);
-    operation->Release();
-    return Seconds(std::chrono::steady_clock::now() - t0);
-}
-
-// Destroys what the load made, checking first that it is all there and active.
-bool DestroyLoadedScene()
-{
-    std::vector<Object*> loaded = LoadedObjects();
-    const bool complete = int(loaded.size()) == kObjectCount && CountActiveGameObjects(loaded) == kBenchSceneGameObjects;
-    for (Object* object : loaded)
-        DestroySingleObject(object);
-    return complete;
-}
 
 double BuildSceneInCode()
 {
@@ -109,7 +40,7 @@ double BuildSceneInCode()
 double ReadSceneRaw()
 {
     const auto t0 = std::chrono::steady_clock::now();
-    const int fd = open(s_ScenePath.c_str(), O_RDONLY);
+    const int fd = open(BenchSceneFilePath().c_str(), O_RDONLY);
     if (fd < 0)
         return 0;
     const off_t size = lseek(fd, 0, SEEK_END);
@@ -146,9 +77,9 @@ void LoadBenchmark(benchmark::State& state)
     for (auto _ : state)
     {
         CreatePersistentManager();
-        loadSeconds += LoadScene();
+        loadSeconds += LoadBenchSceneFile(BenchSceneFilePath());
         state.PauseTiming();
-        const bool complete = DestroyLoadedScene();
+        const bool complete = DestroyLoadedBenchScene();
         CleanupPersistentManager();
         buildSeconds += BuildSceneInCode();
         readSeconds += ReadSceneRaw();
@@ -172,25 +103,5 @@ BENCHMARK(BM_LaterLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    s_ScenePath = (std::filesystem::temp_directory_path() /
-                   ("quarn-bench-scene-" + std::to_string(getpid()) + ".level")).string();
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(WriteScene(s_ScenePath));
-    int status = 1;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    {
-        std::fprintf(stderr, "could not write %s\n", s_ScenePath.c_str());
-        return 1;
-    }
-    StartBenchEngine();
-    CreateFileSystem();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CleanupPreloadManager();
-    std::filesystem::remove(s_ScenePath);
-    return 0;
+    return RunBenchSceneFileBenchmarks(argc, argv, "quarn-bench-scene-");
 }

@@ -94,10 +94,16 @@ bool LoadOperation::IntegrateWithinBudget(int budgetMilliseconds)
     // The budget is measured on the engine's real clock: the wall clock, or
     // on virtual time the host's clock, which stands still within a frame.
     // A virtual-time run thus integrates all that is queued in one step and
-    // reaches its loaded scenes at the same frames on any machine.
+    // reaches its loaded scenes at the same frames on any machine. The clock
+    // is read once a small batch of objects (most integrate in a microsecond
+    // or two, where a read of the clock costs a tenth of that): a step
+    // overshoots its budget by at most the objects of one batch.
     const double start = TimeManager::GetRealtimeClock();
-    while ((TimeManager::GetRealtimeClock() - start) * 1000.0 < double(budgetMilliseconds))
+    for (int integrated = 0;; ++integrated)
     {
+        if (integrated % kObjectsPerBudgetCheck == 0 &&
+            (TimeManager::GetRealtimeClock() - start) * 1000.0 >= double(budgetMilliseconds))
+            break;
         int32_t id = 0;
         if (!m_Queue.Pop(id))
         {

@@ -19,8 +19,11 @@ public:
 
     void SetInstanceIDs(const int* instanceIDs, int count);
     void PerformOnLoadingThread() override;
+    // Integrates queued objects until the budget has passed on the real
+    // clock, which is read before each batch of kObjectsPerBudgetCheck.
     bool IntegrateWithinBudget(int budgetMilliseconds) override;
     void CompleteOnMainThread() override;
+    static constexpr int kObjectsPerBudgetCheck = 8;
 
     LoadedIDQueue& GetLoadedIDQueue() { return m_Queue; }
 

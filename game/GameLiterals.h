@@ -118,6 +118,9 @@ inline constexpr const char* kSaveStatsUnreadable = "Save file statistics unread
 inline constexpr const char* kSaveHighScoresUnreadable = "Save file high scores unreadable: ";
 inline constexpr const char* kSaveDevicesUnreadable = "Save file device list unreadable: ";
 inline constexpr const char* kSaveClosingUnreadable = "Save file creation block unreadable: ";
+// Why a section is damaged where the read failed only later: a length read
+// wrong read the bytes after it as keys.
+inline constexpr const char* kSaveKeyNotStored = "it holds a key no build writes";
 // The parts of a save file, as a damaged file's line names the one that failed.
 inline constexpr const char* kSavePartCoins = "its coins";
 inline constexpr const char* kSavePartInts = "its ints";
@@ -135,7 +138,7 @@ inline constexpr const char* kSaveSectionIn = " (in ";
 inline constexpr const char* kSaveSectionInEnd = ")";
 inline constexpr const char* kSaveSectionsLost = "; the sections from there on are lost";
 inline constexpr const char* kSaveSectionsFrom = "; the sections from there on are read from the older copy";
-inline constexpr const char* kSaveSectionCutFault = "has a section cut short: ";
+inline constexpr const char* kSaveSectionCutFault = "has a section cut short or damaged: ";
 // A count that does not match the entries after it: what it counts (one of
 // the parts above, or a count inside an entry, before its key), what it
 // reads and what the file holds, the file, and what was read.

@@ -165,7 +165,7 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& remap)
         twin->VirtualTransferRead(read);
         read.GetCachedReader().End();
         // What the twin's checks find in the values it took is its original's.
-        RememberStoredPlaceOfClone(twin->GetInstanceID(), source->GetInstanceID());
+        NoteCopiedObject(*twin, *source);
 
         twin->VirtualTransferRemap(remapVisitor);
     }

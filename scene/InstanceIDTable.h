@@ -195,6 +195,14 @@ public:
         return 1;
     }
 
+    // The same for the entry of a key just found, without looking it up again.
+    void erase(iterator position)
+    {
+        position.m_Pos->first = kInstanceIDMapDeletedKey;
+        ++m_Deleted;
+        m_ConsiderShrink = true;
+    }
+
     // Where the buckets lie: valid until the table grows, shrinks or is
     // destroyed. A stale view only makes PrefetchBucket useless (a prefetch
     // never faults), so a thread may keep one without the map's lock.

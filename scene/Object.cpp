@@ -60,16 +60,13 @@ Object::Object(MemLabelIdentifier label, ObjectCreationMode mode)
       m_Bits(uint32_t(label) & kMemLabelMask),
       m_EventIndex(nullptr),
       m_ManagedHandle(0),
+      m_OriginalInstanceID(0),
       m_ManagedWrapper(nullptr)
 {
     (void)mode;
 }
 
-Object::~Object()
-{
-    // A place remembered for the object's checks goes with it.
-    ForgetStoredPlace(m_InstanceID);
-}
+Object::~Object() = default;
 
 const char* Object::GetName() const
 {
@@ -180,15 +177,21 @@ void Object::ReleaseInstanceBeforeDelete()
         m_InstanceID != kInstanceIDMapDeletedKey)
     {
         // The map lets go of the ID whichever object it holds under it.
-        Object* held = FindObjectInInstanceIDMap(m_InstanceID);
-        if (held != nullptr && map->erase(m_InstanceID) != 0)
+        InstanceIDToObjectMap::iterator found = map->find(m_InstanceID);
+        if (found != map->end() && found->second != nullptr)
         {
+            Object* held = found->second;
+            map->erase(found);
             NoteInstanceIDMapChange();
             IndexObjectRemoved(*held);
         }
     }
 
     ReleaseBeforeDelete();
+    // A place kept for the object's checks goes with it, unless the object
+    // was copied: its copies' checks may still name it.
+    if (HasStoredPlaceEntry() && m_OriginalInstanceID != m_InstanceID)
+        ForgetStoredPlace(m_InstanceID);
     m_InstanceID = 0;
 
     if (m_ManagedWrapper != nullptr)

@@ -73,6 +73,9 @@ public:
     {
         kMemLabelBits = 12,
         kMemLabelMask = (1 << kMemLabelBits) - 1,
+        // The stored-place table (serialize/StoredValueChecks.h) holds a place
+        // for the object, which it forgets as the object goes.
+        kStoredPlaceBit = 1 << 12,
         // Set by the legacy animation on transforms that receive curves.
         kBoundTransformBit = 1 << 13,
         kHideFlagsShift = 14,
@@ -148,6 +151,14 @@ public:
     int GetHideFlags() const { return int((m_Bits & kHideFlagsWordMask) >> kHideFlagsShift); }
     bool IsPersistent() const { return (m_Bits & kPersistentBit) != 0; }
     void SetPersistentFlag(bool persistent);
+    bool HasStoredPlaceEntry() const { return (m_Bits & kStoredPlaceBit) != 0; }
+    void MarkStoredPlaceEntry() { m_Bits |= uint32_t(kStoredPlaceBit); }
+    // The object whose stored values this one holds copies of: for a copy
+    // (Instantiate) its original, followed back to the first; for an object
+    // that has been copied, its own ID; 0 otherwise. The checks of a copy's
+    // values name the place of that object.
+    int GetOriginalInstanceID() const { return m_OriginalInstanceID; }
+    void SetOriginalInstanceID(int instanceID) { m_OriginalInstanceID = instanceID; }
     uint32_t GetPackedBits() const { return m_Bits; }
     bool HasBoundTransformMark() const { return (m_Bits & kBoundTransformBit) != 0; }
     void SetBoundTransformMark(bool marked)
@@ -202,6 +213,8 @@ private:
     uint32_t m_Bits;
     ObjectEventEntry* m_EventIndex;
     ScriptingGCHandle m_ManagedHandle;
+    // Beside the 4-byte handle, where the pointer's alignment leaves room.
+    int m_OriginalInstanceID;
     ScriptingObjectPtr m_ManagedWrapper;
 };
 

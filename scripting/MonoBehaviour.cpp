@@ -656,14 +656,14 @@ void MonoBehaviour::TransferScriptFields(StreamReadVisitor& transfer)
 {
     if (ScriptingObjectPtr instance = GetInstance())
         TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
-    RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
+    RememberStoredPlace(*this, transfer.GetCachedReader().GetSource());
 }
 
 void MonoBehaviour::TransferScriptFields(SwappedStreamReadVisitor& transfer)
 {
     if (ScriptingObjectPtr instance = GetInstance())
         TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
-    RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
+    RememberStoredPlace(*this, transfer.GetCachedReader().GetSource());
 }
 
 void MonoBehaviour::TransferScriptFields(PPtrRemapVisitor& transfer)
@@ -689,7 +689,7 @@ void MonoBehaviour::TransferScriptFields(SafeReadVisitor& transfer)
     if (klass != nullptr && transfer.HasCurrentField())
         transfer.CurrentField().requestedType = ScriptingClassGetName(klass);
     TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
-    RememberStoredPlace(GetInstanceID(), transfer.GetCachedReader().GetSource());
+    RememberStoredPlace(*this, transfer.GetCachedReader().GetSource());
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(MonoBehaviour)

@@ -18,8 +18,11 @@
                                           unscrambled and scrambled again)
   campaign.py save-values FILE            what a save holds that a player relies on
   campaign.py script SEED OUT [BACKBONE]  a seeded random touch script and its quit
+  campaign.py captures SCRIPT FOLDER      the --capture-at options of a run of the script
+                                          (one word a line): a frame a second, into the folder
   campaign.py check RUN-LOG SCRIPT SAVE-BEFORE SAVE-AFTER RELAUNCH-LOG
-                                          what a random-play run must keep
+                                          what a random-play run must keep, and what its
+                                          screens showed against what the store kept
 
 A field line has the tab-separated columns of serialized-dump --fields: file
 offset, byte size, kind (value, count or length), type, object, class, field
@@ -724,7 +727,9 @@ def make_script(seed, out, backbone=None):
 
 def read_report(path):
     lines = []
-    for line in open(path, encoding="utf-8", errors="replace"):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        log = f.readlines()
+    for line in log:
         if line.startswith("Report: "):
             lines.append(line[8:].rstrip("\n"))
     return lines
@@ -800,6 +805,188 @@ def field_name(field):
     group, _, key = field.partition(".")
     kinds = {"int": "", "float": "", "text": "text ", "scores": "high scores ", "pref": "setting "}
     return (kinds.get(group, "") + key) if key else field
+
+
+# ---------------------------------------------------------------------------
+# What the screens showed: the texts of the frames the run captured, as the
+# text-layout report gives them (QUARN_REPORT_TEXT_LAYOUT=1: "Layout: screen
+# W H", a "Layout: text "OBJECT" "TEXT" at ..." line per text on screen, then
+# "Captured frame N to FILE"), in the log's order among the state lines.
+
+# A capture a second, from the title on, up to the frames the run surely
+# reaches: a capture the run does not reach fails it.
+CAPTURE_EVERY, CAPTURE_FROM = 60, 180
+LAYOUT_TEXT = re.compile(r'^Layout: text "([^"]*)" "([^"]*)" at ')
+CAPTURED = re.compile(r"^Captured frame (\d+) to ")
+# The counters of the coins the player holds: the shop's balance and the
+# rank-up's.
+COIN_COUNTERS = ("Shop Coins", "Line Counter Text")
+REWARD = re.compile(r"^(\d+) coins$")
+PACK = re.compile(r"^(\d+) (.+)$")
+# A purchase's store write comes at most this long before its report line.
+PURCHASE_WRITE_LEAD = 0.5
+
+
+def capture_frames(script):
+    """The frames a run of the script captures: one a second, up to where the
+    script's quit ("# quit KIND FRAMES") or its close surely lets it run."""
+    quit, frames, last = None, 0, 0.0
+    with open(script) as f:
+        lines = f.readlines()
+    for line in lines:
+        words = line.split()
+        if len(words) == 4 and words[:2] == ["#", "quit"]:
+            quit, frames = words[2], int(words[3])
+        elif words and not words[0].startswith("#"):
+            last = max(last, float(words[0]))
+    # A close comes at the script's last entry (its wait).
+    end = frames - 2 if quit in ("term", "frames") else int(last * 60) - 30
+    return list(range(CAPTURE_FROM, end, CAPTURE_EVERY))
+
+
+def read_events(path):
+    """The run's log in order: ("report", TEXT) for each report line and
+    ("frame", N, {OBJECT: [TEXT, ...]}) for each captured frame's texts."""
+    events, texts = [], None
+    with open(path, encoding="utf-8", errors="replace") as log:
+        lines = [line.rstrip("\n") for line in log]
+    for line in lines:
+        if line.startswith("Report: "):
+            events.append(("report", line[8:]))
+        elif line.startswith("Layout: screen "):
+            texts = {}
+        elif texts is not None and LAYOUT_TEXT.match(line):
+            m = LAYOUT_TEXT.match(line)
+            texts.setdefault(m.group(1), []).append(m.group(2))
+        else:
+            m = CAPTURED.match(line)
+            if m and texts is not None:
+                events.append(("frame", int(m.group(1)), texts))
+                texts = None
+    return events
+
+
+def screen_faults(events):
+    """What the screens showed against what the store kept: the coins a
+    counter shows are coins the store kept; a reward shown is added once; a
+    pack bought grows its stock by its amount; an item bought is held."""
+    faults = []
+    # Each event with the kept state in force at it (the last before it).
+    states, current = [], {}
+    for event in events:
+        if event[0] == "report":
+            m = STATE.match(event[1])
+            if m:
+                current = parse_state(m.group(2))
+        states.append(current)
+    frames = [i for i, e in enumerate(events) if e[0] == "frame"]
+
+    def coins_of(fields):
+        try:
+            return int(fields.get("coins"))
+        except (TypeError, ValueError):
+            return None
+
+    def kept_between(first, last):
+        """The coins the store kept from event first to event last."""
+        return {coins_of(states[i]) for i in range(max(first, 0), min(last, len(events) - 1) + 1)} - {None}
+
+    def runs(shown):
+        """The stretches of consecutive captures that show the same value:
+        (value, first capture's index among frames, last's)."""
+        out, previous = [], None
+        for k, i in enumerate(frames):
+            value = shown(events[i][2])
+            if value is not None and value == previous:
+                out[-1] = (value, out[-1][1], k)
+            elif value is not None:
+                out.append((value, k, k))
+            previous = value
+        return out
+
+    def window(first, last):
+        """Event indices from the capture before the stretch to the one after."""
+        return (frames[first - 1] if first > 0 else 0, frames[last + 1] if last + 1 < len(frames) else len(events) - 1)
+
+    # The coins a counter showed, at rest (the same over two captures or
+    # more: a counter counts up or down to its value), are coins the store
+    # kept around then.
+    for counter in COIN_COUNTERS:
+        def shown(texts, counter=counter):
+            values = [t for t in texts.get(counter, []) if re.match(r"^-?\d+$", t.replace(",", ""))]
+            return int(values[0].replace(",", "")) if values else None
+        for value, first, last in runs(shown):
+            if last == first:
+                continue
+            lo, hi = window(first, last)
+            kept = kept_between(lo, hi)
+            if kept and value not in kept:
+                faults.append("%s showed %d coins at frame %d; the store kept %s then" %
+                              (counter, value, events[frames[last]][1], ", ".join(str(c) for c in sorted(kept))))
+    # A reward shown ("250 coins") is added to the kept coins once while it
+    # is up.
+    def reward(texts):
+        for t in texts.get("Line Text", []):
+            m = REWARD.match(t)
+            if m:
+                return int(m.group(1))
+        return None
+    for value, first, last in runs(reward):
+        lo, hi = window(first, last)
+        before = coins_of(states[lo])
+        kept = [coins_of(states[i]) for i in range(lo, hi + 1)]
+        kept = [c for c in kept if c is not None]
+        if before is None or not kept:
+            continue
+        if before + value not in kept:
+            faults.append("the reward of %d coins shown at frame %d was not added: the store kept %s" %
+                          (value, events[frames[first]][1], ", ".join(str(c) for c in sorted(set(kept)))))
+        elif before + 2 * value in kept:
+            faults.append("the reward of %d coins shown at frame %d was added twice: the store kept %d after %d" %
+                          (value, events[frames[first]][1], before + 2 * value, before))
+    # A purchase: a pack's stock grows by its amount and an item is held, in
+    # a state the store kept from about the tap on (its write comes in the
+    # tap's frame, before the purchase's report line, or later) up to the
+    # next purchase, against the last state it kept before.
+    timed = [(float(m.group(3)), parse_state(m.group(2))) for m in
+             (STATE.match(e[1]) for e in events if e[0] == "report") if m]
+    bought = [(float(m.group(3)), m.group(1)) for m in
+              (re.match(r'shop unlocks "(.*)" for (-?\d+) coins at ([0-9.]+) s$', e[1]) for e in events if e[0] == "report")
+              if m]
+    for k, (when, item) in enumerate(bought):
+        start = when - PURCHASE_WRITE_LEAD
+        end = bought[k + 1][0] - PURCHASE_WRITE_LEAD if k + 1 < len(bought) else float("inf")
+        earlier = [f for t, f in timed if t < start]
+        before = earlier[-1] if earlier else {}
+        after = [f for t, f in timed if start <= t < end]
+        if not after:
+            faults.append('"%s" bought at %.2f s: the store kept nothing after it' % (item, when))
+            continue
+        pack = PACK.match(item)
+        if pack:
+            amount, kind = int(pack.group(1)), pack.group(2)
+            stock = stock_field(kind, before, after[-1])
+            if stock is None:
+                faults.append('the pack "%s" bought at %.2f s has no stock among the kept state' % (item, when))
+                continue
+            had = int(before.get(stock, "0"))
+            if not any(int(f.get(stock, "0")) == had + amount for f in after):
+                faults.append('the pack "%s" bought at %.2f s: %s %s after it, %d before' %
+                              (item, when, stock[4:], after[-1].get(stock, "0"), had))
+        elif not any(int(f.get("int." + item, "0") or 0) >= 1 for f in after):
+            faults.append('"%s" bought at %.2f s is not held by the store after it' % (item, when))
+    return faults
+
+
+def stock_field(kind, before, after):
+    """The stock a pack of the kind fills ("Boosts": int."Boost Stock"): by
+    its name, singular or plural, else the one stock the kept state holds."""
+    for name in (kind, kind[:-1] if kind.endswith("s") else kind, kind[:-2] if kind.endswith("es") else kind):
+        field = "int.%s Stock" % name
+        if field in before or field in after:
+            return field
+    stocks = sorted({f for f in list(before) + list(after) if f.startswith("int.") and f.endswith(" Stock")})
+    return stocks[0] if len(stocks) == 1 else None
 
 
 # An exception as the log gives it: "NAME: message" at the start of a line,
@@ -920,7 +1107,13 @@ def check(run_log, script, save_before, save_after, relaunch_log):
     # against the last state of the quit session, field by field.
     states = read_states(report)
     loaded = [fields for _, kind, fields in read_states(relaunch) if kind == "loaded"]
-    if not states:
+    # A quit in the boot scene, before the store loaded, kept nothing and
+    # showed nothing: there is no state to compare.
+    booting = not any(line.startswith("state ") or (line.startswith("scene ") and line != 'scene "Boot" started')
+                      for line in report)
+    if not states and booting:
+        pass
+    elif not states:
         faults.append("the run states no kept state (no \"Report: loaded\" or \"Report: kept\" line)")
     elif not loaded:
         faults.append("the relaunch states no loaded state (no \"Report: loaded\" line)")
@@ -979,7 +1172,9 @@ def check(run_log, script, save_before, save_after, relaunch_log):
                 if not ok:
                     faults.append("setting %s is %s in the user defaults, the quit session kept %s" %
                                   (key, shown, shown_value(field, want)))
-    # The figures the screens showed, against the save the relaunch left.
+    # What the screens showed against what the store kept.
+    faults += screen_faults(read_events(run_log))
+    # The figures the run reported, against the save the relaunch left.
     coins = rank = None
     unlocked = []
     shown = []  # (time, item) the shop's details show
@@ -1031,9 +1226,9 @@ def check(run_log, script, save_before, save_after, relaunch_log):
         if best_before is not None and (best_after is None or best_after < best_before):
             faults.append("best distance %s after the relaunch, %.1f before it" % (best_after, best_before))
     # Every item the run bought is held (a pack, "5 Boosts", fills a stock
-    # that play spends).
+    # that play spends: its growth is checked where it was bought).
     for when, item in unlocked:
-        if not re.match(r"\d+ ", item) and held["ints"].get(item, 0) < 1:
+        if not PACK.match(item) and held["ints"].get(item, 0) < 1:
             faults.append('"%s" bought at %.2f s is not held after the relaunch' % (item, when))
     # Nothing bought without a tap on its Unlock that began while it was shown.
     begins = []
@@ -1084,6 +1279,10 @@ def main(argv):
             print("float", k, value)
     elif command == "script" and len(argv) in (4, 5):
         make_script(int(argv[2]), argv[3], argv[4] if len(argv) == 5 else None)
+    elif command == "captures" and len(argv) == 4:
+        for frame in capture_frames(argv[2]):
+            print("--capture-at")
+            print("%d:%s" % (frame, os.path.join(argv[3], "frame-%d.png" % frame)))
     elif command == "check" and len(argv) == 7:
         for fault in check(*argv[2:]):
             print(fault)

@@ -2,7 +2,7 @@
 """Presses every button of every screen the game reaches (scripts/random-play.sh --crawl).
 
   crawl.py --player PROGRAM --data DIR --played-home DIR --out DIR
-           [--jobs N] [--timeout SECONDS] [--runs N] [--depth N]
+           [--jobs N] [--timeout SECONDS] [--runs N] [--depth N] [--first-seed N]
 
 The player lists the live screen's buttons (QUARN_REPORT_BUTTONS=1: "Report:
 buttons "NAME" X Y W H, ... at T s" once a screen is at rest, in screen
@@ -16,12 +16,19 @@ home and the session is checked as a random-play run is (campaign.py
 check, the status of both launches: 0 only). The screens a single tap
 leads to are crawled in turn, and so are those that come by themselves
 while a screen is left alone (the run's end, the results, a popup's
-button). A session that fails keeps its script, logs and saves in
-OUT/case-N/; the closing lines count the screens and buttons reached and
-list each fault with its home, its taps and the button.
+button). After a press the session checks what it did: a tap on an open
+dialog's card, over whatever lies beneath it, closes the dialog (as the
+card says) and presses nothing beneath; a toggle pressed once toggles (its
+screen comes or goes, or its setting flips); a close pressed once closes (it
+is gone from the next screen). A seed (--first-seed, 1 by default) orders
+the presses and draws their moments. A session that fails keeps its
+script, logs and saves in OUT/case-N/; the closing lines count the screens
+and buttons reached and list each fault with its home, its taps and the
+button.
 """
 import concurrent.futures
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -43,13 +50,66 @@ SETTLE, LEFT_ALONE = 10.0, 60.0
 def listings(log, after):
     """[(time, [(name, x, y, w, h)])] of the button lines after the moment."""
     out = []
-    for line in open(log, encoding="utf-8", errors="replace"):
+    with open(log, encoding="utf-8", errors="replace") as f:
+        lines = f.readlines()
+    for line in lines:
         m = BUTTONS.match(line.rstrip("\n"))
         if m and float(m.group(2)) > after:
             buttons = [(campaign.unquote('"%s"' % b.group(1)), int(b.group(2)), int(b.group(3)), int(b.group(4)),
                         int(b.group(5))) for b in BUTTON.finditer(m.group(1))]
             out.append((float(m.group(2)), buttons))
     return out
+
+
+def inside(point, button):
+    _, x, y, w, h = button
+    return x <= point[0] <= x + w and y <= point[1] <= y + h
+
+
+def centre(button):
+    _, x, y, w, h = button
+    return x + w / 2.0, y + h / 2.0
+
+
+def press_faults(run_log, press):
+    """What a press did, against what its button says. press: (mode, the
+    button, the moment, the buttons of the screen it was pressed on)."""
+    mode, button, t, screen = press
+    name = button[0]
+    after = listings(run_log, t)
+    nxt = after[0][1] if after else None
+    states = campaign.read_states(campaign.read_report(run_log))
+    before = [f for when, _, f in states if when <= t]
+    later = [f for when, _, f in states if when > t]
+    kept_before = before[-1] if before else {}
+    kept_after = later[-1] if later else kept_before
+    faults = []
+    # An open dialog's card takes every tap on it: the dialog closes, and
+    # no button beneath it is pressed (nothing of the kept state but what
+    # the dialog's closing sets differs from a tap on the dialog itself).
+    dialogs = [b for b in screen if "Dialog" in b[0] and b[0] != name and inside(centre(button), b)]
+    for dialog in dialogs:
+        if nxt is not None and any(b[0] == dialog[0] for b in nxt):
+            faults.append('a tap on the card of %s over "%s" left the dialog up' % (dialog[0], name))
+        for field in sorted(set(kept_before) | set(kept_after)):
+            if field.startswith(("text.", "pref.")) and kept_before.get(field) != kept_after.get(field) and \
+                    field not in DIALOG_FIELDS:
+                faults.append('a tap on the card of %s over "%s" changed %s' % (dialog[0], name, campaign.field_name(field)))
+    if mode != "once" or dialogs:
+        return faults
+    # A toggle toggles: its screen comes or goes, or its setting flips.
+    if "Toggle" in name and nxt is not None and signature(nxt) == signature(screen) and \
+            all(kept_before.get(f) == kept_after.get(f) for f in kept_after if f.startswith("pref.")):
+        faults.append('"%s" pressed once changed neither the screen nor a setting' % name)
+    # A close closes.
+    if re.search(r"\b(Close|Exit)\b", name) and nxt is not None and any(b[0] == name for b in nxt):
+        faults.append('"%s" pressed once is still on the next screen' % name)
+    return faults
+
+
+# What a dialog's closing sets of the kept state: About's accepted mark, a
+# popup's own mark.
+DIALOG_FIELDS = ("text.last_popup",)
 
 
 def signature(buttons):
@@ -79,6 +139,8 @@ class Crawl:
         self.timeout = int(options.get("--timeout", 300))
         self.runs = int(options.get("--runs", 1500))
         self.depth = int(options.get("--depth", 14))
+        # The seed orders the presses of each round and draws their moments.
+        self.rng = random.Random(int(options.get("--first-seed", 1)))
         self.started = 0
         self.cases = 0
         self.lock = threading.Lock()
@@ -86,7 +148,7 @@ class Crawl:
         self.pressed = set()  # (home, screen, button, mode)
         self.screens = {}  # (home, screen) -> the steps that reached it
 
-    def session(self, home_kind, entries, end, steps):
+    def session(self, home_kind, entries, end, steps, press=None):
         """Plays the entries to the end, launches again and checks; returns
         (the button listings of the run, its faults)."""
         work = tempfile.mkdtemp(prefix="quarn-crawl.")
@@ -113,7 +175,17 @@ class Crawl:
             common = [self.player, "--virtual-time", "--data", self.data, "--data-home", home, "--seed", "1"]
             faults = []
             run_log, relaunch_log = os.path.join(work, "run.log"), os.path.join(work, "relaunch.log")
-            status = self.play(common + ["--input-script", script], run_log, env)
+            # A frame a second is captured with its texts, which the check
+            # reads: what the screens showed against what the store kept.
+            # The pictures are thrown away: in memory when it can be.
+            memory = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+            frames = tempfile.mkdtemp(prefix="quarn-crawl-frames.", dir=memory)
+            captures = []
+            for frame in campaign.capture_frames(script):
+                captures += ["--capture-at", "%d:%s" % (frame, os.path.join(frames, "frame-%d.png" % frame))]
+            status = self.play(common + ["--input-script", script] + captures, run_log,
+                               dict(env, QUARN_REPORT_TEXT_LAYOUT="1"))
+            shutil.rmtree(frames, ignore_errors=True)
             if status != 0:
                 faults.append("the run ended with status %d%s" % (status, " (a hang)" if status in (124, 137) else ""))
             else:
@@ -124,6 +196,8 @@ class Crawl:
                     saves = sorted(os.path.join(home, "Documents", f) for f in os.listdir(os.path.join(home, "Documents"))
                                    if f.endswith(".sav")) if os.path.isdir(os.path.join(home, "Documents")) else []
                     faults += campaign.check(run_log, script, before, saves[0] if saves else "", relaunch_log)
+                    if press is not None:
+                        faults += press_faults(run_log, press)
             found = listings(run_log, -1.0) if os.path.exists(run_log) else []
             if faults:
                 with self.lock:
@@ -169,23 +243,25 @@ class Crawl:
             work = []
             for kind, entries, steps, when, screen, buttons in frontier:
                 # Left alone: what comes by itself.
-                work.append((kind, entries, when + LEFT_ALONE, steps + ["left alone at %.2f s" % when], when, None))
+                work.append((kind, entries, when + LEFT_ALONE, steps + ["left alone at %.2f s" % when], when, None, None))
                 for button in buttons:
                     for mode in MODES:
                         key = (kind, screen, button[0], mode)
                         if key in self.pressed:
                             continue
                         self.pressed.add(key)
-                        t = when + 0.3
+                        # A moment once the screen is at rest, drawn by the seed.
+                        t = when + round(self.rng.uniform(0.3, 1.0), 2)
                         _, x, y, w, h = button
                         work.append((kind, entries + tap(mode, button, t), t + SETTLE,
                                      steps + ["%s %s (%.1f, %.1f) at %.2f s" % (mode, button[0], x + w / 2.0,
                                                                                y + h / 2.0, t)], t,
-                                     mode == "once"))
+                                     mode == "once", (mode, button, t, buttons)))
+            self.rng.shuffle(work)
             work = work[: max(0, self.runs - self.started)]
             self.started += len(work)
-            futures = [(pool.submit(self.session, kind, entries, end, steps), kind, entries, steps, after, follow)
-                       for kind, entries, end, steps, after, follow in work]
+            futures = [(pool.submit(self.session, kind, entries, end, steps, press), kind, entries, steps, after, follow)
+                       for kind, entries, end, steps, after, follow, press in work]
             frontier = []
             for future, kind, entries, steps, after, follow in futures:
                 found, _ = future.result()

@@ -2,8 +2,8 @@
 # Plays the game's scripted run on damaged copies of its files and reports the
 # runs that crashed or hung.
 #
-#   scripts/damage.sh [--runs N] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--list] [file ...]
-#   scripts/damage.sh --fields [--cases N | --full | --again FOLDER] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [file ...]
+#   scripts/damage.sh [--runs N] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--build DIR] [--list] [file ...]
+#   scripts/damage.sh --fields [--cases N | --full | --again FOLDER] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--build DIR] [file ...]
 #
 #   --runs N           seeded runs per file (default 20)
 #   --first-seed N     the first of the runs' seeds (default 1), so that a
@@ -15,6 +15,10 @@
 #   --profile FILE     the device profile every run plays as (default: the
 #                      player's built-in one); a profile of the same points at
 #                      scale 1 draws a quarter of the pixels, same game
+#   --build DIR        the build folder to run from (default build, set up
+#                      and built first); a configured build folder of your
+#                      own is built first too, and the results go to
+#                      DIR-damage beside it (build-damage for build)
 #   --list             print the files that can be damaged and exit
 #   --fields           set one typed number at a time instead of random bytes
 #                      (below); --first-seed is then the seed of the sample
@@ -25,7 +29,7 @@
 #                      of the first N fields of each file)
 #   --again FOLDER     in the fields mode, the cases that an earlier pass found
 #                      faults in, played again with their numbers: FOLDER is
-#                      that pass's build-damage folder, moved or copied aside
+#                      that pass's results folder (build-damage), moved or copied aside
 #                      (its fields/<file>.cases and results-fields.txt)
 #
 # The files are every file of the default Data folder (build/Data), named as
@@ -119,13 +123,16 @@ while [ $# -gt 0 ]; do
         echo "damage.sh: --again needs an earlier pass's folder (with results-fields.txt and fields/)" >&2; exit 2
       fi
       again=$(realpath "$2")
-      [ "$again" != "$(realpath -m build-damage)" ] || { echo "damage.sh: --again needs the earlier pass moved or copied aside from build-damage" >&2; exit 2; }
       shift 2 ;;
     --runs|--first-seed|--jobs|--frames|--timeout|--cases)
       [ $# -ge 2 ] || { echo "damage.sh: $1 needs a whole number" >&2; exit 2; }
       check_whole damage.sh "$1" "$2"
       case "$1" in --runs) runs="$2" ;; --first-seed) first="$2" ;; --jobs) jobs_limit="$2" ;; --frames) frames="$2" ;;
         --timeout) limit="$2" ;; --cases) cases="$2" cases_given=1 ;; esac
+      shift 2 ;;
+    --build)
+      [ $# -ge 2 ] || { echo "damage.sh: --build needs a build folder" >&2; exit 2; }
+      take_build damage.sh "$2"
       shift 2 ;;
     --profile)
       if [ $# -lt 2 ] || [ ! -f "$2" ]; then
@@ -151,9 +158,13 @@ if [ "$list" -eq 0 ]; then
   build_player serialized-dump
 fi
 
-data=build/Data
+data="$build/Data"
 script=tools/make-data/default-input.txt
-out=build-damage
+out="$build-damage"
+if [ -n "$again" ] && [ "$again" = "$(realpath -m "$out")" ]; then
+  echo "damage.sh: --again needs the earlier pass moved or copied aside from $out" >&2
+  exit 2
+fi
 mkdir -p "$out"
 
 # The options of the captures the fields mode compares, into the folder
@@ -421,6 +432,7 @@ field_fault() {
 if [ "$fields" -eq 1 ]; then
   results="$out/results-fields.txt"
   : >"$results"
+  begin_cases
   mkdir -p "$out/fields"
   : >"$out/fields/errors.txt"
   # The full pass has no bound of its own: a --cases given bounds each
@@ -431,7 +443,7 @@ if [ "$fields" -eq 1 ]; then
   for file in "${files[@]}"; do
     if [[ "$file" == home/* ]]; then source_file="$base/$file"; else source_file="$data/$file"; fi
     listing="$out/fields/$(slug "$file").fields"
-    if build/tools/serialized-dump/serialized-dump --fields "$source_file" >"$listing" 2>/dev/null && [ -s "$listing" ]; then
+    if "$build/tools/serialized-dump/serialized-dump" --fields "$source_file" >"$listing" 2>/dev/null && [ -s "$listing" ]; then
       python3 scripts/campaign.py inner "$source_file" "$listing" >>"$listing"
     else
       python3 scripts/campaign.py fields "$source_file" >"$listing"
@@ -448,7 +460,7 @@ if [ "$fields" -eq 1 ]; then
       while IFS= read -r line; do
         number=$((number + 1))
         if grep -qx "$number" <<<"$faulted"; then
-          start_job field_run_one "$file" "$number" "$line" >>"$results" 2>>"$out/fields/errors.txt"
+          start_case field_run_one "$file" "$number" "$line" 2>>"$out/fields/errors.txt"
           printf '%s\n' "$line" >>"$out/fields/$(slug "$file").cases"
         fi
       done <"$again/fields/$(slug "$file").cases"
@@ -457,10 +469,10 @@ if [ "$fields" -eq 1 ]; then
     number=0
     while IFS= read -r line; do
       number=$((number + 1))
-      start_job field_run_one "$file" "$number" "$line" >>"$results" 2>>"$out/fields/errors.txt"
+      start_case field_run_one "$file" "$number" "$line" 2>>"$out/fields/errors.txt"
     done <"$out/fields/$(slug "$file").cases"
   done
-  wait_jobs
+  end_cases "$results"
   failed=0
   covered_all=0 listed_all=0 cases_all=0 faults_all=0
   for file in "${files[@]}"; do
@@ -481,6 +493,10 @@ if [ "$fields" -eq 1 ]; then
     rmdir "$out/fields/$(slug "$file")" 2>/dev/null || true
   done
   echo "fields: $cases_all cases over ${#files[@]} files, covering $covered_all of $listed_all distinct (class, field path); $faults_all faults"
+  for what in "${cases_without_verdict_list[@]}"; do
+    echo "  ${what%%$'\t'*}: left no verdict (see $out/fields/errors.txt)"
+    failed=1
+  done
   exit "$failed"
 fi
 
@@ -488,13 +504,14 @@ results="$out/results.txt"
 : >"$results"
 : >"$out/errors.txt"
 : >"$out/playing.txt"
+begin_cases
 for file in "${files[@]}"; do
   for ((seed = first; seed < first + runs; ++seed)); do
     # The shell's own report of a run ended by a signal goes to errors.txt.
-    start_job run_one "$file" "$seed" >>"$results" 2>>"$out/errors.txt"
+    start_case run_one "$file" "$seed" 2>>"$out/errors.txt"
   done
 done
-wait_jobs
+end_cases "$results"
 
 failed=0
 for file in "${files[@]}"; do
@@ -508,5 +525,9 @@ for file in "${files[@]}"; do
     fi
   done <"$results"
   rmdir "$out/$(slug "$file")" 2>/dev/null || true
+done
+for what in "${cases_without_verdict_list[@]}"; do
+  echo "  $what: left no verdict (see $out/errors.txt)"
+  failed=1
 done
 exit "$failed"

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Plays the seeded session while the disk of its data home fails, one file
-# operation at a time and for windows of them, launches again after each and
-# reports the cases where the session lost what it accepted without saying
-# so, or where no whole copy loads.
+# operation at a time and for windows of them, or loses its power at each
+# operation, launches again after each and reports the cases where the
+# session lost what it accepted without saying so, or where no whole copy
+# loads.
 #
-#   scripts/io-faults.sh [--jobs N] [--window N] [--step N] [--timeout SECONDS] [--case SETTING ...]
+#   scripts/io-faults.sh [--jobs N] [--window N] [--step N] [--timeout SECONDS] [--build DIR] [--case SETTING ...]
+#   scripts/io-faults.sh --power-loss [--jobs N] [--timeout SECONDS] [--build DIR] [--case SETTING ...]
 #
 #   --jobs N           cases at the same time (default 1)
 #   --window N         the operations a window of failures lasts (default 12)
 #   --step N           a window starts every N operations (default 8)
 #   --timeout SECONDS  a run still going after this long has hung (default 300)
+#   --power-loss       the power goes at each of the session's operations
+#                      instead (the cases K:POWERLOSS, K from 1 to N)
+#   --build DIR        the build folder to run from (default build, set up
+#                      and built first); a configured build folder of your
+#                      own is built first too, and the cases' results go to
+#                      DIR-io-faults beside it (build-io-faults for build)
 #   --case SETTING     play only this case (repeatable), a QUARN_FILE_FAULTS
-#                      setting such as 17:EIO or 40-51:ENOSPC
+#                      setting such as 17:EIO, 40-51:ENOSPC or 90:POWERLOSS
 #
 # The failures are made inside the player: its file layer counts each open,
 # write, sync, rename, removal and folder made in the data home
@@ -34,8 +42,22 @@
 #     accepted was not all kept, yet it said nothing);
 #   - the session ended with status 1 or 3 without a last line
 #     ("quarn-player: ...") naming what was not kept.
+# In the power-loss mode the layer keeps what the disk made durable
+# (platform/ios/PowerLoss.h): at operation K every file's data not synced
+# since it was written goes back to its last synced bytes (a file never
+# synced is empty, or gone where its entry goes), every folder entry made,
+# renamed or removed since the folder's last sync goes back, and the player
+# ends at once. A case fails when the session did not end so, when the
+# relaunch crashed, hung, ended with a status other than 0 and 3, refused a
+# save copy or found one that does not read whole, or when its loaded state
+# ("Report: loaded") holds less than the session's state line ("Report:
+# loaded" or "Report: kept") last stated before the last sync of the save's
+# folder that completed (of the user defaults' folder for the settings), or
+# than a later state line of the session's, or of the undisturbed session's
+# after the lost one's last (scripts/power-loss.py).
 # A failing case keeps its logs and home in build-io-faults/<case>/ and makes
-# the script exit non-zero; the closing lines list the cases and the faults.
+# the script exit non-zero, as does a case that left no verdict; the closing
+# lines list the cases and the faults.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/player-jobs.sh
@@ -43,18 +65,24 @@ source scripts/player-jobs.sh
 # The values' lines are compared sorted, byte by byte.
 export LC_ALL=C
 
-usage() { sed -n '2,38p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n "2,$(($(grep -n '^set -euo' "$0" | cut -d: -f1) - 1))p" "$0" | sed 's/^# \{0,1\}//'; }
 
 window=12
 step=8
 limit=300
 chosen=()
+power_loss=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
+    --power-loss) power_loss=1; shift ;;
+    --build)
+      [ $# -ge 2 ] || { echo "io-faults.sh: --build needs a build folder" >&2; exit 2; }
+      take_build io-faults.sh "$2"
+      shift 2 ;;
     --case)
-      [ $# -ge 2 ] && [[ "$2" =~ ^[0-9]+(-[0-9]+)?:(ENOSPC|EIO|EROFS)$ ]] ||
-        { echo "io-faults.sh: --case needs K:ERROR or K-L:ERROR (ENOSPC, EIO, EROFS)" >&2; exit 2; }
+      [ $# -ge 2 ] && [[ "$2" =~ ^([0-9]+(-[0-9]+)?:(ENOSPC|EIO|EROFS)|[0-9]+:POWERLOSS)$ ]] ||
+        { echo "io-faults.sh: --case needs K:ERROR, K-L:ERROR (ENOSPC, EIO, EROFS) or K:POWERLOSS" >&2; exit 2; }
       chosen+=("$2")
       shift 2 ;;
     --jobs|--window|--step|--timeout)
@@ -71,8 +99,8 @@ done
 [ "$limit" -ge 1 ] || limit=1
 
 build_player
-data=build/Data
-out=build-io-faults
+data="$build/Data"
+out="$build-io-faults"
 mkdir -p "$out"
 export QUARN_FILL_CAPTURED_FRAMES_ONLY=1
 session=(--data "$data" --seed 1 --input-script tools/make-data/default-input.txt)
@@ -125,12 +153,18 @@ operations=$(awk '/^File operations of the data home: / { n = $NF } END { print 
 
 errors=(ENOSPC EIO EROFS)
 cases=()
-for ((k = 1; k <= operations; ++k)); do
-  cases+=("$k:${errors[$((k % 3))]}")
-done
-for ((k = 1; k <= operations; k += step)); do
-  cases+=("$k-$((k + window - 1)):${errors[$(((k / step) % 3))]}")
-done
+if [ "$power_loss" -eq 1 ]; then
+  for ((k = 1; k <= operations; ++k)); do
+    cases+=("$k:POWERLOSS")
+  done
+else
+  for ((k = 1; k <= operations; ++k)); do
+    cases+=("$k:${errors[$((k % 3))]}")
+  done
+  for ((k = 1; k <= operations; k += step)); do
+    cases+=("$k-$((k + window - 1)):${errors[$(((k / step) % 3))]}")
+  done
+fi
 [ "${#chosen[@]}" -eq 0 ] || cases=("${chosen[@]}")
 
 # One case: prints "<setting>|<verdict>|<detail>".
@@ -141,13 +175,19 @@ play_one() {
   local home="$work/home" faults=()
   QUARN_FILE_FAULTS="$setting" run_player "$limit" "$work/run.log" "${session[@]}" --data-home "$home"
   local status=$player_status
-  local failed
+  local failed lost=0
   failed=$(grep -m 1 '^File fault: ' "$work/run.log" | sed 's/^File fault: //' || true)
-  if [ "$status" -ne 0 ] && [ "$status" -ne 1 ] && [ "$status" -ne 3 ]; then
+  if [[ "$setting" == *:POWERLOSS ]]; then
+    lost=1
+    failed=$(grep -m 1 '^Power lost at ' "$work/run.log" | sed 's/^Power lost at //' || true)
+  fi
+  if [ "$lost" -eq 1 ] && { [ "$status" -ne 137 ] || [ -z "$failed" ]; }; then
+    faults+=("the session did not end at the power loss: $(run_outcome "$status" "$work/run.log" "$limit" | tr '|' ' ')")
+  elif [ "$lost" -eq 0 ] && [ "$status" -ne 0 ] && [ "$status" -ne 1 ] && [ "$status" -ne 3 ]; then
     faults+=("the session ended with $(run_outcome "$status" "$work/run.log" "$limit" | tr '|' ' ')")
   else
     # The last line of the player's own (the switch tells its count after it).
-    if [ "$status" -ne 0 ] && ! grep -v '^File operations of the data home: ' "$work/run.log" | tail -n 1 |
+    if [ "$lost" -eq 0 ] && [ "$status" -ne 0 ] && ! grep -v '^File operations of the data home: ' "$work/run.log" | tail -n 1 |
       grep -q '^quarn-player: '; then
       faults+=("status $status without a last line that names what was not kept")
     fi
@@ -163,6 +203,12 @@ play_one() {
       kept_values "$home" | sort >"$work/kept.values"
       if grep -q '^save unreadable\|^defaults unreadable' "$work/kept.values"; then
         faults+=("a copy under the home does not read whole")
+      elif [ "$lost" -eq 1 ]; then
+        # What the relaunch loaded against what the session stated before
+        # its last completed syncs.
+        local short
+        short=$(python3 scripts/power-loss.py "$work/run.log" "$work/relaunch.log" "$out/reference-1.log" | paste -sd ';' -)
+        [ -z "$short" ] || faults+=("$short")
       elif [ "$status" -eq 0 ]; then
         # Everything compared that the undisturbed session kept.
         local lost
@@ -181,23 +227,31 @@ play_one() {
     echo "$detail" >"$out/$name/fault.txt"
   fi
   rm -rf "$work"
-  echo "$setting|$verdict|$detail" | tr -d '\n'
-  echo
+  printf '%s\n' "$(printf '%s|%s|%s' "$setting" "$verdict" "$detail" | tr -d '\n')"
 }
 
 results="$out/results.txt"
-: >"$results"
+: >"$out/errors.txt"
+begin_cases
 for setting in "${cases[@]}"; do
-  start_job play_one "$setting" >>"$results" 2>>"$out/errors.txt"
+  start_case play_one "$setting" 2>>"$out/errors.txt"
 done
-wait_jobs
+end_cases "$results"
 
-failed=$(awk -F'|' '$2 == "failed"' "$results" | wc -l)
-if [ "${#chosen[@]}" -eq 0 ]; then
+# Every case counts: one that passed says ok, any other (or none) failed.
+passed=$(awk -F'|' '$2 == "ok"' "$results" | wc -l)
+failed=$((${#cases[@]} - passed))
+if [ "${#chosen[@]}" -gt 0 ]; then
+  echo "io faults: ${#cases[@]} chosen cases over $operations file operations of the session, $failed failed"
+elif [ "$power_loss" -eq 1 ]; then
+  echo "io faults: ${#cases[@]} cases over $operations file operations of the session" \
+    "(the power lost at each), $failed failed"
+else
   echo "io faults: ${#cases[@]} cases over $operations file operations of the session" \
     "($operations single failures, windows of $window every $step), $failed failed"
-else
-  echo "io faults: ${#cases[@]} chosen cases over $operations file operations of the session, $failed failed"
 fi
-awk -F'|' '$2 == "failed" { print "  " $1 ": " $3 }' "$results"
+awk -F'|' '$2 != "ok" { print "  " $1 ": " $3 }' "$results"
+for what in "${cases_without_verdict_list[@]}"; do
+  echo "  $what: left no verdict (see $out/errors.txt)"
+done
 [ "$failed" -eq 0 ]

@@ -3,8 +3,8 @@
 # quits each run at a random moment, launches again, and reports the seeds
 # whose run lost what a player relies on.
 #
-#   scripts/random-play.sh [--runs N] [--first-seed N] [--jobs N] [--timeout SECONDS]
-#   scripts/random-play.sh --crawl [--runs N] [--jobs N] [--timeout SECONDS]
+#   scripts/random-play.sh [--runs N] [--first-seed N] [--jobs N] [--timeout SECONDS] [--build DIR]
+#   scripts/random-play.sh --crawl [--runs N] [--first-seed N] [--jobs N] [--timeout SECONDS] [--build DIR]
 #
 #   --crawl            instead of random touches, press every button of every
 #                      screen the game reaches (scripts/crawl.py): each once,
@@ -14,9 +14,14 @@
 #                      --runs caps its sessions (default 1500)
 #   --runs N           seeded runs (default 100)
 #   --first-seed N     the first of the runs' seeds (default 1), so that a
-#                      campaign can go on where an earlier one stopped
+#                      campaign can go on where an earlier one stopped; the
+#                      crawl's seed, which orders its presses and their moments
 #   --jobs N           runs at the same time (default 1)
 #   --timeout SECONDS  a run still going after this long has hung (default 300)
+#   --build DIR        the build folder to run from (default build, set up
+#                      and built first); a configured build folder of your
+#                      own is built first too, and the results go to
+#                      DIR-random-play beside it (build-random-play for build)
 #
 # Each seed makes a touch script (scripts/campaign.py script): single taps
 # anywhere and on the game's buttons, quick runs of taps, two fingers at
@@ -68,7 +73,7 @@ cd "$(dirname "$0")/.."
 # shellcheck source=scripts/player-jobs.sh
 source scripts/player-jobs.sh
 
-usage() { sed -n '2,65p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n "2,$(($(grep -n '^set -euo' "$0" | cut -d: -f1) - 1))p" "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=100
 crawl=0
@@ -78,6 +83,10 @@ while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
     --crawl) crawl=1; shift ;;
+    --build)
+      [ $# -ge 2 ] || { echo "random-play.sh: --build needs a build folder" >&2; exit 2; }
+      take_build random-play.sh "$2"
+      shift 2 ;;
     --runs|--first-seed|--jobs|--timeout)
       [ $# -ge 2 ] || { echo "random-play.sh: $1 needs a whole number" >&2; exit 2; }
       check_whole random-play.sh "$1" "$2"
@@ -91,10 +100,11 @@ done
 [ "$limit" -ge 1 ] || limit=1
 
 build_player
-data=build/Data
-out=build-random-play
+data="$build/Data"
+out="$build-random-play"
 mkdir -p "$out"
-# No pixels are filled: the checks read the log and the saves.
+# Only the captured frames fill pixels; the checks read the log (with the
+# texts of those frames), the saves and the user defaults.
 export QUARN_FILL_CAPTURED_FRAMES_ONLY=1
 
 # The played home: one whole default session on a fresh home.
@@ -109,8 +119,8 @@ fi
 
 if [ "$crawl" -eq 1 ]; then
   [ "$runs" -ne 100 ] || runs=1500
-  exec python3 scripts/crawl.py --player build/shell/quarn-player --data "$data" --played-home "$base" \
-    --out "$out/crawl" --jobs "$jobs_limit" --timeout "$limit" --runs "$runs"
+  exec python3 scripts/crawl.py --player "$build/shell/quarn-player" --data "$data" --played-home "$base" \
+    --out "$out/crawl" --jobs "$jobs_limit" --timeout "$limit" --runs "$runs" --first-seed "$first"
 fi
 
 save_of() { ls "$1"/Documents/*.sav 2>/dev/null | head -n 1; }
@@ -142,15 +152,25 @@ play_one() {
   local game_seed="$seed"
   [ "$along" != along ] || game_seed=1
   local options=(--data "$data" --data-home "$home" --seed "$game_seed")
+  # A frame a second is captured with its texts, which the check reads:
+  # what the screens showed against what the store kept.
+  # The pictures are thrown away: in memory when it can be.
+  local captures frames_at="$work"
+  [ -d /dev/shm ] && [ -w /dev/shm ] && frames_at=/dev/shm
+  local pictures
+  pictures=$(mktemp -d "$frames_at/quarn-frames.XXXXXX")
+  mapfile -t captures < <(python3 scripts/campaign.py captures "$work/script.txt" "$pictures")
   local status=0
   case "$quit" in
     frames)
       # The script's touches up to the limit; its own end comes later.
       echo "$(tail -n 2 "$work/script.txt" | head -n 1 | awk '{ printf "%.3f wait\n", $1 + 60 }')" >>"$work/script.txt"
-      run_player "$limit" "$work/run.log" "${options[@]}" --input-script "$work/script.txt" --frames "$frames"
+      QUARN_REPORT_TEXT_LAYOUT=1 run_player "$limit" "$work/run.log" "${options[@]}" --input-script "$work/script.txt" \
+        "${captures[@]}" --frames "$frames"
       status=$player_status ;;
     close)
-      run_player "$limit" "$work/run.log" "${options[@]}" --input-script "$work/script.txt"
+      QUARN_REPORT_TEXT_LAYOUT=1 run_player "$limit" "$work/run.log" "${options[@]}" --input-script "$work/script.txt" \
+        "${captures[@]}"
       status=$player_status ;;
     term)
       echo "$(tail -n 2 "$work/script.txt" | head -n 1 | awk '{ printf "%.3f wait\n", $1 + 60 }')" >>"$work/script.txt"
@@ -158,8 +178,8 @@ play_one() {
       # frames; the TERM goes to the player itself, once: the bound's own
       # process would pass it on to the player's whole group, and a second
       # quit signal ends the player at once.
-      timeout -k 5 "$limit" build/shell/quarn-player --virtual-time "${options[@]}" --input-script "$work/script.txt" \
-        --memory-report 6 >"$work/run.log" 2>&1 &
+      QUARN_REPORT_TEXT_LAYOUT=1 timeout -k 5 "$limit" "$build/shell/quarn-player" --virtual-time "${options[@]}" \
+        --input-script "$work/script.txt" "${captures[@]}" --memory-report 6 >"$work/run.log" 2>&1 &
       local pid=$! player=""
       while kill -0 "$pid" 2>/dev/null; do
         [ -n "$player" ] || player=$(pgrep -P "$pid" -x quarn-player || true)
@@ -173,6 +193,7 @@ play_one() {
       wait "$pid" || status=$?
       ;;
   esac
+  rm -rf "$pictures"
   # The state the run was quit in (the last "Report: state").
   local state
   state=$(awk '/^Report: state / { s = $3 } END { print s }' "$work/run.log")
@@ -213,22 +234,25 @@ play_one() {
   grep -q '^Report: shop opened' "$work/run.log" && reached+=" shop"
   grep -q '^Report: shop unlocks' "$work/run.log" && reached+=" unlock"
   rm -rf "$work"
-  echo "$seed|$verdict|$detail|${reached# }" | tr -d '\n'
-  echo
+  printf '%s\n' "$(printf '%s|%s|%s|%s' "$seed" "$verdict" "$detail" "${reached# }" | tr -d '\n')"
 }
 
 results="$out/results.txt"
-: >"$results"
+begin_cases
 for ((seed = first; seed < first + runs; ++seed)); do
-  start_job play_one "$seed" >>"$results" 2>>"$out/errors.txt"
+  start_case play_one "$seed" 2>>"$out/errors.txt"
 done
-wait_jobs
+end_cases "$results"
 
-failed=$(awk -F'|' '$2 == "failed"' "$results" | wc -l)
+# Every seed counts: one that passed says ok, any other (or none) failed.
+failed=$((runs - $(awk -F'|' '$2 == "ok"' "$results" | wc -l)))
 reached() { awk -F'|' -v w="$1" '(" " $4 " ") ~ (" " w " ")' "$results" | wc -l; }
 echo "random play: $runs runs from seed $first, $failed failed; $(reached playing) reached the run," \
   "$(reached run-over) its end, $(reached shop) the shop, $(reached unlock) an unlock"
-awk -F'|' '$2 == "failed" { print "  seed " $1 ": " $3 ", kept in '"$out"'/seed-" $1 }' "$results" | sort -t' ' -k4,4n
+awk -F'|' '$2 != "ok" { print "  seed " $1 ": " $3 ", kept in '"$out"'/seed-" $1 }' "$results" | sort -t' ' -k4,4n
+for what in "${cases_without_verdict_list[@]}"; do
+  echo "  seed $what: left no verdict (see $out/errors.txt)"
+done
 # Each kind of fault (its numbers aside) with how many seeds met it and the first.
 if [ "$failed" -gt 0 ]; then
   echo "faults by kind:"

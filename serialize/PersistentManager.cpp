@@ -2,6 +2,7 @@
 // objects in them. Producing, reading and integrating objects is in
 // PersistentManagerLoading.cpp.
 #include "serialize/PersistentManager.h"
+#include "serialize/StoredValueChecks.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/utility/StringUtility.h"
@@ -476,6 +477,12 @@ bool PersistentManager::InstanceIDToFileAndPathID(int instanceID, SerializedObje
     return m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier);
 }
 
+bool PersistentManager::InstanceIDToFileAndPathIDReadFrom(int instanceID, SerializedObjectIdentifier& identifier)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Remapper.InstanceIDToIdentifierReadFrom(instanceID, identifier);
+}
+
 int PersistentManager::InstanceIDForPathAndLocalID(const char* path, int64_t localID)
 {
     Mutex::AutoLock lock(m_Mutex);
@@ -540,6 +547,22 @@ bool PersistentManager::RemoveInstanceIDsOfFile(const char* path)
     const int index = InsertPathName(path, false);
     if (index == -1)
         return false;
+    // Objects of the file that stay (a bundle unloaded without them) keep
+    // the place they were read from for their checks.
+    std::vector<int> instanceIDs;
+    m_Remapper.GetInstanceIDsOfFile(index, instanceIDs);
+    const std::string pathName = GetPathName(index);
+    for (int instanceID : instanceIDs)
+    {
+        SerializedObjectIdentifier identifier;
+        Object* object = nullptr;
+        {
+            ObjectCreationLock objectLock;
+            object = FindObjectInInstanceIDMap(instanceID);
+        }
+        if (object != nullptr && m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+            KeepStoredPlace(instanceID, pathName, identifier.localIdentifierInFile, object);
+    }
     m_Remapper.RemoveFile(index);
     return true;
 }
@@ -571,6 +594,12 @@ void PersistentManager::DetachObjectFromFile(int instanceID, bool markDestroyed)
     Mutex::AutoLock lock(m_Mutex);
     if (markDestroyed)
         MarkObjectDestroyedInFile(instanceID);
+    // An object that was copied keeps its place past its mapping: its
+    // copies' checks name it.
+    SerializedObjectIdentifier identifier;
+    if (object != nullptr && object->GetOriginalInstanceID() == instanceID &&
+        m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        KeepStoredPlace(instanceID, GetPathName(identifier.serializedFileIndex), identifier.localIdentifierInFile, nullptr);
     m_Remapper.Remove(instanceID);
     if (object != nullptr)
         object->SetPersistentFlag(false);

@@ -52,6 +52,10 @@ class Remapper
 public:
     int SerializedObjectIdentifierToInstanceID(int fileIndex, int64_t localID);
     bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
+    // The same, else the place in a file read whole into a preallocated
+    // range (closed since) that the ID lies in: where the object of that ID
+    // was read from, though its file no longer maps it.
+    bool InstanceIDToIdentifierReadFrom(int instanceID, SerializedObjectIdentifier& identifier) const;
     // Removes every mapping of the file; the removed IDs in map order.
     void RemoveFile(int fileIndex, std::vector<int>* removedIDs = nullptr);
     void Remove(int instanceID);
@@ -73,6 +77,16 @@ public:
 private:
     std::map<SerializedObjectIdentifier, int> m_IdentifierToInstanceID;
     std::map<int, SerializedObjectIdentifier> m_InstanceIDToIdentifier;
+    // The preallocated ranges closed so far, in order of their IDs (each
+    // range starts past the IDs handed out before it): one entry per file
+    // read whole, so that its objects' places cost nothing per object.
+    struct ClosedRange
+    {
+        int base;
+        int end;
+        int fileIndex;
+    };
+    std::vector<ClosedRange> m_ClosedRanges;
     int m_HighestMappedInstanceID = 0;
     int m_PreallocatedBase = 0;
     int m_PreallocatedEnd = 0;
@@ -153,6 +167,9 @@ public:
 
     // --- Identifiers.
     bool InstanceIDToFileAndPathID(int instanceID, SerializedObjectIdentifier& identifier);
+    // Where the object of the ID was read from: its mapping, else its place
+    // in the scene file read whole into the ID range that holds it.
+    bool InstanceIDToFileAndPathIDReadFrom(int instanceID, SerializedObjectIdentifier& identifier);
     int InstanceIDForPathAndLocalID(const char* path, int64_t localID);
     // Reading direction of references: against the file being read, or a given file.
     int LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID);

@@ -210,14 +210,17 @@ std::string PersistentManager::CheckReferenceTarget(int fileIndex, int global, i
     const FileEntry& target = m_Files[size_t(global)];
     if (target.reader == nullptr || IsDestroyed(target, pathID))
         return std::string();
-    // Where the object was looked for, for the report only.
-    const std::string object =
-        "object " + std::to_string(pathID) + (global == fileIndex ? std::string() : " in '" + GetPathName(global) + "'");
+    // Where the object was looked for, for the report only: made only for
+    // a reference that names no such object (every reference read is
+    // checked here).
+    const auto object = [&] {
+        return "object " + std::to_string(pathID) + (global == fileIndex ? std::string() : " in '" + GetPathName(global) + "'");
+    };
     const SerializedObjectEntry* entry = target.reader->FindEntry(pathID);
     if (entry == nullptr)
-        return object + ", which is not there";
+        return object() + ", which is not there";
     if (classID != ClassID::Object && !IsDerivedFromClassID(entry->classID, classID))
-        return object + " (" + ClassNameOfID(entry->classID) + "), not a " + ClassNameOfID(classID);
+        return object() + " (" + ClassNameOfID(entry->classID) + "), not a " + ClassNameOfID(classID);
     return std::string();
 }
 
@@ -412,6 +415,7 @@ void PersistentManager::ReadObjectInto(SerializedFileReader& reader, int fileInd
 {
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = fileIndex;
+    PersistentManagerReadScope mapped;
     ReadSerializedObject(reader, localID, 1, persistent, tree, differs, object);
     m_ActiveFileIndex = previous;
 }
@@ -652,6 +656,9 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         read.object = object;
         const TypeTree* tree = nullptr;
         bool differs = false;
+        // The object maps to this file, or lies in its range (whose place is
+        // kept once it closes): its read keeps no place of its own.
+        PersistentManagerReadScope mapped;
         ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, tree, differs, *object);
     }
     {

@@ -3,6 +3,7 @@
 // preallocated ID range of a file read whole.
 #include "serialize/PersistentManager.h"
 #include "core/log/LogOutput.h"
+#include <algorithm>
 #include <vector>
 
 int Remapper::SerializedObjectIdentifierToInstanceID(int fileIndex, int64_t localID)
@@ -45,6 +46,24 @@ bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, Serialized
         return false;
     }
     identifier = found->second;
+    return true;
+}
+
+bool Remapper::InstanceIDToIdentifierReadFrom(int instanceID, SerializedObjectIdentifier& identifier) const
+{
+    if (InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return true;
+    // The last range that starts at or below the ID.
+    std::vector<ClosedRange>::const_iterator after =
+        std::upper_bound(m_ClosedRanges.begin(), m_ClosedRanges.end(), instanceID,
+                         [](int id, const ClosedRange& range) { return id < range.base; });
+    if (after == m_ClosedRanges.begin())
+        return false;
+    const ClosedRange& range = *(after - 1);
+    if (instanceID > range.end || (int64_t(instanceID) - range.base) % 2 != 0)
+        return false;
+    identifier.serializedFileIndex = range.fileIndex;
+    identifier.localIdentifierInFile = (int64_t(instanceID) - range.base) / 2;
     return true;
 }
 
@@ -98,6 +117,8 @@ bool Remapper::OpenPreallocatedRange(int fileIndex, int64_t largestLocalID)
 
 void Remapper::ClosePreallocatedRange()
 {
+    if (m_PreallocatedFileIndex != -1)
+        m_ClosedRanges.push_back(ClosedRange{m_PreallocatedBase, m_PreallocatedEnd, m_PreallocatedFileIndex});
     m_PreallocatedBase = 0;
     m_PreallocatedEnd = 0;
     m_PreallocatedFileIndex = -1;

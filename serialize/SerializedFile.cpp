@@ -1110,7 +1110,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
     } objectBeingRead(reader, pathID);
     // Checks the object's class makes of what it read, in the read or once
     // the object is loaded, name this file and object whatever the class.
-    RememberStoredPlace(object.GetInstanceID(), source, pathID);
+    RememberStoredPlace(object, source, pathID);
 
     if (type.typeTree != nullptr && type.compareState != 0)
     {

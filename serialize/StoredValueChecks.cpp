@@ -4,6 +4,8 @@
 #include "serialize/DataFaults.h"
 #include "serialize/PersistentManager.h"
 #include "core/threads/Mutex.h"
+#include "scene/Object.h"
+#include "scene/ObjectRegistry.h"
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -15,9 +17,12 @@ namespace
 {
 std::atomic<int> s_Reported{0};
 thread_local int t_ReportsOff = 0;
+thread_local int t_PersistentManagerReads = 0;
 
-// The places of the objects read from files: each file's path once, and the
-// file and path ID of each object by its instance ID.
+// The places kept for objects whose place the persistent manager does not
+// map (read from bytes of a file it did not read, or no longer mapped by
+// their file): each file's path once, and the file and path ID of each
+// object by its instance ID. The manager's own reads keep nothing here.
 struct StoredPlaces
 {
     Mutex mutex;
@@ -49,6 +54,9 @@ bool StoredValueReportsAreOn() { return t_ReportsOff == 0; }
 
 StoredValueReportsOff::StoredValueReportsOff() { ++t_ReportsOff; }
 StoredValueReportsOff::~StoredValueReportsOff() { --t_ReportsOff; }
+
+PersistentManagerReadScope::PersistentManagerReadScope() { ++t_PersistentManagerReads; }
+PersistentManagerReadScope::~PersistentManagerReadScope() { --t_PersistentManagerReads; }
 
 namespace
 {
@@ -101,10 +109,12 @@ void ReportDamagedStoredBool(const CacheReaderBase* source, const char* field, u
                              "a bool stored as " + std::to_string(stored) + ", which is neither 0 nor 1: it reads as its default");
 }
 
-bool FindStoredPlace(int instanceID, std::string* path, int64_t* object)
+namespace
 {
-    // The place remembered when the object was read (named as its read
-    // names it), else the file the object still maps to.
+// The place kept for the object, else the one the persistent manager read
+// it from.
+bool FindOwnStoredPlace(int instanceID, std::string* path, int64_t* object)
+{
     {
         StoredPlaces& stored = Places();
         Mutex::AutoLock lock(stored.mutex);
@@ -117,12 +127,28 @@ bool FindStoredPlace(int instanceID, std::string* path, int64_t* object)
     }
     PersistentManager* manager = GetPersistentManager();
     SerializedObjectIdentifier place;
-    if (instanceID == 0 || manager == nullptr || !manager->InstanceIDToFileAndPathID(instanceID, place) ||
-        place.serializedFileIndex < 0)
+    if (manager == nullptr || !manager->InstanceIDToFileAndPathIDReadFrom(instanceID, place) || place.serializedFileIndex < 0)
         return false;
     *path = manager->GetPathName(place.serializedFileIndex);
     *object = place.localIdentifierInFile;
     return !path->empty();
+}
+} // namespace
+
+bool FindStoredPlace(int instanceID, std::string* path, int64_t* object)
+{
+    if (instanceID == 0)
+        return false;
+    if (FindOwnStoredPlace(instanceID, path, object))
+        return true;
+    // A copy holds its original's values: they are named by its place.
+    int original = 0;
+    {
+        ObjectCreationLock lock;
+        if (const Object* found = FindObjectInInstanceIDMap(instanceID))
+            original = found->GetOriginalInstanceID();
+    }
+    return original != 0 && original != instanceID && FindOwnStoredPlace(original, path, object);
 }
 
 void ReportDamagedObjectValue(int instanceID, const char* field, const std::string& what)
@@ -149,11 +175,10 @@ bool ReportDamagedValueOfStoredObject(int instanceID, const char* field, const s
     return true;
 }
 
-namespace
+void KeepStoredPlace(int instanceID, const std::string& path, int64_t object, Object* live)
 {
-// Keeps the object's place under the file's path, each path held once.
-void KeepStoredPlace(int instanceID, const std::string& path, int64_t object)
-{
+    if (instanceID == 0)
+        return;
     StoredPlaces& stored = Places();
     Mutex::AutoLock lock(stored.mutex);
     size_t index = 0;
@@ -162,31 +187,42 @@ void KeepStoredPlace(int instanceID, const std::string& path, int64_t object)
     if (index == stored.paths.size())
         stored.paths.push_back(path);
     stored.places[instanceID] = {index, object};
+    if (live != nullptr)
+        live->MarkStoredPlaceEntry();
+}
+
+namespace
+{
+// The place of an object read from the source, outside the persistent
+// manager's reads: named as the persistent manager names the file it reads
+// (when it reads one on this thread), as the values checked in the read
+// are, else by the source's path; the path ID given, else the object the
+// manager reads.
+void RememberPlaceRead(int instanceID, Object* live, const CacheReaderBase* source, const int64_t* pathID)
+{
+    if (t_ReportsOff > 0 || t_PersistentManagerReads > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
+        return;
+    std::string path = source->GetPathName();
+    int64_t object = 0;
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->GetObjectBeingRead(path, object);
+    KeepStoredPlace(instanceID, path, pathID != nullptr ? *pathID : object, live);
 }
 } // namespace
 
 void RememberStoredPlace(int instanceID, const CacheReaderBase* source)
 {
-    if (t_ReportsOff > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
-        return;
-    // Named as the persistent manager names the file it reads, as the
-    // values checked in the read are, with the object it reads there.
-    std::string path = source->GetPathName();
-    int64_t object = 0;
-    if (PersistentManager* manager = GetPersistentManager())
-        manager->GetObjectBeingRead(path, object);
-    KeepStoredPlace(instanceID, path, object);
+    RememberPlaceRead(instanceID, nullptr, source, nullptr);
 }
 
-void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t object)
+void RememberStoredPlace(Object& object, const CacheReaderBase* source)
 {
-    if (t_ReportsOff > 0 || instanceID == 0 || source == nullptr || !source->ReadsAFile())
-        return;
-    std::string path = source->GetPathName();
-    int64_t beingRead = 0;
-    if (PersistentManager* manager = GetPersistentManager())
-        manager->GetObjectBeingRead(path, beingRead);
-    KeepStoredPlace(instanceID, path, object);
+    RememberPlaceRead(object.GetInstanceID(), &object, source, nullptr);
+}
+
+void RememberStoredPlace(Object& object, const CacheReaderBase* source, int64_t pathID)
+{
+    RememberPlaceRead(object.GetInstanceID(), &object, source, &pathID);
 }
 
 bool FirstReportOfStoredObject(const std::string& path, int64_t object, const std::string& what)
@@ -197,13 +233,21 @@ bool FirstReportOfStoredObject(const std::string& path, int64_t object, const st
     return stored.reportedFields.insert(key).second;
 }
 
+void NoteCopiedObject(Object& copy, Object& original)
+{
+    // The first original is named: a copy of a copy holds its values too.
+    if (original.GetOriginalInstanceID() == 0)
+        original.SetOriginalInstanceID(original.GetInstanceID());
+    copy.SetOriginalInstanceID(original.GetOriginalInstanceID());
+}
+
 void RememberStoredPlaceOfClone(int cloneInstanceID, int originalInstanceID)
 {
     std::string path;
     int64_t object = 0;
     if (cloneInstanceID == 0 || !FindStoredPlace(originalInstanceID, &path, &object))
         return;
-    KeepStoredPlace(cloneInstanceID, path, object);
+    KeepStoredPlace(cloneInstanceID, path, object, nullptr);
 }
 
 void ForgetStoredPlace(int instanceID)

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 
+class Object;
+
 // Checks of values read from stored data that their fields cannot hold: an
 // enumeration past its values, a float that is not a number or breaks the
 // maths it feeds. Such a value is damage: where the bytes are a data file's,
@@ -40,8 +42,12 @@ void ReportDamagedObjectValue(int instanceID, const char* field, const std::stri
 // stored place) is left to its caller's own line. Answers whether the object
 // came from a file.
 bool ReportDamagedValueOfStoredObject(int instanceID, const char* field, const std::string& what);
-// The file holding the loaded object and its path ID there: where it was read
-// from, else where it maps to now; false for an object of no file.
+// The file holding the loaded object and its path ID there: the place its
+// read was named by (an object read from bytes of a file that the persistent
+// manager did not read, or one its file no longer maps), else where the
+// persistent manager read it from (the file it maps to, or the scene file
+// read whole into the range of IDs that holds it); for a copy, the place of
+// its original. False for an object of no file.
 bool FindStoredPlace(int instanceID, std::string* path, int64_t* object);
 
 // Whether this is the first report of what is damaged in the stored object
@@ -49,21 +55,45 @@ bool FindStoredPlace(int instanceID, std::string* path, int64_t* object);
 // find what it gave them, which is named once.
 bool FirstReportOfStoredObject(const std::string& path, int64_t object, const std::string& what);
 
-// The clone of an object takes its original's place: the values its checks
-// find were the original's.
+// The copy of an object takes its original's place: the values its checks
+// find were the original's. Nothing is looked up or kept: the copy names its
+// original (Object::GetOriginalInstanceID), whose place is found when a
+// check reports damage.
+void NoteCopiedObject(Object& copy, Object& original);
+// The same by instance IDs, for a copy that is no registered object: the
+// original's place is looked up and kept for the copy.
 void RememberStoredPlaceOfClone(int cloneInstanceID, int originalInstanceID);
 
 // Remembers the file and the place there of an object read from the source,
-// for the checks its own code makes once it is read: a level's objects map
-// to their file only while the level loads. Bytes of no file are not kept.
+// for the checks its own code makes once it is read. The persistent
+// manager's own reads (PersistentManagerReadScope) keep nothing: it maps
+// the objects it reads to their files itself. Bytes of no file are not kept.
 void RememberStoredPlace(int instanceID, const CacheReaderBase* source);
+void RememberStoredPlace(Object& object, const CacheReaderBase* source);
 // The same for the object of the path ID that a file's reader reads: every
 // object read from a file is remembered so, whatever its class and file, so
 // that a check its class makes once it is read names the file.
-void RememberStoredPlace(int instanceID, const CacheReaderBase* source, int64_t pathID);
-// Forgets the place of an object that goes (its instance ID is not used
-// again): every object does as it is destroyed.
+void RememberStoredPlace(Object& object, const CacheReaderBase* source, int64_t pathID);
+// Keeps the place of an object in the file under the path: for an object
+// whose file stops mapping it while it lives (or, when it was copied, after
+// it has gone). The object, when given, forgets it as it goes (unless it was
+// copied).
+void KeepStoredPlace(int instanceID, const std::string& path, int64_t object, Object* live);
+// Forgets the kept place of an object that goes (its instance ID is not used
+// again): an object that holds one does as it is destroyed.
 void ForgetStoredPlace(int instanceID);
+
+// While one lives on a thread, the objects read there are read by the
+// persistent manager, which maps each to its file and path ID itself: their
+// reads remember no place.
+class PersistentManagerReadScope
+{
+public:
+    PersistentManagerReadScope();
+    ~PersistentManagerReadScope();
+    PersistentManagerReadScope(const PersistentManagerReadScope&) = delete;
+    PersistentManagerReadScope& operator=(const PersistentManagerReadScope&) = delete;
+};
 
 // While one lives on a thread, its reads report and note no damaged value:
 // for a transient read ahead of the load, which reports what it finds.

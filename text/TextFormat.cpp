@@ -8,11 +8,11 @@ void TextFormatStack::Apply(const FormatChange& change)
 {
     if (change.flags & kFormatPop)
     {
-        if (m_Stack.size() > 1)
-            m_Stack.pop_back();
+        if (!m_Pushed.empty())
+            m_Pushed.pop_back();
         return;
     }
-    TextFormat format = m_Stack.back();
+    TextFormat format = Top();
     format.style |= change.flags & (kFormatBold | kFormatItalic);
     if (change.flags & kFormatColor)
         format.color = change.color;
@@ -20,7 +20,7 @@ void TextFormatStack::Apply(const FormatChange& change)
         format.size = change.size;
     if (change.flags & kFormatMaterial)
         format.material = change.material;
-    m_Stack.push_back(format);
+    m_Pushed.push_back(format);
 }
 
 namespace

@@ -53,14 +53,17 @@ struct TextFormat
 class TextFormatStack
 {
 public:
-    explicit TextFormatStack(const TextFormat& first) { m_Stack.push_back(first); }
+    explicit TextFormatStack(const TextFormat& first) : m_First(first) {}
 
-    const TextFormat& Top() const { return m_Stack.back(); }
-    size_t Depth() const { return m_Stack.size(); }
+    const TextFormat& Top() const { return m_Pushed.empty() ? m_First : m_Pushed.back(); }
+    size_t Depth() const { return 1 + m_Pushed.size(); }
     void Apply(const FormatChange& change);
 
 private:
-    std::vector<TextFormat> m_Stack;
+    // The first format is held in place, so that a text without tags
+    // allocates nothing; the tags' formats go above it.
+    TextFormat m_First;
+    std::vector<TextFormat> m_Pushed;
 };
 
 // A colour value of a tag: "#rgb", "#rgba", "#rrggbb", "#rrggbbaa" or one of

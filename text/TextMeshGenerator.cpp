@@ -79,18 +79,18 @@ TextMeshGenerator::TextMeshGenerator(const Settings& settings)
     , m_CharacterLimit(0)
     , m_Fits(true)
     , m_Prepared(false)
-    , m_LineHeightNeeds(kMemFont)
-    , m_CursorPositions(kMemFont)
-    , m_Advances(kMemFont)
-    , m_LineStarts(kMemFont)
-    , m_LineHeights(kMemFont)
-    , m_OwnVertices(kMemFont)
+    , m_LineHeightNeeds(settings.scratchLabel)
+    , m_CursorPositions(settings.scratchLabel)
+    , m_Advances(settings.scratchLabel)
+    , m_LineStarts(settings.scratchLabel)
+    , m_LineHeights(settings.scratchLabel)
+    , m_OwnVertices(settings.scratchLabel)
     , m_Vertices(settings.vertices)
     , m_VertexCapacity(settings.vertexCapacity)
     , m_VertexWritePosition(0)
 {
     for (dynamic_array<uint16_t>& indices : m_Indices)
-        indices.set_memory_label(kMemFont);
+        indices.set_memory_label(settings.scratchLabel);
     if (m_Settings.text == nullptr || m_Settings.length < 0)
     {
         m_Settings.text = nullptr;

@@ -85,6 +85,10 @@ public:
         // storage of 4 × length + 4 vertices.
         TextVertex* vertices = nullptr;
         int vertexCapacity = 0;
+        // The label of the generator's own arrays (indices, line and cursor
+        // data, its own vertices): a caller done with the generator before
+        // it returns can pass the thread's temporary allocator.
+        MemLabelIdentifier scratchLabel = kMemFont;
     };
 
     explicit TextMeshGenerator(const Settings& settings);

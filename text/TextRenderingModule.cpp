@@ -60,7 +60,8 @@ bool SameKey(const TextMeshCacheEntry& e, const char16_t* text, int length, int 
 void GenerateEntry(TextMeshCacheEntry& entry, Font* font)
 {
     const int length = int(entry.text.size());
-    dynamic_array<TextVertex> vertices(kMemFont);
+    // Scratch of this call only: the thread's temporary allocator serves it.
+    dynamic_array<TextVertex> vertices(kMemTempAlloc);
     vertices.resize_uninitialized(size_t(4 * length + 4));
 
     Mesh* mesh = entry.GetMesh();
@@ -96,6 +97,7 @@ void GenerateEntry(TextMeshCacheEntry& entry, Font* font)
     settings.keepGoing = false;
     settings.vertices = vertices.data();
     settings.vertexCapacity = int(vertices.size());
+    settings.scratchLabel = kMemTempAlloc;
     TextMeshGenerator generator(settings);
     generator.Prepare();
     generator.Generate();

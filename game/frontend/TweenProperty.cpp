@@ -371,8 +371,14 @@ MaterialColorProperty* MaterialColorProperty::New(MaterialColorName name, Color 
 mrt::String* MaterialColorPropertyName(MaterialColorName name)
 {
     const int32_t index = int32_t(name) >= 0 && int32_t(name) < 5 ? int32_t(name) : 0;
-    const std::string text = std::string(GameLiterals::kMaterialColorPrefix) + GameLiterals::kMaterialColorNames[index];
-    return mrt::StringNew(text.c_str());
+    // Made once each: a pulse asks for its property's name every frame.
+    static mrt::String* s_Names[5] = {};
+    if (s_Names[index] == nullptr)
+    {
+        const std::string text = std::string(GameLiterals::kMaterialColorPrefix) + GameLiterals::kMaterialColorNames[index];
+        s_Names[index] = mrt::StringNew(text.c_str());
+    }
+    return s_Names[index];
 }
 
 void MaterialColorProperty::PrepareForUse()

@@ -18,6 +18,7 @@
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/app/Debug.h"
+#include "serialize/DataFaults.h"
 #include <filesystem>
 
 namespace Game
@@ -72,6 +73,21 @@ const mrt::MethodInfo* ReadCloudMethod() { STORE_METHOD(SyncingFileStore, "ReadC
 const mrt::MethodInfo* IsCloudNewerMethod() { STORE_METHOD(SyncingFileStore, "IsCloudNewer", 3) }
 const mrt::MethodInfo* DeleteCloudMethod() { STORE_METHOD(SyncingFileStore, "DeleteCloud", 2) }
 #undef STORE_METHOD
+
+// Sets aside a copy too large to be a stored file (why says so): no store
+// comes near the bound, so it is damage, refused and kept as every refused
+// copy is. False when it could not be moved (it is then left in place).
+bool SetAsideTooLarge(const std::string& copy, const std::string& why)
+{
+    const std::string aside = copy + L::kSetAsideSuffix;
+    std::string reason;
+    if (!ios::RenameFile(copy, aside, &reason))
+        return false;
+    const std::string kept = L::kSaveCopyKeptAs + ios::ShownPath(aside);
+    LogError({L::kSaveCopyRefused, ios::ShownPath(copy), L::kSeparator, why, kept});
+    NoteDataFault(copy.c_str(), (L::kSaveCopyDamagedFault + why + kept).c_str());
+    return true;
+}
 } // namespace
 
 StoredFileInfo* StoredFileInfo::New(mrt::String* path, int64_t lastWriteTime)
@@ -375,6 +391,14 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
         {
             lastReadPath = S(copy);
             return bytes;
+        }
+        // A copy too large to be a stored file is junk in a copy's place:
+        // it is set aside as a refused copy is, so the next save keeps two
+        // copies again.
+        if (outcome == ios::FileReadOutcome::TooLarge && SetAsideTooLarge(copy, error))
+        {
+            error.clear();
+            continue;
         }
         // A copy that is there and cannot be read (a file of another user)
         // may hold more than the next one: it is never replaced nor rotated

@@ -99,6 +99,8 @@ void RankManager::UpdateRank()
     mrt::String* paidKey = mrt::StringNew(GameLiterals::kPaidRankKey);
     if (!AppManager::HasKey(paidKey))
         AppManager::SetInt(paidKey, get_PaidRank());
+    // A store without a rank holds rank 1.
+    const bool changed = AppManager::GetIntOrDefault(rankKey, 1) != Rank;
     AppManager::SetInt(rankKey, Rank);
     for (int64_t i = 0; Rewards != nullptr && i < int64_t(Rewards->Length()); ++i)
     {
@@ -106,8 +108,14 @@ void RankManager::UpdateRank()
         if (Rank >= reward->MinRank)
             CurrentReward = reward;
     }
-    if (RankChangedHandler* changed = Statics().RankChanged)
-        changed->Invoke();
+    // A rank that changed is saved at once, with the claimed goals that
+    // raised it: its bonus is paid seconds later, at the end of the rank-up
+    // sequence, or, after a kill before that, by the next start, which pays
+    // every rank above the paid mark (PayRanksUpTo).
+    if (changed)
+        AppManager::SaveIfDirty();
+    if (RankChangedHandler* handler = Statics().RankChanged)
+        handler->Invoke();
 }
 
 int32_t RankManager::get_PaidRank()

@@ -210,8 +210,13 @@ struct SaveData : mrt::Object
     void MigrateHighScoreFile(mrt::String* base, mrt::String* key);
     void MigrateHighScoreFiles();
 
-    // The file (see SaveData.cpp for the layout).
+    // The file (see SaveFileFormat.cpp for the layout).
     void Save(bool toCloud);
+    // Told once after each write of a store's file succeeded, with the store
+    // as that write holds it; one listener, null for none.
+    using WrittenFn = void (*)(SaveData* store);
+    static inline WrittenFn s_WrittenListener = nullptr;
+    static void SetWrittenListener(WrittenFn listener) { s_WrittenListener = listener; }
     void Save() { Save(true); }
     static SaveData* Load(mrt::String* name, bool preferLocal);
     static SaveData* Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag);
@@ -246,12 +251,13 @@ struct SaveData : mrt::Object
     // older local copy holds that section.
     static SaveData* LoadOwn(mrt::String* name);
     int64_t WriteBody(SaveWriter& writer);
-    // Reads fields 2 to 10; false when the file is damaged (a count that the
-    // remaining bytes cannot hold, its coins cut short, or other damage). A
-    // section cut short by the file's end ends the reading there: cutAt
-    // tells which (None when every section read) and cut why; without cutAt
-    // the cut is logged. On false, cut names the part of the file that is
-    // damaged. endsBefore tells the optional section (or the closing block)
+    // Reads fields 2 to 10; false when the file is damaged before its
+    // sections (its coins cut short). A section cut short by the file's end,
+    // or damaged (a count or a length no build writes), ends the reading
+    // there: cutAt tells which (None when every section read) and cut why;
+    // the sections before it are kept, and a damaged one reads as none.
+    // Without cutAt the cut is logged. On false, cut names the part of the
+    // file that is damaged. endsBefore tells the optional section (or the closing block)
     // a file that ends where one would start ends before, None once the
     // closing block is read whole.
     static bool ReadBody(SaveData* store, SaveReader& reader, SaveSection* cutAt = nullptr,

@@ -39,12 +39,14 @@ std::string SaveShown(const std::string& text, bool allBytes = false);
 // Whether every key, name and row of the store is one the game could have
 // stored (see SaveFileRepairs.cpp): a read thrown off line shows in them.
 bool KeysCouldBeStored(SaveData* store);
+// The same of one section's entries (true for the closing block).
+bool SectionKeysCouldBeStored(SaveData* store, SaveSection section);
 // Looks for the one count of counts (those the read with the stored counts
 // met, in their order), or two, that read instead read the body (the bytes
 // after the header) whole: the store and what the counts name, or null.
 SaveData* MendCount(mrt::String* name, const uint8_t* body, size_t length, const std::vector<SaveCountRead>& counts,
                     std::string* mismatch);
-// Names a save copy whose optional section is cut short: one line, and a
+// Names a save copy with a section cut short or damaged: one line, and a
 // fault of the file, so a headless run ends with the damaged data's status.
 // fromOlder tells whether the sections from the cut on were read from an
 // older copy; aside, where the cut copy's bytes are kept.

@@ -13,6 +13,7 @@
 #include "serialize/DataFaults.h"
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -252,8 +253,33 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
          },
          [](SaveData* s, SaveData* from) { s->MergedDevices = from->MergedDevices; }},
     };
-    for (const Section& section : kSections)
+    // Damage inside a section (a count or a length no build writes, or
+    // entries with keys no build writes) costs what was read from there on,
+    // as a cut does: every section read whole before it is kept, and the
+    // damaged one and those after it read as none (a load takes them from
+    // the older copy). A length read wrong reads the bytes after it as keys
+    // and throws the reading out of line until it fails, in a later section
+    // or at the file's end: the damage lies in the first section whose keys
+    // show it, else in the one where the read failed.
+    constexpr size_t kSectionCount = std::size(kSections);
+    auto damagedFrom = [&](size_t failed, const std::string& error) {
+        size_t at = failed;
+        for (size_t k = 0; k < failed && at == failed; ++k)
+            if (!SectionKeysCouldBeStored(store, kSections[k].which))
+                at = k;
+        SaveData* none = New(store->Name);
+        for (size_t k = std::min(at, kSectionCount); k < kSectionCount; ++k)
+            kSections[k].take(store, none);
+        const std::string why = at == failed ? error : std::string(L::kSaveKeyNotStored);
+        if (at < kSectionCount)
+            tell(kSections[at].which, kSections[at].error + why);
+        else
+            tell(SaveSection::Closing, L::kSaveClosingUnreadable + why);
+        return true;
+    };
+    for (size_t i = 0; i < kSectionCount; ++i)
     {
+        const Section& section = kSections[i];
         if (section.optional && r.Remaining() == 0)
         {
             if (endsBefore != nullptr)
@@ -265,27 +291,27 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
         if (!r.Failed())
             continue;
         std::string error = r.Error();
-        // A section every build writes is cut only where its entries run
-        // into the file's end with keys the game could have stored.
-        if (!section.optional && error != SaveReader::kPastTheEnd && error != SaveReader::kCountDoesNotFit)
-            return damaged(section.part);
-        if (!section.optional && error == SaveReader::kPastTheEnd && !KeysCouldBeStored(store))
-            return damaged(section.part);
-        // A count the bytes left cannot hold is damage, unless the file
-        // ends early: then the count is one a build writes, and its entries,
-        // read as far as the file holds them, run into the file's end with
-        // keys the game could have stored.
+        // A section is cut short only where its entries run into the file's
+        // end, every key read so far one the game could have stored. A count
+        // the bytes left cannot hold is damage, unless the file ends early:
+        // then the count is one a build writes, and its entries, read as far
+        // as the file holds them, run into the file's end.
+        bool cutShort = error == SaveReader::kPastTheEnd;
         if (error == SaveReader::kCountDoesNotFit)
         {
             SaveReader rest = r.From(start);
             rest.ReadCountsPastEnd(section.most);
             SaveData* held = New(store->Name);
             section.read(held, rest);
-            if (!rest.Failed() || rest.Error() != SaveReader::kPastTheEnd || !KeysCouldBeStored(held))
-                return damaged(section.part);
-            section.take(store, held);
-            error = rest.Error();
+            if (rest.Failed() && rest.Error() == SaveReader::kPastTheEnd && KeysCouldBeStored(held))
+            {
+                section.take(store, held);
+                error = rest.Error();
+                cutShort = true;
+            }
         }
+        if (!cutShort || !KeysCouldBeStored(store))
+            return damagedFrom(i, error);
         tell(section.which, std::string(section.error) + error);
         return true;
     }
@@ -299,6 +325,8 @@ bool SaveData::ReadBody(SaveData* store, SaveReader& r, SaveSection* cutAt, std:
     const int64_t fileTime = r.Int64();
     if (r.Failed())
     {
+        if (!KeysCouldBeStored(store))
+            return damagedFrom(kSectionCount, r.Error());
         tell(SaveSection::Closing, std::string(L::kSaveClosingUnreadable) + r.Error());
         return true;
     }
@@ -347,6 +375,8 @@ void SaveData::Save(bool toCloud)
     // A failed write keeps the changes, so the next save tries again.
     if (written)
         Changes = 0;
+    if (written && s_WrittenListener != nullptr)
+        s_WrittenListener(this);
     ToCloud = toCloud;
 }
 

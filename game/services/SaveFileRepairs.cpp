@@ -208,7 +208,7 @@ std::string RefusedValuesLine(const std::string& store, const std::vector<std::s
 }
 } // namespace
 
-// Names a save copy whose optional section is cut short: one line, and a
+// Names a save copy with a section cut short or damaged: one line, and a
 // fault of the file, so a headless run ends with the damaged data's status.
 // fromOlder tells whether the sections from the cut on were read from an
 // older copy; aside, where the cut copy's bytes are kept.
@@ -351,32 +351,56 @@ bool KeysCouldBeStored(D* entries)
 }
 } // namespace
 
+bool SectionKeysCouldBeStored(SaveData* store, SaveSection section)
+{
+    switch (section)
+    {
+    case SaveSection::Ints: return KeysCouldBeStored(store->Ints);
+    case SaveSection::Floats: return KeysCouldBeStored(store->Floats);
+    case SaveSection::Texts: return KeysCouldBeStored(store->Strings);
+    case SaveSection::Statistics:
+        if (!KeysCouldBeStored(store->Stats))
+            return false;
+        for (int32_t i = 0; i < store->Stats->count; ++i)
+        {
+            StatValuesDictionary* names = store->Stats->ValueAt(i)->ByName;
+            for (int32_t k = 0; k < names->count; ++k)
+                if (!KeyCouldBeStored(names->KeyAt(k), true))
+                    return false;
+        }
+        return true;
+    case SaveSection::HighScores:
+        if (!KeysCouldBeStored(store->HighScores))
+            return false;
+        // A row's name may be empty (it shows as the default name), but
+        // holds no control character; its score is a number.
+        for (int32_t i = 0; i < store->HighScores->count; ++i)
+        {
+            HighScoreTable* table = store->HighScores->ValueAt(i);
+            HighScoreList* rows = table != nullptr ? table->Entries : nullptr;
+            for (int32_t r = 0; rows != nullptr && r < ListCount(rows); ++r)
+                if (HighScoreEntry* row = ListAt(rows, r);
+                    row == nullptr || !KeyCouldBeStored(row->Name, true) || !std::isfinite(row->Score))
+                    return false;
+        }
+        return true;
+    case SaveSection::Devices:
+        // A device the store was merged from always has a name (its
+        // identifier).
+        for (int32_t i = 0; store->MergedDevices != nullptr && i < ListCount(store->MergedDevices); ++i)
+            if (!KeyCouldBeStored(ListAt(store->MergedDevices, i), false))
+                return false;
+        return true;
+    case SaveSection::Closing:
+    case SaveSection::None: break;
+    }
+    return true;
+}
+
 bool KeysCouldBeStored(SaveData* store)
 {
-    if (!KeysCouldBeStored(store->Ints) || !KeysCouldBeStored(store->Floats) || !KeysCouldBeStored(store->Strings) ||
-        !KeysCouldBeStored(store->Stats) || !KeysCouldBeStored(store->HighScores))
-        return false;
-    for (int32_t i = 0; i < store->Stats->count; ++i)
-    {
-        StatValuesDictionary* names = store->Stats->ValueAt(i)->ByName;
-        for (int32_t k = 0; k < names->count; ++k)
-            if (!KeyCouldBeStored(names->KeyAt(k), true))
-                return false;
-    }
-    // A row's name may be empty (it shows as the default name), but holds no
-    // control character; its score is a number.
-    for (int32_t i = 0; i < store->HighScores->count; ++i)
-    {
-        HighScoreTable* table = store->HighScores->ValueAt(i);
-        HighScoreList* rows = table != nullptr ? table->Entries : nullptr;
-        for (int32_t r = 0; rows != nullptr && r < ListCount(rows); ++r)
-            if (HighScoreEntry* row = ListAt(rows, r);
-                row == nullptr || !KeyCouldBeStored(row->Name, true) || !std::isfinite(row->Score))
-                return false;
-    }
-    // A device the store was merged from always has a name (its identifier).
-    for (int32_t i = 0; store->MergedDevices != nullptr && i < ListCount(store->MergedDevices); ++i)
-        if (!KeyCouldBeStored(ListAt(store->MergedDevices, i), false))
+    for (int32_t s = int32_t(SaveSection::Ints); s < int32_t(SaveSection::Closing); ++s)
+        if (!SectionKeysCouldBeStored(store, SaveSection(s)))
             return false;
     return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/ios/DataHomeFiles.h"
+#include "platform/ios/PowerLoss.h"
 #include "platform/ios/ShownText.h"
 #include <atomic>
 #include <cerrno>
@@ -22,6 +23,7 @@ struct FaultSetting
     long first = 0;
     long last = -1;
     int error = 0;
+    bool powerLoss = false;  // the power goes at operation first
 };
 std::mutex g_FaultLock;
 FaultSetting g_Faults;
@@ -53,6 +55,8 @@ bool ParseSetting(const std::string& text, FaultSetting* setting)
         setting->error = EIO;
     else if (name == "EROFS")
         setting->error = EROFS;
+    else if (name == "POWERLOSS")
+        setting->powerLoss = true;
     else
         return false;
     const size_t dash = range.find('-');
@@ -63,7 +67,8 @@ bool ParseSetting(const std::string& text, FaultSetting* setting)
             return false;
     setting->first = std::stol(first);
     setting->last = std::stol(last);
-    return setting->first >= 1 && setting->last >= setting->first;
+    // The power goes once.
+    return setting->first >= 1 && setting->last >= setting->first && (!setting->powerLoss || setting->last == setting->first);
 }
 
 void ReadEnvironmentOnce()
@@ -75,11 +80,13 @@ void ReadEnvironmentOnce()
         FaultSetting setting;
         if (!ParseSetting(text, &setting))
         {
-            std::fprintf(stderr, "QUARN_FILE_FAULTS=%s is not count, K:ERROR nor K-L:ERROR (ENOSPC, EIO, EROFS); "
-                                 "no file operation fails\n", text);
+            std::fprintf(stderr, "QUARN_FILE_FAULTS=%s is not count, K:ERROR, K-L:ERROR (ENOSPC, EIO, EROFS) nor "
+                                 "K:POWERLOSS; no file operation fails\n", text);
             setting = FaultSetting();
             setting.on = true;
         }
+        if (setting.powerLoss)
+            StartPowerLossTracking();
         std::lock_guard<std::mutex> lock(g_FaultLock);
         g_Faults = setting;
         g_FaultsOn = true;
@@ -180,6 +187,8 @@ bool FileOperationFails(FileOperation operation, const std::string& path, int* e
     const long number = ++g_Counted;
     if (number < g_Faults.first || number > g_Faults.last)
         return false;
+    if (g_Faults.powerLoss)
+        LosePower(number, FileOperationName(operation), path);
     *error = g_Faults.error;
     std::fprintf(stderr, "File fault: operation %ld, %s of %s: %s\n", number, FileOperationName(operation),
                  ShownPath(path).c_str(), std::strerror(g_Faults.error));
@@ -192,11 +201,46 @@ bool SetFileFaultsForTests(const std::string& setting)
     FaultSetting parsed;
     if (!ParseSetting(setting, &parsed))
         return false;
+    if (parsed.powerLoss)
+        StartPowerLossTracking();
     std::lock_guard<std::mutex> lock(g_FaultLock);
     g_Faults = parsed;
     g_Counted = 0;
     g_FaultsOn = parsed.on;
     return true;
+}
+
+FileOperationStep::FileOperationStep(FileOperation operation, const std::string& path, const std::string& from)
+{
+    ReadEnvironmentOnce();
+    const bool tracked = PowerLossTracking() && IsInDataHome(path);
+    if (tracked)
+        m_Lock = std::unique_lock<std::recursive_mutex>(PowerLossStepLock());
+    int error = 0;
+    if (FileOperationFails(operation, path, &error))
+    {
+        m_Failed = true;
+        errno = error;
+        return;
+    }
+    m_Tracked = tracked;
+    if (!tracked || operation == FileOperation::Write || operation == FileOperation::Sync)
+        return;
+    NoteEntryChange(path);
+    if (!from.empty())
+        NoteEntryChange(from);
+}
+
+void FileOperationStep::Opened(int fd)
+{
+    if (m_Tracked && fd >= 0)
+        NoteOpenedForWriting(fd);
+}
+
+void FileOperationStep::Synced(int fd, const std::string& path)
+{
+    if (m_Tracked)
+        NoteSynced(fd, path);
 }
 
 long CountedFileOperations()

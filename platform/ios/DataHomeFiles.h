@@ -7,7 +7,9 @@
 //    may make a missing folder inside it, never the home or its parents);
 //  - a test switch, off unless QUARN_FILE_FAULTS is set, that fails the
 //    k-th file operation of the home (or a window of them) as a full, a
-//    failing or a read-only disk would.
+//    failing or a read-only disk would, or loses the power there
+//    (PowerLoss.h).
+#include <mutex>
 #include <string>
 
 namespace ios
@@ -45,10 +47,39 @@ const char* FileOperationName(FileOperation operation);
 //   QUARN_FILE_FAULTS=count          counts only
 //   QUARN_FILE_FAULTS=K:ERROR        fails the K-th operation (from 1)
 //   QUARN_FILE_FAULTS=K-L:ERROR      fails the K-th to the L-th
+//   QUARN_FILE_FAULTS=K:POWERLOSS    the power goes before the K-th: what
+//                                    was not synced is lost (PowerLoss.h)
+//                                    and the process ends at once
 // with ERROR one of ENOSPC, EIO, EROFS. When set, the process tells on its
 // standard error each operation it fails and, at its end, how many it
-// counted ("File operations of the data home: N"). Off by default.
+// counted ("File operations of the data home: N"); in the power-loss mode
+// each sync that succeeded ("File synced: folder|file <path>") and the loss
+// ("Power lost at operation K, ..."). Off by default.
 bool FileOperationFails(FileOperation operation, const std::string& path, int* error);
+
+// One file operation of the home's layer, from its check to its end: counts
+// the operation on path (a rename's target; from is its source) and fails it
+// as the switch says (Failed, errno set). In the power-loss mode the step
+// holds the steps' lock until it ends, so that the loss falls between two
+// of them, notes the entries it is about to change, and the loss comes in
+// its turn.
+class FileOperationStep
+{
+public:
+    FileOperationStep(FileOperation operation, const std::string& path, const std::string& from = std::string());
+    FileOperationStep(const FileOperationStep&) = delete;
+    FileOperationStep& operator=(const FileOperationStep&) = delete;
+    bool Failed() const { return m_Failed; }
+    // After the call succeeded: the descriptor of a file opened for
+    // writing, or of a file or folder synced (at path).
+    void Opened(int fd);
+    void Synced(int fd, const std::string& path);
+
+private:
+    std::unique_lock<std::recursive_mutex> m_Lock;
+    bool m_Failed = false;
+    bool m_Tracked = false;
+};
 // Sets the switch as the variable would (for tests; an empty text turns it
 // off and sets the count to 0); false for a text it does not take.
 bool SetFileFaultsForTests(const std::string& setting);

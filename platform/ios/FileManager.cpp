@@ -30,38 +30,43 @@ std::string AttributeName(const std::string& name)
 // failing disk would. They set errno as the calls do.
 namespace
 {
-bool Faulted(FileOperation operation, const std::string& path)
-{
-    int error = 0;
-    if (!FileOperationFails(operation, path, &error))
-        return false;
-    errno = error;
-    return true;
-}
-
 int OpenForWriting(const std::string& path, int flags, mode_t mode)
 {
-    return Faulted(FileOperation::Open, path) ? -1 : open(path.c_str(), flags, mode);
+    FileOperationStep step(FileOperation::Open, path);
+    if (step.Failed())
+        return -1;
+    const int fd = open(path.c_str(), flags, mode);
+    step.Opened(fd);
+    return fd;
 }
 
 ssize_t WriteTo(int fd, const void* data, size_t size, const std::string& path)
 {
-    return Faulted(FileOperation::Write, path) ? -1 : write(fd, data, size);
+    FileOperationStep step(FileOperation::Write, path);
+    return step.Failed() ? -1 : write(fd, data, size);
 }
 
 int SyncFile(int fd, const std::string& path)
 {
-    return Faulted(FileOperation::Sync, path) ? -1 : fsync(fd);
+    FileOperationStep step(FileOperation::Sync, path);
+    if (step.Failed())
+        return -1;
+    const int result = fsync(fd);
+    if (result == 0)
+        step.Synced(fd, path);
+    return result;
 }
 
 int RenameEntry(const std::string& from, const std::string& to)
 {
-    return Faulted(FileOperation::Rename, to) ? -1 : rename(from.c_str(), to.c_str());
+    FileOperationStep step(FileOperation::Rename, to, from);
+    return step.Failed() ? -1 : rename(from.c_str(), to.c_str());
 }
 
 int UnlinkEntry(const std::string& path)
 {
-    return Faulted(FileOperation::Remove, path) ? -1 : unlink(path.c_str());
+    FileOperationStep step(FileOperation::Remove, path);
+    return step.Failed() ? -1 : unlink(path.c_str());
 }
 
 int MakeFolder(const std::string& path)
@@ -74,7 +79,8 @@ int MakeFolder(const std::string& path)
         errno = EEXIST;
         return -1;
     }
-    return Faulted(FileOperation::MakeFolder, path) ? -1 : mkdir(path.c_str(), 0755);
+    FileOperationStep step(FileOperation::MakeFolder, path);
+    return step.Failed() ? -1 : mkdir(path.c_str(), 0755);
 }
 
 // Why nothing may be written or removed at path (DataHomeFiles.h), in the
@@ -137,6 +143,14 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
         if (error) *error = path + ": " + link;
         return false;
     }
+    // A folder made lasts a power loss once its parent's entries are synced.
+    const auto madeToLast = [error](const std::string& folder) {
+        std::string reason;
+        if (SyncFolderOf(folder, &reason))
+            return true;
+        if (error) *error = folder + ": made, but it may not last a power loss: " + reason;
+        return false;
+    };
     if (intermediate)
     {
         for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
@@ -152,6 +166,8 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
                 if (error) *error = part + ": " + (kind.empty() ? SystemErrorText(e) : kind);
                 return false;
             }
+            if (!madeToLast(part))
+                return false;
         }
     }
     if (MakeFolder(path) != 0)
@@ -163,7 +179,7 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
         if (error) *error = path + ": " + (kind.empty() || kind == "missing" ? SystemErrorText(e) : kind);
         return false;
     }
-    return true;
+    return madeToLast(path);
 }
 
 namespace
@@ -746,14 +762,20 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
     return PlaceSyncedCopy(temporary, path, &reason, options.previousPath, options.previousNotKept);
 }
 
-void SyncFolderOf(const std::string& path)
+bool SyncFolderOf(const std::string& path, std::string* error)
 {
-    const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folderPath = FolderOf(path);
+    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int failure = folder < 0 ? errno : 0;
     if (folder >= 0)
     {
-        SyncFile(folder, FolderOf(path));
+        if (SyncFile(folder, folderPath) != 0)
+            failure = errno;
         close(folder);
     }
+    if (failure != 0 && error != nullptr)
+        *error = ErrorAt("Could not sync the folder ", folderPath, failure);
+    return failure == 0;
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, const AtomicWriteOptions& options,
@@ -801,7 +823,15 @@ bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std:
         UnlinkEntry(temporary);
         return false;
     }
-    SyncFolderOf(path);
+    // The new copy stands under the name, whole, but until the folder is
+    // synced the rename may not last a power loss (the older file would be
+    // back): the write has not kept what it was given, and says so.
+    std::string notSynced;
+    if (!SyncFolderOf(path, &notSynced))
+    {
+        *reason = "The new copy of " + path + " went into place but may not last a power loss: " + notSynced;
+        return false;
+    }
     return true;
 }
 } // namespace
@@ -981,6 +1011,9 @@ bool RenameFile(const std::string& from, const std::string& to, std::string* err
         if (error) *error = SystemErrorText(errno);
         return false;
     }
+    // The rename stands; should its folder's sync fail, a power loss may
+    // undo it, which puts back the file as it was before (a copy set aside
+    // returns to its name, and is refused there again at the next launch).
     SyncFolderOf(to);
     return true;
 }

@@ -131,7 +131,10 @@ struct AtomicWriteOptions
 // write. The copy is always a new file, made exclusively under a name of its
 // own (a name something already stands under is passed over for the next
 // one); the writer removes that copy and nothing else. On failure the target
-// is untouched, the temporary copy removed, and error tells why. The first
+// is untouched, the temporary copy removed, and error tells why; but for a
+// failed sync of the folder after the rename: the new copy then stands in
+// place (readers see it whole), and the write fails all the same, as the
+// rename may not last a power loss (error names the folder). The first
 // write of a path in a process also removes the copies of that path that
 // writers now gone left beside it (RemoveStaleTemporaryCopies).
 using FileContentsWriter = std::function<bool(int fd, const std::string& temporary, std::string* error)>;
@@ -143,8 +146,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, s
 // Writes all of data to the descriptor (a FileContentsWriter's copy),
 // again after an interruption; error names the copy at temporary.
 bool WriteAll(int fd, const void* data, size_t size, const std::string& temporary, std::string* error);
-// Makes the entries of the folder holding path (a rename into it) durable.
-void SyncFolderOf(const std::string& path);
+// Makes the entries of the folder holding path (a rename into it) durable;
+// false when the folder could not be opened or synced, with error ("Could
+// not sync the folder <folder>: <reason>").
+bool SyncFolderOf(const std::string& path, std::string* error = nullptr);
 // Test seam: called on every synced copy before its rename; a true answer
 // fails the write there with the error it sets.
 using AtomicWriteFault = bool (*)(const std::string& temporary, std::string* error);

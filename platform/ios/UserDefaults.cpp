@@ -13,6 +13,8 @@ namespace ios
 UserDefaults::UserDefaults(std::string path, std::string home) : m_Path(std::move(path)), m_Home(std::move(home))
 {
     Load();
+    if (s_StoredListener != nullptr)
+        s_StoredListener(*this, m_Values);
 }
 
 UserDefaults::~UserDefaults()
@@ -171,6 +173,8 @@ bool UserDefaults::SynchronizeLocked()
     m_FailedRevision = -1;
     m_ToldFailure.clear();
     NoteCopySaved(m_Path);
+    if (s_StoredListener != nullptr)
+        s_StoredListener(*this, m_Values);
     return true;
 }
 }

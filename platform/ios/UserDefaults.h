@@ -49,6 +49,14 @@ public:
     // time); true when the file is up to date.
     bool SynchronizeChanges();
 
+    // Told what a defaults file holds: once it is read (empty when there was
+    // none or it could not be read) and after each write that succeeded,
+    // with the values written. Called under the defaults' lock: the
+    // listener must not call back into them. One listener, null for none.
+    using StoredFn = void (*)(const UserDefaults& defaults, const Value& stored);
+    static inline StoredFn s_StoredListener = nullptr;
+    static void SetStoredListener(StoredFn listener) { s_StoredListener = listener; }
+
 private:
     void Load();
 

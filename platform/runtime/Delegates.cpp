@@ -17,22 +17,26 @@ bool SameEntry(const Delegate* a, const Delegate* b)
     return a->method == b->method && a->target == b->target;
 }
 
-// A delegate of the class of `like` over the given entries (none: null).
-Delegate* FromEntries(const Delegate* like, Delegate** entries, int32_t count)
+// A delegate of the class of `like` over count entries, entry(i) giving the
+// i-th (none: null). The entries go straight into the new invocation list:
+// adding or removing a handler makes no list of its own on the side.
+template <typename EntryFn>
+Delegate* FromEntries(const Delegate* like, int32_t count, EntryFn entry)
 {
     if (count == 0)
         return nullptr;
     if (count == 1)
-        return entries[0];
+        return entry(0);
     MulticastDelegate* d = NewDelegateObject(like->klass);
     if (d == nullptr)
         return nullptr;
-    d->methodPointer = entries[count - 1]->methodPointer;
-    d->target = entries[count - 1]->target;
-    d->method = entries[count - 1]->method;
     auto* list = ArrayNewOf<Delegate*>(GetClass<Delegate>(), count);
     for (int32_t i = 0; i < count; ++i)
-        list->Items()[i] = entries[i];
+        list->Items()[i] = entry(i);
+    const Delegate* last = list->Items()[count - 1];
+    d->methodPointer = last->methodPointer;
+    d->target = last->target;
+    d->method = last->method;
     d->invocationList = list;
     return d;
 }
@@ -84,14 +88,8 @@ Delegate* DelegateCombine(Delegate* a, Delegate* b)
     if (a->klass != b->klass)
         RaiseFromName(GetCorlib(), "System", "ArgumentException", "Delegates must be of the same type.");
     const int32_t na = DelegateEntryCount(a), nb = DelegateEntryCount(b);
-    std::vector<Delegate*> entries;
-    entries.reserve(static_cast<size_t>(na + nb));
-    for (int32_t i = 0; i < na; ++i)
-        entries.push_back(DelegateEntry(a, i));
-    for (int32_t i = 0; i < nb; ++i)
-        entries.push_back(DelegateEntry(b, i));
     // a and b stay referenced from this frame while the new list is built.
-    return FromEntries(a, entries.data(), static_cast<int32_t>(entries.size()));
+    return FromEntries(a, na + nb, [&](int32_t i) { return i < na ? DelegateEntry(a, i) : DelegateEntry(b, i - na); });
 }
 
 Delegate* DelegateRemove(Delegate* source, Delegate* value)
@@ -107,11 +105,8 @@ Delegate* DelegateRemove(Delegate* source, Delegate* value)
             match = SameEntry(DelegateEntry(source, start + i), DelegateEntry(value, i));
         if (!match)
             continue;
-        std::vector<Delegate*> entries;
-        for (int32_t i = 0; i < ns; ++i)
-            if (i < start || i >= start + nv)
-                entries.push_back(DelegateEntry(source, i));
-        return FromEntries(source, entries.data(), static_cast<int32_t>(entries.size()));
+        return FromEntries(source, ns - nv,
+                           [&](int32_t i) { return DelegateEntry(source, i < start ? i : i + nv); });
     }
     return source;
 }

@@ -52,7 +52,8 @@ public:
 
 // On virtual time the clock stands still within a frame: one step
 // integrates the whole queue, however long each object took on the wall
-// clock. A clock that moves stops the step once the budget has passed.
+// clock. A clock that moves stops the step once the budget has passed; it is
+// read before each batch of objects, so a step overshoots by at most one.
 TEST_F(LoadIntegration, OneStepIntegratesWhatItsBudgetAllowsOnTheRealClock)
 {
     struct Case
@@ -61,12 +62,13 @@ TEST_F(LoadIntegration, OneStepIntegratesWhatItsBudgetAllowsOnTheRealClock)
         int budget;
         uint32_t left;
     };
+    const uint32_t kBatch = uint32_t(LoadOperation::kObjectsPerBudgetCheck);
     const Case cases[] = {
         {&ManagerTest::Now, 2, 0},    // standing still: everything
         {&ManagerTest::Now, 50, 0},
-        {&LoadIntegration::Ticking, 5, 298}, // read at 0, 2, 4 (two objects), then 6 ms
-        {&LoadIntegration::Ticking, 3, 299}, // read at 0, 2 (one object), then 4 ms
-        {&LoadIntegration::Ticking, 1, 300}, // spent before the first object
+        {&LoadIntegration::Ticking, 5, 300 - 2 * kBatch}, // read at 0, 2, 4 (a batch after each), then 6 ms
+        {&LoadIntegration::Ticking, 3, 300 - kBatch},     // read at 0, 2 (one batch), then 4 ms
+        {&LoadIntegration::Ticking, 1, 300},              // spent before the first object
     };
     for (const Case& c : cases)
     {

@@ -92,6 +92,14 @@ def plist(last_name, sound):
             "\t<key>sound_off</key>\n\t<integer>%d</integer>\n</dict>\n</plist>\n" % (last_name, sound))
 
 
+def campaign_faults(folder, run):
+    """The screen faults the check finds in a run log of the lines."""
+    path = os.path.join(folder, "screens.log")
+    with open(path, "w") as f:
+        f.write("\n".join(run) + "\n")
+    return campaign.screen_faults(campaign.read_events(path))
+
+
 class CampaignCheck(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="campaign-check.")
@@ -173,6 +181,79 @@ class CampaignCheck(unittest.TestCase):
                          ["high scores high_scores is [(no name) 890] after the relaunch, the quit session kept [Ada 890]",
                           "setting last_player_name is \"\" after the relaunch, the quit session kept \"Ada\"",
                           "setting last_player_name is \"\" in the user defaults, the quit session kept \"Ada\""])
+
+    def test_what_the_screens_showed_is_what_the_store_kept(self):
+        # Captured frames (their texts as the layout report gives them) among
+        # the run's state lines: a rank-up's reward and its counter, then the
+        # shop's balance and a pack bought in it.
+        def frame(n, **texts):
+            lines = ["Layout: screen 750 1334"]
+            for obj, shown in texts.items():
+                lines.append('Layout: text "%s" "%s" at 1.0 1.0 size 9.0 9.0 magnified 1.00 camera "Interface Camera" '
+                             'ink 255 255 255' % (obj.replace("_", " "), shown))
+            return lines + ["Captured frame %d to /tmp/frame-%d.png" % (n, n)]
+
+        def kept(coins, stock=0, glider=False, at="40.00"):
+            return state(coins=coins, stock=stock, at=at).replace(
+                ' int."Glider"=1', ' int."Glider"=1' if glider else "")
+
+        def session(reward_added=1, counter=None, pack_stock=5, glider=True, counters=None):
+            run = RUN[:5] + frame(2400, Line_Text="New rank") + frame(2460, Line_Text="250 coins")
+            run += [kept(62 + 250 * k) for k in range(1, reward_added + 1)]
+            shown = counter if counter is not None else 62 + 250 * reward_added
+            for n, value in zip((2520, 2580), counters or (shown, shown)):
+                run += frame(n, Line_Text="250 coins", Line_Counter_Text=value)
+            run += frame(2640, Title_Caption="Ski")
+            coins = 62 + 250 * reward_added
+            # The store's write comes just before the purchase's line.
+            run += ['Report: shop category 1 (Worlds) shows "5 Boosts" at 137.62 s',
+                    kept(coins - 100, stock=pack_stock, at="138.52"),
+                    'Report: shop unlocks "5 Boosts" for 100 coins at 138.52 s']
+            run += frame(8400, Shop_Coins=coins - 100, Stock_Count=pack_stock)
+            run += frame(8460, Shop_Coins=coins - 100, Stock_Count=pack_stock)
+            # Or in a frame after it.
+            run += ['Report: shop unlocks "Glider" for 200 coins at 141.02 s',
+                    kept(coins - 300, stock=pack_stock, glider=glider, at="141.04")]
+            return run
+
+        cases = [
+            ("all shown was kept", session(), []),
+            ("a reward shown and never added", session(reward_added=0, counter=312),
+             ["Line Counter Text showed 312 coins at frame 2580; the store kept 62 then",
+              "the reward of 250 coins shown at frame 2460 was not added: the store kept 62"]),
+            ("a reward added twice", session(reward_added=2, counter=562),
+             ["the reward of 250 coins shown at frame 2460 was added twice: the store kept 562 after 62"]),
+            ("a pack that spends and adds no stock", session(pack_stock=0),
+             ['the pack "5 Boosts" bought at 138.52 s: Boost Stock 0 after it, 0 before']),
+            ("an item bought and not held", session(glider=False),
+             ['"Glider" bought at 141.02 s is not held by the store after it']),
+        ]
+        for name, run, want in cases:
+            with self.subTest(name):
+                self.assertEqual(campaign_faults(self.folder, run), want)
+        # A counter on its way to its value (shown by one capture) is at no
+        # rest: no fault.
+        self.assertEqual(campaign_faults(self.folder, session(counters=(200, 312))), [])
+
+    def test_a_quit_before_the_store_loads_keeps_nothing_to_check(self):
+        booting = ['Report: scene "Boot" started', 'Report: paused after 89 updates in scene "Boot"']
+        self.assertEqual(self.check(run=booting), [])
+        # Past the boot scene, a run that states no kept state is a fault.
+        self.assertEqual(self.check(run=booting + ["Report: state Title at 3.00 s"]),
+                         ['the run states no kept state (no "Report: loaded" or "Report: kept" line)'])
+
+    def test_the_captures_stop_before_the_run_does(self):
+        path = os.path.join(self.folder, "script.txt")
+        for quit, frames, last in (("close", 0, 20.0), ("term", 1500, 30.0), ("frames", 400, 30.0)):
+            with open(path, "w") as f:
+                f.write("# random-play seed 1\n2.0 begin 0 1 1\n%.3f end 0\n" % (last - 1))
+                if quit == "close":
+                    f.write("%.3f wait\n" % last)
+                f.write("# quit %s %d\n" % (quit, frames))
+            got = campaign.capture_frames(path)
+            end = frames if quit != "close" else int(last * 60)
+            with self.subTest(quit):
+                self.assertTrue(got and got[0] == campaign.CAPTURE_FROM and got[-1] < end, got)
 
     def test_texts_of_the_state_line_read_back_whole(self):
         fields = campaign.parse_state('coins=3 text."a\\x22b"="x\\x5cy \\x22z\\x22" scores."t"=["A, B" 5,"" 1.5]')

@@ -2,6 +2,7 @@
 #include "core/memory/MemoryManager.h"
 #include "files/FileSystem.h"
 #include "files/LocalFileSystem.h"
+#include "scene/CloneObject.h"
 #include "scene/GameObject.h"
 #include "scene/NamedObject.h"
 #include "scene/ObjectRegistry.h"
@@ -9,6 +10,7 @@
 #include "serialize/AfterLoadQueue.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
+#include "serialize/StoredValueChecks.h"
 #include "scripting/MonoBehaviour.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
@@ -614,6 +616,75 @@ TEST_F(PersistentManagerTest, PreallocatedRangeThatWouldWrapFallsBackToMappedIDs
     SerializedObjectIdentifier identifier;
     ASSERT_TRUE(PM().InstanceIDToFileAndPathID(instanceIDs[0], identifier));
     EXPECT_EQ(identifier.localIdentifierInFile, huge);
+}
+
+// Where a loaded object was read from is found when a check reports damage,
+// with nothing kept per object read: an object of a scene file read whole
+// into a range of IDs names its place once the range has closed and the file
+// is unloaded, one mapped to its file names its mapping. A copy names its
+// original's place (a copy of a copy the first original's), also once the
+// original has gone. Objects that stay while their file's IDs are dropped (a
+// bundle unloaded without its objects) keep their places until they go. An
+// object made at run time names none.
+TEST_F(PersistentManagerTest, LoadedObjectsAndTheirCopiesNameThePlaceTheyWereReadFrom)
+{
+    const std::string path = WriteHierarchyFile("level.assets");
+    const auto placeOf = [](int instanceID) {
+        std::string file;
+        int64_t object = 0;
+        if (!FindStoredPlace(instanceID, &file, &object))
+            return std::string("none");
+        return file + " " + std::to_string(static_cast<long long>(object));
+    };
+    const std::string asset = path + " 5";
+    for (const bool preallocate : {true, false})
+    {
+        SCOPED_TRACE(preallocate ? "read whole into a range" : "mapped");
+        std::vector<int64_t> localIDs;
+        std::vector<int> instanceIDs;
+        LoadProgress progress;
+        ASSERT_EQ(PM().LoadWholeFileOnWorker(path.c_str(), localIDs, instanceIDs, -1, preallocate, progress), 0);
+        PM().IntegrateLoadedObjects();
+        if (preallocate)
+            PM().UnloadFile(path.c_str());
+        ASSERT_EQ(instanceIDs.size(), 5u);
+        for (size_t i = 0; i < instanceIDs.size(); ++i)
+            EXPECT_EQ(placeOf(instanceIDs[i]), path + " " + std::to_string(static_cast<long long>(localIDs[i])));
+
+        Object* original = FindObjectInInstanceIDMap(instanceIDs[4]);
+        ASSERT_NE(original, nullptr);
+        Object* copy = CloneObject(*original);
+        ASSERT_NE(copy, nullptr);
+        Object* copyOfCopy = CloneObject(*copy);
+        ASSERT_NE(copyOfCopy, nullptr);
+        const int copyID = copy->GetInstanceID(), copyOfCopyID = copyOfCopy->GetInstanceID();
+        EXPECT_EQ(placeOf(copyID), asset);
+        EXPECT_EQ(placeOf(copyOfCopyID), asset);
+
+        const int rootID = instanceIDs[0];
+        if (!preallocate)
+        {
+            ASSERT_TRUE(PM().RemoveInstanceIDsOfFile(path.c_str()));
+            SerializedObjectIdentifier identifier;
+            EXPECT_FALSE(PM().InstanceIDToFileAndPathID(rootID, identifier));
+            EXPECT_EQ(placeOf(rootID), path + " 1");
+            EXPECT_EQ(placeOf(instanceIDs[4]), asset);
+        }
+        DestroySingleObject(original);
+        EXPECT_EQ(placeOf(copyID), asset);
+        EXPECT_EQ(placeOf(copyOfCopyID), asset);
+        // A place kept for an object that was not copied goes with it.
+        DestroySingleObject(FindObjectInInstanceIDMap(rootID));
+        if (!preallocate)
+            EXPECT_EQ(placeOf(rootID), "none");
+
+        EXPECT_EQ(placeOf(MakeAsset("made at run time", 1)->GetInstanceID()), "none");
+        DestroySingleObject(copyOfCopy);
+        DestroySingleObject(copy);
+        for (size_t i = 1; i < 4; ++i)
+            DestroySingleObject(FindObjectInInstanceIDMap(instanceIDs[i]));
+        PM().UnloadFile(path.c_str());
+    }
 }
 
 // Once a range has claimed the last positive IDs, a new identifier gets no

@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,15 +120,12 @@ std::string Number(double value)
 // rows (name and score, best first); and the settings in the user defaults.
 // Statistics are left out: they count the run as it goes and a session
 // shows none of them as a kept value.
-// The line's numbers with a fraction are also given on their own, in
-// *fractions (and the others in *others): the goals' distances and times
-// grow each frame of a run.
-std::string KeptState(Game::SaveData* save, std::string* fractions, std::string* others)
+// The store's part of the line: all but the settings.
+std::string StoreKeptState(Game::SaveData* save)
 {
-    std::string out;
     if (save == nullptr)
         return "no save";
-    out += "coins=" + std::to_string(save->Coins);
+    std::string out = "coins=" + std::to_string(save->Coins);
     std::map<std::string, std::string> ints, floats, texts;
     for (int32_t i = 0; save->Ints != nullptr && i < save->Ints->count; ++i)
         ints[Utf8(save->Ints->KeyAt(i))] = std::to_string(save->Ints->ValueAt(i));
@@ -137,9 +135,8 @@ std::string KeptState(Game::SaveData* save, std::string* fractions, std::string*
         texts[Utf8(save->Strings->KeyAt(i))] = Quoted(Utf8(save->Strings->ValueAt(i).Text));
     for (const auto& [key, value] : ints)
         out += " int." + Quoted(key) + "=" + value;
-    const size_t head = out.size();
     for (const auto& [key, value] : floats)
-        *fractions += " float." + Quoted(key) + "=" + value;
+        out += " float." + Quoted(key) + "=" + value;
     for (const auto& [key, value] : texts)
         out += " text." + Quoted(key) + "=" + value;
     std::map<std::string, std::string> tables;
@@ -158,52 +155,99 @@ std::string KeptState(Game::SaveData* save, std::string* fractions, std::string*
     }
     for (const auto& [key, rows] : tables)
         out += " scores." + Quoted(key) + "=" + rows;
-    if (ios::UserDefaults* defaults = ios::UserDefaults::Standard())
-    {
-        const ios::Value all = defaults->DictionaryRepresentation();
-        if (all.IsDictionary())
-            for (const auto& [key, value] : all.Entries())
-            {
-                if (value.IsString())
-                    out += " pref." + Quoted(key) + "=" + Quoted(value.StringValue());
-                else if (value.GetType() == ios::Value::Type::Real)
-                    out += " pref." + Quoted(key) + "=" + Number(value.DoubleValue());
-                else if (value.IsNumber())
-                    out += " pref." + Quoted(key) + "=" + std::to_string(value.Int64Value());
-            }
-    }
-    // Without the fractions in *others, whole with them.
-    *others = out;
-    return out.insert(head, *fractions);
+    return out;
 }
 
-// The kept state as last reported ("" before the first report), the same
-// without its numbers with a fraction, and the moment of the report.
+// The settings' part of the line, from the user defaults' values.
+std::string DefaultsKeptState(const ios::Value& all)
+{
+    std::string out;
+    if (!all.IsDictionary())
+        return out;
+    for (const auto& [key, value] : all.Entries())
+    {
+        if (value.IsString())
+            out += " pref." + Quoted(key) + "=" + Quoted(value.StringValue());
+        else if (value.GetType() == ios::Value::Type::Real)
+            out += " pref." + Quoted(key) + "=" + Number(value.DoubleValue());
+        else if (value.IsNumber())
+            out += " pref." + Quoted(key) + "=" + std::to_string(value.Int64Value());
+    }
+    return out;
+}
+
+// What the files hold, as the report last learnt it: the store's part of
+// the line (as the session read the store, then as each write of it held
+// it), the settings' part (as the defaults file was read, then as each
+// write of it held it), and the last state line given. A "kept" line is
+// given when a write changed what the files hold, so that it never states
+// more than a kill at that moment leaves for the next session. The parts
+// are made only when a file is read or written: a frame costs nothing.
 struct KeptReport
 {
-    std::string line, others;
-    float at = 0.0f;
+    std::mutex lock;
+    bool loaded = false;
+    std::string store, defaults, line;
 };
 
-KeptReport& ReportedKeptState()
+KeptReport& Kept()
 {
-    static KeptReport reported;
-    return reported;
+    static KeptReport kept;
+    return kept;
+}
+
+// Gives a "kept" line when what the files hold differs from the last line.
+void TellKeptLocked(KeptReport& kept)
+{
+    std::string line = kept.store + kept.defaults;
+    if (line == kept.line)
+        return;
+    PrintConsole("Report: kept %s at %.2f s\n", line.c_str(), QE::Time::get_realtimeSinceStartup());
+    kept.line = std::move(line);
 }
 
 // The state as a session reads it, before anything of the session changes
 // it: the line a relaunch is checked by.
 void ReportLoadedState(Game::SaveData* store)
 {
-    KeptReport& reported = ReportedKeptState();
-    std::string fractions, others;
-    reported.line = KeptState(store, &fractions, &others);
-    reported.others = std::move(others);
-    reported.at = QE::Time::get_realtimeSinceStartup();
-    PrintConsole("Report: loaded %s at %.2f s\n", reported.line.c_str(), reported.at);
+    ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    const std::string settings = defaults != nullptr ? DefaultsKeptState(defaults->DictionaryRepresentation()) : "";
+    KeptReport& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    kept.loaded = true;
+    kept.store = StoreKeptState(store);
+    kept.line = kept.store + settings;
+    PrintConsole("Report: loaded %s at %.2f s\n", kept.line.c_str(), QE::Time::get_realtimeSinceStartup());
 }
 
-const bool kListensToLoads = (Game::AppManager::SetStoreLoadedListener(&ReportLoadedState), true);
+// A write of a store succeeded: this device's store, once the session has
+// read it, is what the next session reads.
+void ReportStoreWritten(Game::SaveData* store)
+{
+    if (store == nullptr || store != Game::AppManager::get_MainStore())
+        return;
+    KeptReport& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (!kept.loaded)
+        return;
+    kept.store = StoreKeptState(store);
+    TellKeptLocked(kept);
+}
+
+// The defaults file was read or written: its values are the settings kept.
+void ReportDefaultsStored(const ios::UserDefaults&, const ios::Value& stored)
+{
+    KeptReport& kept = Kept();
+    std::string settings = DefaultsKeptState(stored);
+    std::lock_guard<std::mutex> hold(kept.lock);
+    kept.defaults = std::move(settings);
+    if (kept.loaded)
+        TellKeptLocked(kept);
+}
+
+const bool kListensToStores = (Game::AppManager::SetStoreLoadedListener(&ReportLoadedState),
+                               Game::SaveData::SetWrittenListener(&ReportStoreWritten),
+                               ios::UserDefaults::SetStoredListener(&ReportDefaultsStored), true);
 
 // Whether the live screen's buttons are listed (QUARN_REPORT_BUTTONS set
 // and not "0"): for the crawl that presses each of them.
@@ -216,18 +260,32 @@ bool ReportsButtons()
     return wanted;
 }
 
-// The buttons that take a touch now, each with its hit rectangle in screen
-// points (origin top left, as an input script touches): every registered
-// button whose object is active, through the camera its touches go
-// through, that lies on the screen at least in part. Whole points, so that
-// a screen at rest lists the same each frame.
-std::string LiveButtons(Game::GameController* controller)
+// A button that takes a touch now, with its hit rectangle in whole screen
+// points (origin top left, as an input script touches).
+struct LiveButton
 {
+    Game::MenuButton* button;
+    int32_t rect[4];
+
+    bool operator==(const LiveButton& other) const
+    {
+        return button == other.button && std::equal(rect, rect + 4, other.rect);
+    }
+    bool operator<(const LiveButton& other) const { return std::less<Game::MenuButton*>()(button, other.button); }
+};
+
+// The buttons that take a touch now, into *out (by object, so that the
+// dispatcher's own order, which changes as buttons are pressed, is no
+// change): every registered button whose object is active, through the
+// camera its touches go through, that lies on the screen at least in part.
+// Whole points, so that a screen at rest gives the same each frame.
+void FindLiveButtons(Game::GameController* controller, std::vector<LiveButton>* out)
+{
+    out->clear();
     const ios::Screen* screen = ios::Screen::Main();
     if (screen == nullptr || controller->touchButtons == nullptr)
-        return std::string();
+        return;
     const float width = float(screen->Width()), height = float(screen->Height());
-    std::vector<std::string> shown;
     for (int32_t i = 0; i < Game::ListCount(controller->touchButtons); ++i)
     {
         Game::MenuButton* button = Game::ListAt(controller->touchButtons, i);
@@ -257,12 +315,24 @@ std::string LiveButtons(Game::GameController* controller)
             continue;
         minX = std::max(minX, 0.0f), minY = std::max(minY, 0.0f);
         maxX = std::min(maxX, width), maxY = std::min(maxY, height);
-        char rect[96];
-        std::snprintf(rect, sizeof(rect), " %.0f %.0f %.0f %.0f", minX, minY, maxX - minX, maxY - minY);
-        shown.push_back(Quoted(Utf8(button->get_gameObject()->get_name())) + rect);
+        const float x = std::nearbyint(minX), y = std::nearbyint(minY);
+        out->push_back(LiveButton{button, {int32_t(x), int32_t(y), int32_t(std::nearbyint(maxX - minX)),
+                                           int32_t(std::nearbyint(maxY - minY))}});
     }
-    // By name, then place: the dispatcher's own order changes as buttons
-    // are pressed.
+    std::sort(out->begin(), out->end());
+}
+
+// The listing's text: each button's name and rectangle, by name, then place.
+std::string ButtonsText(const std::vector<LiveButton>& buttons)
+{
+    std::vector<std::string> shown;
+    for (const LiveButton& live : buttons)
+    {
+        char rect[96];
+        std::snprintf(rect, sizeof(rect), " %d %d %d %d", int(live.rect[0]), int(live.rect[1]), int(live.rect[2]),
+                      int(live.rect[3]));
+        shown.push_back(Quoted(Utf8(live.button->get_gameObject()->get_name())) + rect);
+    }
     std::sort(shown.begin(), shown.end());
     std::string out;
     for (const std::string& one : shown)
@@ -270,12 +340,14 @@ std::string LiveButtons(Game::GameController* controller)
     return out;
 }
 
-// The listing as last reported, the one seen last frame and the frames it
-// has been seen for in a row.
+// The buttons seen last frame (and this one's, kept to reuse their room),
+// the frames they have been seen for in a row, and the listing as last
+// reported.
 struct ButtonListing
 {
-    std::string reported, seen;
+    std::vector<LiveButton> seen, now;
     int frames = 0;
+    std::string reported;
 };
 
 ButtonListing& Buttons()
@@ -377,17 +449,8 @@ void RunReport::OnApplicationPause(bool paused)
 {
     if (!paused)
         return;
-    // What a pause (and the quit after it) saves.
-    if (followController)
-        ReportKeptState(true);
     PrintConsole("Report: paused after %d updates in scene \"%s\"\n", int(updates),
                  Shown(QE::Application::get_loadedLevelName()).c_str());
-}
-
-void RunReport::OnApplicationQuit()
-{
-    if (followController)
-        ReportKeptState(true);
 }
 
 void RunReport::OnRenderObject()
@@ -412,52 +475,32 @@ void RunReport::Update()
         ReportTitleMenus();
         ReportAfterRun();
         ReportShop();
-        ReportKeptState(false);
         ReportButtons();
     }
 }
 
-void RunReport::ReportKeptState(bool now)
-{
-    // Once the store is read (its "loaded" line is the state as the session
-    // found it).
-    if (!Game::AppManager::get_IsReady())
-        return;
-    std::string fractions, others;
-    std::string state = KeptState(Game::AppManager::get_MainStore(), &fractions, &others);
-    KeptReport& reported = ReportedKeptState();
-    if (state == reported.line)
-        return;
-    // A change of the numbers with a fraction alone (a goal's distance as
-    // the skier rides) is told at most once a second, and at once when the
-    // session pauses or quits: every other change at once.
-    const float time = QE::Time::get_realtimeSinceStartup();
-    const bool fractionsOnly = !reported.line.empty() && others == reported.others;
-    if (fractionsOnly && !now && time < reported.at + 1.0f)
-        return;
-    PrintConsole("Report: kept %s at %.2f s\n", state.c_str(), time);
-    reported.line = std::move(state);
-    reported.others = std::move(others);
-    reported.at = time;
-}
-
 void RunReport::ReportButtons()
 {
+    if (!ReportsButtons())
+        return;
     Game::GameController* controller = Game::GameController::get_Instance();
-    if (!ReportsButtons() || controller == nullptr)
+    if (controller == nullptr)
         return;
     ButtonListing& listing = Buttons();
-    std::string now = LiveButtons(controller);
-    if (now != listing.seen)
+    FindLiveButtons(controller, &listing.now);
+    if (listing.now != listing.seen)
     {
-        listing.seen = std::move(now);
+        std::swap(listing.now, listing.seen);
         listing.frames = 0;
     }
     // A screen at rest: the same buttons at the same places for a quarter
     // of a second (a sliding screen lists nothing until it has settled).
-    if (++listing.frames != 15 || listing.seen == listing.reported)
+    if (++listing.frames != 15)
         return;
-    listing.reported = listing.seen;
+    std::string text = ButtonsText(listing.seen);
+    if (text == listing.reported)
+        return;
+    listing.reported = std::move(text);
     PrintConsole("Report: buttons %s at %.2f s\n", listing.reported.empty() ? "none" : listing.reported.c_str(),
                  QE::Time::get_realtimeSinceStartup());
 }
@@ -642,7 +685,6 @@ MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
     c.Method<&RunReport::Start>("Start", mrt::kMethodPrivate);
     c.Method<&RunReport::Update>("Update", mrt::kMethodPrivate);
     c.Method<&RunReport::OnApplicationPause>("OnApplicationPause", mrt::kMethodPrivate);
-    c.Method<&RunReport::OnApplicationQuit>("OnApplicationQuit", mrt::kMethodPrivate);
     c.Method<&RunReport::OnRenderObject>("OnRenderObject", mrt::kMethodPrivate);
     c.Method<&RunReport::OnStateChanged>("OnStateChanged", mrt::kMethodPrivate);
 }

@@ -50,15 +50,10 @@ struct RunReport : QuarnEngine::MonoBehaviour
     // Logs the shop's openings and closings, the category and item shown,
     // the coins while it is open and each unlock.
     void ReportShop();
-    // Logs everything the session keeps for the next ("Report: loaded" the
-    // first time, "Report: kept" at each change; a change of numbers with a
-    // fraction alone at most once a second unless now).
-    void ReportKeptState(bool now);
     // With QUARN_REPORT_BUTTONS, logs the live screen's buttons and their
     // rectangles each time a screen at rest shows others.
     void ReportButtons();
     void OnApplicationPause(bool paused);
-    void OnApplicationQuit();
     // After each camera draws: once paused, logs the texts on screen when
     // asked to.
     void OnRenderObject();

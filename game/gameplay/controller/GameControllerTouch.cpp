@@ -84,10 +84,11 @@ public:
     ScreenCover() = default;
     ScreenCover(QE::Ray ray, int32_t mask) : m_Ray(ray), m_Mask(mask), m_Filters(FindAll<QE::MeshFilter>()) {}
 
-    // Whether a picture of another screen than the button's is drawn nearer
-    // the camera than the button at the point. The button's own pictures and
-    // its screen's (a caption over its face, a backdrop behind it) do not
-    // hide it.
+    // Whether a picture is drawn in front of the button at the point: one of
+    // another screen nearer the camera, or a card its own screen shows over
+    // it (About's, well in front of the screen's buttons). The button's own
+    // pictures and its screen's own layers (a face or an icon just over it,
+    // a backdrop behind it) do not hide it.
     bool Hides(MenuButton* button) const
     {
         // An open dialog is the answer the game waits for: the next tap is
@@ -104,7 +105,9 @@ public:
                             (p.z + button->hitOffset.z - m_Ray.m_Origin.z) * d.z;
         bool hidden = false;
         Each([&](QE::Transform* picture, float distance) {
-            hidden = hidden || (distance < depth - kDepthSlack && !IsUnder(picture, transform) && ScreenOf(picture) != screen);
+            if (hidden || IsUnder(picture, transform))
+                return;
+            hidden = distance < depth - (ScreenOf(picture) != screen ? kDepthSlack : kCardDepth);
         });
         return hidden;
     }
@@ -120,6 +123,9 @@ private:
     // Pictures of different screens lie this far apart at least; a screen's
     // own layers (a caption over a face) lie closer.
     static constexpr float kDepthSlack = 0.01f;
+    // A screen's own layers lie within this of its buttons; a card it shows
+    // over them lies farther in front.
+    static constexpr float kCardDepth = 0.2f;
 
     // Calls visit with each shown picture the ray meets and its distance
     // along the ray.
@@ -432,11 +438,18 @@ bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, V
         if (!Exists(button) || (mask & (1 << (button->get_gameObject()->get_layer() & 31))) == 0)
             continue;
         float distance = best;
-        if (HitTest(ray, button, camera, distance) && !cover.Hides(button))
+        if (!HitTest(ray, button, camera, distance))
+            continue;
+        // A button covered at the point is not on screen there: once what
+        // covers it goes (a card closed by this very tap), it comes up, and a
+        // run of taps that began while it was covered does not press it.
+        if (cover.Hides(button))
         {
-            best = distance;
-            found = button;
+            button->shownFrame = touchFrame;
+            continue;
         }
+        best = distance;
+        found = button;
     }
     // A touch on a screen's picture away from its buttons presses nothing:
     // not a button behind it, not the world.

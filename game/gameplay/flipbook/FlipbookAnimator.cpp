@@ -81,11 +81,21 @@ void FlipbookAnimator::Start()
         Play(DefaultAnimation, true);
 }
 
-mrt::String* FlipbookAnimator::get_CurrentName() { return Current != nullptr ? Current->Name : mrt::StringNew(""); }
+namespace
+{
+// The empty text, made once: playing an animation clears the queued name.
+mrt::String* EmptyText()
+{
+    static mrt::String* const s_Empty = mrt::StringNew("");
+    return s_Empty;
+}
+} // namespace
+
+mrt::String* FlipbookAnimator::get_CurrentName() { return Current != nullptr ? Current->Name : EmptyText(); }
 
 bool FlipbookAnimator::Play(mrt::String* name, bool force)
 {
-    Queued = mrt::StringNew("");
+    Queued = EmptyText();
     if (!force && Current != nullptr && SameName(Current->Name, name))
         return true;
     FlipbookAnimation* found = nullptr;

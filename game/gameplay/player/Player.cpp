@@ -141,7 +141,13 @@ void Player::CallHitBarrier(Player* p, bool flag) { mrt::CallVirtual<void>(PLAYE
 // ---------------------------------------------------------------------------
 // Base behaviour
 
-mrt::String* Player::get_FormId() { return mrt::StringNew(GameLiterals::kPlayerFormId); }
+mrt::String* Player::get_FormId()
+{
+    // A literal: one text for every call (the run's statistics and effects
+    // ask for it each frame).
+    static mrt::String* const s_Id = mrt::StringNew(GameLiterals::kPlayerFormId);
+    return s_Id;
+}
 
 Vector3 Player::get_FocusPosition()
 {

@@ -10,6 +10,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/math/Mathf.h"
 #include <algorithm>
+#include <cstring>
 
 namespace Game
 {
@@ -41,9 +42,21 @@ const mrt::MethodInfo* Find(const char* name, int parameterCount)
         return s_Method;                                                                                               \
     }()
 
+// Whether the name reads text, compared in place for a plain ASCII text
+// (the animations' names, asked for each step).
 bool NameIs(mrt::String* name, const char* text)
 {
-    return name != nullptr && mrt::corlib::OrdinalEquals(name, mrt::StringNew(text));
+    if (name == nullptr)
+        return false;
+    const size_t length = std::strlen(text);
+    if (std::any_of(text, text + length, [](char c) { return (unsigned char)c >= 0x80; }))
+        return mrt::corlib::OrdinalEquals(name, mrt::StringNew(text));
+    if (size_t(name->length) != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (name->chars[i] != char16_t((unsigned char)text[i]))
+            return false;
+    return true;
 }
 
 bool AnimatorPlays(FlipbookAnimator* animator, mrt::String* name, bool force)
@@ -117,7 +130,13 @@ bool PlayerSkier::CallTumble(PlayerSkier* p, int32_t flags, float amount)
 }
 bool PlayerSkier::CallSnowDive(PlayerSkier* p) { return mrt::CallVirtual<bool>(SKIER_METHOD("SnowDive", 0), p); }
 
-mrt::String* PlayerSkier::get_FormId() { return mrt::StringNew(GameLiterals::kSkierFormId); }
+mrt::String* PlayerSkier::get_FormId()
+{
+    // A literal: one text for every call (the run's statistics and effects
+    // ask for it each frame).
+    static mrt::String* const s_Id = mrt::StringNew(GameLiterals::kSkierFormId);
+    return s_Id;
+}
 
 bool PlayerSkier::get_CanChargeBoost() { return skier->get_IsGliding(); }
 

@@ -8,9 +8,11 @@
 #include "game/services/SaveStream.h"
 #include "platform/ios/DataHomeFiles.h"
 #include "platform/ios/FileManager.h"
+#include "platform/ios/ShownText.h"
 #include "platform/ios/UnsavedCopies.h"
 #include "platform/plugins/CloudStorage.h"
 #include "scriptapi/analytics/AnalyticsClient.h"
+#include "serialize/DataFaults.h"
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -205,20 +207,51 @@ TEST_F(FileStoreTest, LocalStoreWritesBothCopiesAndFallsBack)
 
 // A local copy far too large to be a save (here a sparse file of 2 GB) is
 // refused with a line saying why, without being read into memory, and the
-// backup copy is read.
-TEST_F(FileStoreTest, ALocalCopyTooLargeToBeASaveIsRefusedAndTheBackupRead)
+// backup copy is read. It is junk in a copy's place: it is set aside as any
+// refused copy is (a data fault), so the next launch finds the copies whole
+// and the next save keeps two of them again. One that cannot be moved stays
+// where it is, passed over and never written over.
+TEST_F(FileStoreTest, ALocalCopyTooLargeToBeASaveIsSetAsideAndTheBackupRead)
 {
     LocalFileStore* store = NewLocalStore(m_Local, m_Backup);
     int64_t time = 0;
     bool wroteCloud = false;
     EXPECT_TRUE(Write(store, "a.sav", "saved", false, &time, &wroteCloud));
     const std::string local = m_Local + "/a.sav";
+    const std::string aside = local + GameLiterals::kSetAsideSuffix;
     fs::resize_file(local, uintmax_t(2) << 30);
     scenetest::ClearLog();
+    ResetDataFaults();
     EXPECT_EQ(Read(store, "a.sav", true), "saved");
+    const std::string why = "The file " + local + " is too large to be a stored file (2147483648 bytes)";
+    EXPECT_EQ(Messages(), (std::vector<std::string>{std::string(GameLiterals::kSaveCopyRefused) +
+                                                     ios::ShownPath(local) + GameLiterals::kSeparator + why +
+                                                     GameLiterals::kSaveCopyKeptAs + ios::ShownPath(aside)}));
+    EXPECT_EQ(GetDataFaultCount(), 1u);
+    EXPECT_FALSE(fs::exists(local));
+    EXPECT_EQ(fs::file_size(aside), uintmax_t(2) << 30) << "its bytes are kept";
+
+    // The next launch reads the copies without a line, and saves keep two.
+    scenetest::ClearLog();
+    LocalFileStore* next = NewLocalStore(m_Local, m_Backup);
+    EXPECT_EQ(Read(next, "a.sav", true), "saved");
+    EXPECT_TRUE(Write(next, "a.sav", "newer", false, &time, &wroteCloud));
+    EXPECT_EQ(Get(local), "newer");
+    EXPECT_EQ(Read(next, "a.sav", true), "newer");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    fs::remove(aside);
+
+    // Where it cannot be moved (a folder stands at the aside name), the
+    // copy is left in place as before: passed over, never written over.
+    fs::resize_file(local, uintmax_t(2) << 30);
+    fs::create_directories(aside + "/x");
+    scenetest::ClearLog();
+    LocalFileStore* blocked = NewLocalStore(m_Local, m_Backup);
+    EXPECT_EQ(Read(blocked, "a.sav", true), "newer");
     EXPECT_EQ(Messages(), (std::vector<std::string>{std::string(GameLiterals::kLocalReadFailed) + local +
                                                      GameLiterals::kSeparator + "The file " + local +
                                                      " is too large to be a stored file (2147483648 bytes)"}));
+    EXPECT_EQ(fs::file_size(local), uintmax_t(2) << 30);
 }
 
 TEST_F(FileStoreTest, WithoutABackupFolderThePreviousVersionIsTheBackup)

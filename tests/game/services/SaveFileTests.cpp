@@ -528,21 +528,22 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
 // entries after it make, it is named and read as that; in one that does not
 // (here a file of the older form, without the closing block), it fails the
 // load, naming the part.
-TEST_F(SaveFileTest, ImpossibleCountsAreMendedOrFailTheLoad)
+TEST_F(SaveFileTest, ImpossibleCountsAreMendedOrCostTheirSection)
 {
     struct Case
     {
         const char* what;
         size_t offset; // of the count in the plain body of an empty store "dev"
         int32_t count;
-        const char* part; // the part the line names
+        const char* part;       // the part the line names
+        const char* unreadable; // the line of the section, once it cannot be mended
     };
     const Case cases[] = {
-        {"negative ints", 7, -1, GameLiterals::kSavePartInts},
-        {"huge ints", 7, 0x7FFFFFFF, GameLiterals::kSavePartInts},
-        {"huge texts", 15, 1000000, GameLiterals::kSavePartTexts},
-        {"huge statistics", 19, 5000000, GameLiterals::kSavePartStats},
-        {"negative devices", 27, -5, GameLiterals::kSavePartDevices},
+        {"negative ints", 7, -1, GameLiterals::kSavePartInts, GameLiterals::kSaveIntsUnreadable},
+        {"huge ints", 7, 0x7FFFFFFF, GameLiterals::kSavePartInts, GameLiterals::kSaveIntsUnreadable},
+        {"huge texts", 15, 1000000, GameLiterals::kSavePartTexts, GameLiterals::kSaveTextsUnreadable},
+        {"huge statistics", 19, 5000000, GameLiterals::kSavePartStats, GameLiterals::kSaveStatsUnreadable},
+        {"negative devices", 27, -5, GameLiterals::kSavePartDevices, GameLiterals::kSaveDevicesUnreadable},
     };
     for (const Case& c : cases)
     {
@@ -564,12 +565,13 @@ TEST_F(SaveFileTest, ImpossibleCountsAreMendedOrFailTheLoad)
             << c.what;
         EXPECT_EQ(GetDataFaultCount(), 1u) << c.what;
 
+        // Without its closing block no count reads the file whole: the
+        // section of the count is damaged, and costs what was read from
+        // there on.
         SaveData::Scramble(S("dev"), older.data(), older.size());
         scenetest::ClearLog();
-        EXPECT_EQ(ParseStored("dev", older), nullptr) << c.what;
-        EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
-                                                           GameLiterals::kSeparator + c.part + GameLiterals::kSeparator))
-            << c.what;
+        EXPECT_NE(ParseStored("dev", older), nullptr) << c.what;
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), c.unreadable)) << c.what;
     }
 
     // A count the file cannot hold tells nothing of the number: in a store
@@ -690,6 +692,109 @@ TEST_F(SaveFileTest, ACopyCutShortInASectionTakesTheRestFromTheOlderCopy)
             }
         }
     }
+}
+
+// A newer copy with a damaged length inside any section (its first key's
+// length set past the key, so the read runs on out of line): every section
+// read whole before the damage is the newer copy's, the damaged one and
+// those after it the older copy's; one line names the damaged section and
+// the file, the copy is kept aside and the older one untouched. With the
+// older copy damaged the same way, what each holds whole before the damage
+// is kept, the newer copy's first.
+TEST_F(SaveFileTest, ADamagedSectionCostsOnlyWhatWasReadFromThereOn)
+{
+    TempFolder folder;
+    const std::string local = folder / "local";
+    struct Section
+    {
+        const char* key; // the first key of the section, as stored
+        const char* unreadable;
+        // Whether the store holds the section's entry of the marker name.
+        bool (*holds)(SaveData* store, mrt::String* marker);
+    };
+    const Section sections[] = {
+        {"level", GameLiterals::kSaveIntsUnreadable, [](SaveData* s, mrt::String* m) { return s->Ints->ContainsKey(m); }},
+        {"volume", GameLiterals::kSaveFloatsUnreadable,
+         [](SaveData* s, mrt::String* m) { return s->Floats->ContainsKey(m); }},
+        {"hero", GameLiterals::kSaveTextsUnreadable,
+         [](SaveData* s, mrt::String* m) { return s->Strings->ContainsKey(m); }},
+        {"jumps", GameLiterals::kSaveStatsUnreadable,
+         [](SaveData* s, mrt::String* m) { return s->Stats->ContainsKey(m); }},
+        {"hiscores", GameLiterals::kSaveHighScoresUnreadable,
+         [](SaveData* s, mrt::String* m) { return s->HighScores->ContainsKey(m); }},
+        {"phone-2", GameLiterals::kSaveDevicesUnreadable, [](SaveData* s, mrt::String* m) { return s->HasDevice(m); }},
+    };
+    // A store with the sections' first keys and an entry of the marker name
+    // in every section; devices after them, so that every damaged length
+    // reads within the file.
+    auto store = [](int32_t coins, const std::string& marker) {
+        SaveData* s = SaveData::New(S("dev"));
+        s->set_Coins(coins);
+        s->SetInt(S("level"), 3);
+        s->SetInt(S(marker), 1);
+        s->SetFloat(S("volume"), 0.75f);
+        s->SetFloat(S(marker), 1.0f);
+        s->SetString(S("hero"), S("Åsa"));
+        s->SetString(S(marker), S("x"));
+        s->AddStat(S("jumps"), S("ski"), 7);
+        s->AddStat(S(marker), S("ski"), 1);
+        s->AddHighScore(S("hiscores"), S("first"), 1, 120.5f);
+        s->AddHighScore(S(marker), S("first"), 1, 80.0f);
+        s->AddDevice(S("phone-2"));
+        s->AddDevice(S(marker));
+        for (int i = 0; i < 20; ++i)
+            s->AddDevice(S("device-" + std::to_string(i)));
+        s->CreationMark = 1;
+        return s;
+    };
+    auto damaged = [](SaveData* s, const char* key) {
+        std::vector<uint8_t> body = Body(s);
+        std::vector<uint8_t> stored = {uint8_t(std::strlen(key))};
+        stored.insert(stored.end(), key, key + std::strlen(key));
+        auto at = std::search(body.begin(), body.end(), stored.begin(), stored.end());
+        EXPECT_NE(at, body.end()) << key;
+        EXPECT_GT(body.end() - at, 0x7F + 4) << "the length must read within the file";
+        *at = 0x7F;
+        SaveData::Scramble(S("dev"), body.data(), body.size());
+        return body;
+    };
+    for (size_t d = 0; d < std::size(sections); ++d)
+        for (bool bothDamaged : {false, true})
+        {
+            SCOPED_TRACE(std::string(sections[d].key) + (bothDamaged ? ", both copies damaged" : ""));
+            FileStore::Statics().Instance = nullptr;
+            fs::remove_all(local);
+            fs::create_directories(local);
+            NewLocalStore(local);
+            const std::vector<uint8_t> olderBytes =
+                bothDamaged ? damaged(store(10, "older"), sections[d].key) : Stored(store(10, "older"));
+            const std::vector<uint8_t> newerBytes = damaged(store(45, "newer"), sections[d].key);
+            PutBytes(local + "/dev.sav.previous", olderBytes);
+            PutBytes(local + "/dev.sav", newerBytes);
+            ResetDataFaults();
+            scenetest::ClearLog();
+
+            SaveData* loaded = SaveData::LoadOwn(S("dev"));
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->Coins, 45) << "the coins come before every section";
+            for (size_t s = 0; s < std::size(sections); ++s)
+            {
+                EXPECT_EQ(sections[s].holds(loaded, S("newer")), s < d) << sections[s].key;
+                EXPECT_EQ(sections[s].holds(loaded, S("older")), s >= d && !bothDamaged) << sections[s].key;
+            }
+            EXPECT_EQ(loaded->CreationMark, bothDamaged ? 0 : 1);
+
+            const std::vector<std::string> messages = Messages();
+            ASSERT_EQ(messages.size(), bothDamaged ? 2u : 1u) << "one line names each copy's damage";
+            for (const std::string& message : messages)
+                EXPECT_EQ(message.rfind(sections[d].unreadable, 0), 0u) << message;
+            EXPECT_NE(messages.back().find(local + "/dev.sav"), std::string::npos) << messages.back();
+            EXPECT_NE(messages.back().find(GameLiterals::kSaveSectionsFrom), std::string::npos) << messages.back();
+            EXPECT_EQ(GetDataFaultCount(), bothDamaged ? 2u : 1u);
+            EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), newerBytes) << "the damaged bytes are kept";
+            if (!bothDamaged)
+                EXPECT_EQ(BytesOf(local + "/dev.sav.previous"), olderBytes) << "the older copy is untouched";
+        }
 }
 
 // A copy cut at its end, at any byte of its optional sections and closing
@@ -1377,16 +1482,17 @@ TEST_F(SaveFileTest, CountsAreMendedOnlyInAFileThatReadsWholeWithThem)
     std::memcpy(&body[3 + 12], &one, 4);
     SaveData::Scramble(S("dev"), body.data(), body.size());
     scenetest::ClearLog();
-    EXPECT_EQ(ParseStored("dev", body), nullptr);
-    EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
-                                                       GameLiterals::kSeparator + GameLiterals::kSavePartStats))
+    SaveData* first = ParseStored("dev", body);
+    ASSERT_NE(first, nullptr) << "the sections before the damage are read";
+    EXPECT_EQ(first->Strings->count, 1);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveStatsUnreadable))
         << "the entry past the count reads as the statistics";
 
     // A key's length cut to 0 throws the read off line: the key's letters
     // read as the statistic's numbers and its count of names, and with 4
     // names told instead the read falls back in line by chance. The record
     // it makes has an empty key, which no list of the game holds: the
-    // count is no mend of it, and the file is damaged as before.
+    // count is no mend of it, and the statistics are damaged as before.
     {
         SaveData* played = SaveData::New(S("dev"));
         played->SetInt(S("level"), 3);
@@ -1415,9 +1521,11 @@ TEST_F(SaveFileTest, CountsAreMendedOnlyInAFileThatReadsWholeWithThem)
         *at = 0;
         SaveData::Scramble(S("dev"), bytes.data(), bytes.size());
         scenetest::ClearLog();
-        EXPECT_EQ(ParseStored("dev", bytes), nullptr);
-        EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSaveDamaged) + "dev" +
-                                                           GameLiterals::kSeparator + GameLiterals::kSavePartStats));
+        SaveData* read = ParseStored("dev", bytes);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetInt(S("level")), 3) << "the sections before the statistics are kept";
+        EXPECT_EQ(read->Stats->count, 0);
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveStatsUnreadable));
     }
 
     // A high score row's name cut to one letter: the rest of the name and

@@ -144,8 +144,16 @@ int SaveStoreFilesFuzzOne(const uint8_t* data, size_t size)
     const std::optional<std::string> read = Read(store);
     Require(read == (localBytes ? localBytes : otherBytes));
 
+    // A copy too large to be a stored file that the read met is set aside,
+    // its bytes kept (the other copy is met only without a local one).
+    const bool localAside = localShape == kTooLarge;
+    const bool otherAside = otherShape == kTooLarge && !localBytes && !localAside;
+    if (localAside)
+        Require(!Exists(localPath) && Exists(localPath + L::kSetAsideSuffix));
+    if (otherAside)
+        Require(!Exists(otherPath) && Exists(otherPath + L::kSetAsideSuffix));
     StoredFileList* list = FileStore::CallListLocalFiles(store, S(L::kSaveFilePattern));
-    Require(list != nullptr && ListCount(list) == (IsRegular(localShape) ? 1 : 0));
+    Require(list != nullptr && ListCount(list) == (IsRegular(localShape) && !localAside ? 1 : 0));
     if (ListCount(list) == 1)
         Require(ToUtf8(ListAt(list, 0)->Path) == localPath);
 

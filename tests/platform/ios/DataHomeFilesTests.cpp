@@ -12,7 +12,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 #include <vector>
 
@@ -167,12 +171,108 @@ TEST_F(DataHomeFilesTest, TheFaultSwitchFailsTheKthOperationOfTheHome)
         EXPECT_EQ(Get(path), "first");
         EXPECT_EQ(Names(m_Home / "Library/Preferences"), std::vector<std::string>{"d.plist"});
     }
+    // A failed sync of the folder after the rename: the new copy stands in
+    // place, whole, but the write fails, naming the folder, as the rename
+    // may not last a power loss.
+    ASSERT_TRUE(ios::SetFileFaultsForTests("5:EIO"));
+    EXPECT_FALSE(ios::WriteFileAtomically(path, "second", &error));
+    EXPECT_NE(error.find("The new copy of " + path + " went into place but may not last a power loss: "
+                         "Could not sync the folder " + (m_Home / "Library/Preferences") + ": "),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(Get(path), "second");
+    EXPECT_EQ(Names(m_Home / "Library/Preferences"), std::vector<std::string>{"d.plist"});
     // After the window the disk has recovered.
     ASSERT_TRUE(ios::SetFileFaultsForTests("2-3:ENOSPC"));
     EXPECT_FALSE(ios::WriteFileAtomically(path, "third", &error));
     EXPECT_TRUE(ios::WriteFileAtomically(path, "third", &error)) << error;
     EXPECT_EQ(Get(path), "third");
     for (const char* refused : {"x", "0:EIO", "3-2:EIO", "2:EPERM", "2", ":EIO"})
+        EXPECT_FALSE(ios::SetFileFaultsForTests(refused)) << refused;
+}
+
+// Plays the steps in a child process with the power lost at the given
+// operation of the home; answers whether the child ended at the loss.
+bool LostAt(long operation, const std::function<void()>& steps)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 2);
+        if (!ios::SetFileFaultsForTests(std::to_string(operation) + ":POWERLOSS"))
+            _exit(2);
+        steps();
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The power lost at each operation of two replacing writes (open, write,
+// sync, the older copy's rename, the rename, the folder's sync): the home
+// holds the last version whose folder's sync completed, whole, beside its
+// older copy, and no copy of a write that did not; a folder made lasts with
+// what was synced in it. Each write's data is synced before its rename,
+// every rename before the write ends: the order the loss checks.
+TEST_F(DataHomeFilesTest, APowerLossLeavesWhatTheDiskSynced)
+{
+    const std::string path = m_Home / "Documents/a.sav";
+    std::string error;
+    ASSERT_TRUE(ios::WriteFileAtomically(path, "first", &error)) << error;
+    ios::AtomicWriteOptions rotating;
+    rotating.previousPath = path + ".previous";
+    const auto writes = [&] {
+        std::string ignored;
+        ios::WriteFileAtomically(path, "second", 6, rotating, &ignored);
+        ios::WriteFileAtomically(path, "third", 5, rotating, &ignored);
+        ios::RemoveFile(path + ".none", &ignored); // one more operation
+    };
+    struct Case
+    {
+        long at;
+        std::vector<std::string> names;
+        const char* now;
+        const char* previous;
+    };
+    const std::vector<Case> cases = {
+        {1, {"a.sav"}, "first", ""},
+        {3, {"a.sav"}, "first", ""},
+        {4, {"a.sav"}, "first", ""},
+        {5, {"a.sav"}, "first", ""},
+        {6, {"a.sav"}, "first", ""},
+        {7, {"a.sav", "a.sav.previous"}, "second", "first"},
+        {12, {"a.sav", "a.sav.previous"}, "second", "first"},
+        {13, {"a.sav", "a.sav.previous"}, "third", "second"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.at);
+        ios::SetFileFaultsForTests(std::string());
+        for (const std::string& name : Names(m_Home / "Documents"))
+            fs::remove(m_Home / ("Documents/" + name));
+        ASSERT_TRUE(ios::WriteFileAtomically(path, "first", &error)) << error;
+        ASSERT_TRUE(LostAt(c.at, writes));
+        EXPECT_EQ(Names(m_Home / "Documents"), c.names);
+        EXPECT_EQ(Get(path), c.now);
+        EXPECT_EQ(Get(path + ".previous"), c.previous);
+    }
+
+    // A folder made and a file written in it: the folder lasts once made.
+    const std::string made = m_Home / "Library/Made/In";
+    const auto inMade = [&] {
+        std::string ignored;
+        ios::CreateDirectory(made, true, &ignored);
+        ios::WriteFileAtomically(made + "/f", "kept", &ignored);
+        ios::WriteFileAtomically(made + "/g", "lost", &ignored);
+    };
+    // Two folders made, each with its parent's sync; f written whole; the
+    // power goes as g is synced.
+    ASSERT_TRUE(LostAt(12, inMade));
+    ASSERT_TRUE(fs::is_directory(made));
+    EXPECT_EQ(Names(made), std::vector<std::string>{"f"});
+    EXPECT_EQ(Get(made + "/f"), "kept");
+    for (const char* refused : {"2-3:POWERLOSS", "0:POWERLOSS"})
         EXPECT_FALSE(ios::SetFileFaultsForTests(refused)) << refused;
 }
 

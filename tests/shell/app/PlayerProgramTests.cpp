@@ -1173,6 +1173,65 @@ TEST_F(PlayerProgram, TheShopsTabsShowDimmedWhileAnUnlockTakesNoTaps)
     EXPECT_TRUE(playertest::Near(colour(after, faces[1]), colour(before, faces[1]), 2));
 }
 
+namespace
+{
+// Runs command and kills it (SIGKILL) once its output so far satisfies
+// done; the output up to its end. *killed: the player ended by the signal.
+std::string OutputUntilKilled(const std::string& command, const std::function<bool(const std::string&)>& done,
+                              pid_t* pid, bool* killed)
+{
+    *killed = false;
+    int out[2];
+    if (pipe(out) != 0)
+        return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string exec = "exec " + command;
+    char shell[] = "/bin/sh", dashC[] = "-c";
+    char* argv[] = {shell, dashC, const_cast<char*>(exec.c_str()), nullptr};
+    const int spawned = posix_spawn(pid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string output;
+    if (spawned != 0)
+    {
+        close(out[0]);
+        return output;
+    }
+    char buffer[4096];
+    ssize_t n;
+    bool sent = false;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+    {
+        output.append(buffer, size_t(n));
+        if (!sent && done(output))
+        {
+            kill(*pid, SIGKILL);
+            sent = true;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    if (waitpid(*pid, &status, 0) == *pid)
+        *killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return output;
+}
+
+// The state of the first line of output that starts with start (the last
+// such line when last), without its time.
+std::string StateLine(const std::string& output, const std::string& start, bool last)
+{
+    const size_t at = last ? output.rfind("\n" + start) : output.find("\n" + start);
+    if (at == std::string::npos)
+        return std::string();
+    const std::string line = output.substr(at + 1 + start.size(), output.find('\n', at + 1) - at - 1 - start.size());
+    return line.substr(0, line.rfind(" at "));
+}
+} // namespace
+
 // A second session on the same data home starts from the first one's best
 // distance and statistics. Both play the seeded run's course with the waits
 // after the run cut short: what is stored is the course's, not its timing's.
@@ -1225,17 +1284,10 @@ TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestStatisticsAndChara
     // The second session reads what the first kept, whole: the state it
     // loads is the first one's last kept state, the item bought and chosen
     // among it.
-    auto state = [](const std::string& output, const std::string& start, bool last) {
-        const size_t at = last ? output.rfind("\n" + start) : output.find("\n" + start);
-        if (at == std::string::npos)
-            return std::string();
-        const std::string line = output.substr(at + 1 + start.size(), output.find('\n', at + 1) - at - 1 - start.size());
-        return line.substr(0, line.rfind(" at "));
-    };
-    const std::string kept = state(first.output, "Report: kept ", true);
+    const std::string kept = StateLine(first.output, "Report: kept ", true);
     EXPECT_NE(kept.find(" int.\"Glider\"=1 "), std::string::npos) << kept;
     EXPECT_NE(kept.find(" pref.\"SelectedItem_Characters\"=\"Glider\""), std::string::npos) << kept;
-    EXPECT_EQ(state(second.output, "Report: loaded ", false), kept);
+    EXPECT_EQ(StateLine(second.output, "Report: loaded ", false), kept);
     const std::map<std::string, int32_t> recounted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
         EXPECT_GT(recounted.count(goal) ? recounted.at(goal) : 0, counted.count(goal) ? counted.at(goal) : 0) << goal;
@@ -1297,6 +1349,46 @@ TEST_F(PlayerProgram, AVirtualTimeRunInAWindowPlaysAtNormalSpeedWithTheSameLog)
     EXPECT_EQ(ReportLines(headless.output), ReportLines(windowed.output));
 }
 
+// A "kept" line states what the files hold once a write of them succeeded:
+// a player killed right after the first one its run gives is launched again
+// with that state, whole (the run's coins and goals count only once a write
+// holds them). A session whose every write fails gives none, though its run
+// changed the store and the settings.
+TEST_F(PlayerProgram, AKeptLineIsWhatAWriteHeldAndAFailedWriteGivesNone)
+{
+    DrawNoPixels();
+    const fs::path home = m_Root / "kept-home";
+    const std::string session =
+        PlayerCommand(home, SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000");
+    pid_t player = 0;
+    bool killed = false;
+    const std::string output = OutputUntilKilled(
+        session,
+        [](const std::string& seen) {
+            const size_t playing = seen.find("Report: state Playing");
+            return playing != std::string::npos && seen.find("\nReport: kept ", playing) != std::string::npos &&
+                   seen.back() == '\n';
+        },
+        &player, &killed);
+    ASSERT_TRUE(killed) << output;
+    // The last line the killed run gave (another write may have followed
+    // the first one before the signal landed).
+    const std::string kept = StateLine(output, "Report: kept ", true);
+    ASSERT_FALSE(kept.empty()) << output;
+    const ProgramRun relaunch = RunPlayerAt("kept-home", SmallScreen() + " --seed 1 --virtual-time --frames 300");
+    EXPECT_EQ(relaunch.status, 0) << relaunch.output;
+    EXPECT_EQ(StateLine(relaunch.output, "Report: loaded ", false), kept);
+
+    // Every write of the home fails: the run is played, and nothing is kept.
+    const ProgramRun failing =
+        RunProgram("QUARN_FILE_FAULTS=1-1000000000:ENOSPC " +
+                   PlayerCommand(m_Root / "full-home", SmallScreen() + " " + playertest::ShortSessionOptions() +
+                                                           " --frames 2400"));
+    ASSERT_NE(failing.output.find("Report: state RunOver"), std::string::npos) << failing.output;
+    ASSERT_NE(failing.output.find("Report: loaded "), std::string::npos) << failing.output;
+    EXPECT_EQ(failing.output.find("Report: kept "), std::string::npos) << failing.output;
+}
+
 // A player killed (SIGKILL) during a run: the next run reads the last whole
 // save, with the best distance the first run stored, and the copy of a write
 // that the kill cut short is gone from the data home.
@@ -1315,30 +1407,12 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
     const std::string distance = best.substr(best.find_last_of(' ') + 1);
 
     // The second run is killed once it is playing.
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string command = "exec " + session;
-    char shell[] = "/bin/sh", dashC[] = "-c";
-    char* argv[] = {shell, dashC, const_cast<char*>(command.c_str()), nullptr};
     pid_t player = 0;
-    ASSERT_EQ(posix_spawn(&player, "/bin/sh", &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t n;
-    while (output.find("Report: state Playing") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, size_t(n));
-    kill(player, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(player, &status, 0), player);
-    close(out[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << output;
+    bool killed = false;
+    const std::string output = OutputUntilKilled(
+        session, [](const std::string& seen) { return seen.find("Report: state Playing") != std::string::npos; },
+        &player, &killed);
+    ASSERT_TRUE(killed) << output;
     ASSERT_NE(output.find("Report: state Playing"), std::string::npos) << output;
 
     // As if the kill had cut a save short: its copy lies beside the file.
@@ -1616,6 +1690,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         // A text of the screen that is back once this one is left (none:
         // the title); a tap where Play is then lands on it.
         const char* back = nullptr;
+        // Where the dialog is tapped to leave (by default the middle).
+        const char* leaveAt = "187.5 333.5";
     };
     // The help viewer comes last: it opens from the drawer, whose row stays
     // up over it. The service is signed out: nothing signs in on the way;
@@ -1631,6 +1707,10 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         // About's card closed by a tap gives back the service screen it was
         // opened from, which takes the next tap.
         {"about", 67, {"Service About Title"}, nullptr, {}, Out::kDialog, "107.5 307", "Service Dialog Button Caption"},
+        // About's card tapped over Sign in beneath it closes, as it says,
+        // and signs nobody in.
+        {"about", 67, {"Service About Title"}, nullptr, {}, Out::kDialog, "107.5 307", "Service Dialog Button Caption",
+         "107.5 387.5"},
         // About left by closing the drawer, its dialog not tapped.
         {"about", 67, {"Service About Title"}, nullptr, {}, Out::kHandle, "107.5 307"},
         {"news", 24, {"News Title"}, "Report: news screen shown", {"News Title", "News Hint"}},
@@ -1658,7 +1738,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
             const std::string tap = screen.button != nullptr ? screen.button : "187.5 333.5";
             const std::string leave = screen.out == Out::kToggle   ? std::to_string(screen.x) + " 33"
                                       : screen.out == Out::kHandle ? std::string("357 33")
-                                                                   : std::string("187.5 333.5");
+                                                                   : std::string(screen.leaveAt);
             auto doubleTap = [&](double when, const std::string& place) {
                 out << when << " begin 0 " << place << "\n" << when + 0.05 << " end 0\n" << when + 0.15 << " begin 0 " << place
                     << "\n" << when + 0.2 << " end 0\n";
@@ -1701,6 +1781,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos)
         << "a tap where Play was started a run\n" << run.output;
+    EXPECT_EQ(run.output.find("\"player_name\"=\"Simulated Player\""), std::string::npos)
+        << "a tap on About's card signed the player in\n" << run.output;
     size_t previous = run.output.find("Report: drawer Open");
     ASSERT_NE(previous, std::string::npos) << run.output;
     for (size_t i = 0; i < std::size(screens); ++i)
@@ -1737,6 +1819,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         if (screen.back != nullptr)
         {
             EXPECT_NE(title.Find(screen.back), nullptr) << "the screen it was opened from is not back";
+            for (const std::string& name : screen.shows)
+                EXPECT_EQ(title.Find(name), nullptr) << "the screen left is still up";
             EXPECT_EQ(title.Find("Play Caption"), nullptr) << "the Play panel is shown over the screen";
         }
         else
@@ -1749,7 +1833,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     // About shares the goal review's dialog under its card: the review's
     // prompt to tap is never seen on it, as the dialog comes or goes, nor
     // after About was left without a tap on it.
-    ASSERT_EQ(aboutFrames.size(), 6u);
+    ASSERT_EQ(aboutFrames.size(), 9u);
     for (int frame : aboutFrames)
     {
         SCOPED_TRACE("about, frame " + std::to_string(frame));

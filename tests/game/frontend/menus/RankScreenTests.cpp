@@ -10,7 +10,10 @@
 #include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/RankScreen.h"
 #include "game/frontend/menus/TitleMenuLiterals.h"
+#include "game/services/FileStore.h"
 #include "game/services/MissionManager.h"
+#include "game/services/SaveData.h"
+#include "tests/support/TempFolder.h"
 
 namespace menutest
 {
@@ -50,6 +53,7 @@ protected:
         MissionManager::Statics() = MissionManagerStatics{};
         GoalsPanel::Statics() = GoalsPanelStatics{};
         RankScreen::Statics() = RankScreenStatics{};
+        FileStore::Statics() = FileStoreStatics{};
         AfterRunTest::TearDown();
     }
     GoalsPanel* GoalsPanelFor()
@@ -187,6 +191,33 @@ TEST_F(RankScreenTest, ThreeGoalsFillTheRankRaiseItAndTheThirdFliesIntoTheNewRan
     EXPECT_EQ(m_Missions->get_ClaimedCount(), 3);
     EXPECT_EQ(m_Ranks->get_GoalsAtRank(), 1);
     EXPECT_EQ(EventLog::events.size(), 1u) << "one rank-up";
+}
+
+// A rank that rises is saved at once, with the goals claimed for it: its
+// bonus is paid seconds later, at the end of the rank-up sequence, and a
+// session ended before that (a kill) relaunches with the rank reached and
+// its bonus still owed (the next start pays it).
+TEST_F(RankScreenTest, ARankUpIsSavedWhenTheRankRisesBeforeItsBonusIsPaid)
+{
+    TempFolder saves;
+    auto* files = Script<LocalFileStore>(Track(NewGameObject("Files")));
+    files->set_LocalPath(Str((saves / "saves").c_str()));
+    AddItems({NewGroup(GameLiterals::kRankItemsGroupName, {})});
+    for (const char* name : {"A", "B"})
+        AddGoal(name, true);
+    RankScreen* screen = Screen();
+    screen->Open();
+    ASSERT_TRUE(RunUntilState(screen, RankScreen::kPipFilled, 4.0));
+    SaveData* kept = SaveData::Load(Str("device"), true);
+    EXPECT_TRUE(kept == nullptr || kept->GetIntOrDefault(Str(GameLiterals::kRankKey), 1) == 1)
+        << "a claim alone waits for the next save point";
+    ASSERT_TRUE(RunUntilState(screen, RankScreen::kRankingUp, 2.0));
+    EXPECT_EQ(m_Ranks->get_Rank(), 2);
+    EXPECT_EQ(AppManager::get_MainStore()->Changes, 0) << "the rank-up is saved";
+    kept = SaveData::Load(Str("device"), true);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetIntOrDefault(Str(GameLiterals::kRankKey), 0), 2);
+    EXPECT_EQ(kept->GetIntOrDefault(Str(GameLiterals::kPaidRankKey), 0), 1) << "its bonus is still owed";
 }
 
 TEST_F(RankScreenTest, FullPipsOfTheLastRankLetTheSequenceFinish)

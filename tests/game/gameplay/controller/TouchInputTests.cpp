@@ -12,6 +12,7 @@
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Material.h"
 #include "scriptapi/engine/RenderingBindings.h"
+#include "game/frontend/menus/DialogPanel.h"
 #include "game/frontend/menus/MenuPanel.h"
 #include "tests/game/TouchSupport.h"
 #include <cfloat>
@@ -68,6 +69,20 @@ struct ScreenOpener : MenuButton
     }
 };
 
+// A dialog that logs its taps by its object's name, as a probe button does.
+struct DialogProbe : DialogPanel
+{
+    // The card it closes when tapped, if any.
+    static inline QE::GameObject* closes = nullptr;
+    void Constructor() { DialogPanel::Constructor(); }
+    void OnTouchDown(QE::Vector3)
+    {
+        g_Log.push_back("down " + TouchProbe::Name(this));
+        if (closes != nullptr)
+            closes->SetActive(false);
+    }
+};
+
 // A player form that keeps the input levels it is given.
 struct InputPlayer : Player
 {
@@ -102,6 +117,12 @@ MRT_CLASS(touchtest::ScreenOpener, Game::MenuButton, "GameTests.dll", "Controlle
     c.Field("screen", &touchtest::ScreenOpener::screen);
     c.Method<&touchtest::ScreenOpener::Constructor>(".ctor", kCtor);
     c.Method<&touchtest::ScreenOpener::OnTouchDown>("OnTouchDown", kOverride);
+}
+
+MRT_CLASS(touchtest::DialogProbe, Game::DialogPanel, "GameTests.dll", "ControllerTests", "DialogProbe")
+{
+    c.Method<&touchtest::DialogProbe::Constructor>(".ctor", kCtor);
+    c.Method<&touchtest::DialogProbe::OnTouchDown>("OnTouchDown", kOverride);
 }
 
 MRT_CLASS(touchtest::InputPlayer, Game::Player, "GameTests.dll", "ControllerTests", "InputPlayer")
@@ -340,6 +361,81 @@ TEST_F(TouchInputTest, AScreenInFrontTakesTheTapsOnItsWholeAreaAndNothingBehindI
         Tap(m_Interface, c.at);
         EXPECT_EQ(g_Log.empty() ? std::string() : g_Log.front(), c.pressed) << c.at.x << ", " << c.at.y;
     }
+}
+
+// A card a screen shows over its own buttons (About's, well in front of
+// them) takes the taps on its whole area: no button beneath it is pressed,
+// and the dialog that stands for the card (the controller's, on a screen of
+// its own behind) takes the taps it meets, as the card says. A picture just
+// over a button of its screen (a face, an icon) does not hide it.
+TEST_F(TouchInputTest, ACardOverItsScreensButtonsTakesTheTapsForItsDialog)
+{
+    Title();
+    MenuPanel* screen = Add<MenuPanel>("Screen", [](MenuPanel* p) { p->StartMode = 3; });
+    screen->get_transform()->set_position(V(100.0f, 100.0f, 0.0f));
+    auto beneath = [&](const char* name, QE::Vector3 at) {
+        Button(name, at, kInterfaceLayer, 0.4f)->get_transform()->set_parent(screen->get_transform());
+    };
+    beneath("beneath", V(99.0f, 100.0f, 0.0f));
+    beneath("beside", V(101.0f, 100.0f, 0.0f));
+    beneath("faced", V(106.0f, 100.0f, 0.0f));
+    // The card: 4 x 4 around (100, 100), 0.35 nearer the camera; a face
+    // 0.05 in front of "faced", beside it in the screen.
+    QE::GameObject* card = Wrap<QE::GameObject>(&Track(NewGameObject("Card")));
+    card->get_transform()->set_parent(screen->get_transform());
+    Picture(card->get_transform(), V(100.0f, 100.0f, -0.35f), 4.0f, 4.0f);
+    Picture(screen->get_transform(), V(106.0f, 100.0f, -0.05f), 1.0f, 1.0f);
+    // The dialog behind, meeting the card's lower part only.
+    MenuPanel* dialogScreen = Add<MenuPanel>("Dialog Screen", [](MenuPanel* p) { p->StartMode = 3; });
+    dialogScreen->get_transform()->set_position(V(100.0f, 99.5f, 0.5f));
+    DialogProbe* dialog = Add<DialogProbe>("dialog", [&](DialogProbe* d) {
+        d->get_transform()->set_position(V(100.0f, 99.5f, 0.5f));
+        d->get_gameObject()->set_layer(kInterfaceLayer);
+        d->hitHalfWidth = 2.0f;
+        d->hitHalfHeight = 1.0f;
+        d->panel = dialogScreen;
+    });
+    dialog->get_transform()->set_parent(dialogScreen->get_transform());
+    Settle();
+    struct Case
+    {
+        const char* what;
+        QE::Vector3 at;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"on the card over a button beneath", V(99.0f, 100.0f, 0.0f), "down dialog"},
+        {"on the card over another", V(101.0f, 100.1f, 0.0f), "down dialog"},
+        {"on the card away from its dialog", V(100.0f, 101.6f, 0.0f), ""},
+        {"on a button's face", V(106.0f, 100.0f, 0.0f), "down faced"},
+    };
+    for (const Case& c : cases)
+    {
+        g_Log.clear();
+        Tap(m_Interface, c.at);
+        EXPECT_EQ(g_Log.empty() ? std::string() : g_Log.front(), c.pressed) << c.what;
+    }
+    // A quick double tap on the card over a button: the first closes the
+    // card, the second (of the same run of taps) does not press the button
+    // that came up under the finger; an aimed tap later does.
+    DialogProbe::closes = card;
+    g_Log.clear();
+    const QE::Vector3 over = V(99.0f, 100.0f, 0.0f);
+    uint64_t touch = Down(m_Interface, over);
+    AudioFrame(0.02);
+    Up(touch);
+    AudioFrame(0.05);
+    touch = Down(m_Interface, over);
+    AudioFrame(0.02);
+    Up(touch);
+    AudioFrame(0.02);
+    DialogProbe::closes = nullptr;
+    EXPECT_EQ(g_Log, std::vector<std::string>{"down dialog"});
+    EXPECT_FALSE(card->get_activeInHierarchy());
+    RunFor(0.4);
+    g_Log.clear();
+    Tap(m_Interface, over);
+    EXPECT_EQ(g_Log.empty() ? std::string() : g_Log.front(), "down beneath");
 }
 
 // A tap that began before a button was shown does not press it: a finger
