@@ -7,6 +7,24 @@
 #include <mutex>
 #include <set>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The software GL driver compiles shaders with LLVM, a library it loads at run
+// time, on the thread that draws: that thread's block of LLVM's thread-locals
+// is then allocated through malloc by the dynamic linker. When such a block
+// starts 16 bytes past a page (one 48-byte allocation in 256), the address
+// sanitizer's runtime takes the 16 bytes before it for the block header of an
+// older C library and records the range they seem to give; those bytes are its
+// own allocation header, and the leak check at exit scans that range, which is
+// no memory, and stops the process ("Tracer caught signal 11"). The runtime is
+// told not to guess those ranges: blocks the dynamic linker allocated are roots
+// of the leak check all the same, so what they hold is still found. Weak: a
+// program that gives options of its own (one that draws nothing) keeps them.
+extern "C" __attribute__((weak)) const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace ios
 {
 // Objects shared by a context and every context created with it. It knows

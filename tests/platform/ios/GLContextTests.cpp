@@ -1,8 +1,14 @@
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/GLContext.h"
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -135,5 +141,104 @@ TEST_F(GLContextTest, PresentedFramesAreCountedKeptAndWrittenAsPNG)
     EXPECT_FALSE(context->PresentRenderbuffer());
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The 24-byte blocks taken to place the next one; reachable from here, so
+// the leak check counts none of them.
+void* s_PlacingBlocks[8192];
+// Where a block is dropped, so that nothing holds it.
+char* volatile s_Lost = nullptr;
+
+// On a new thread, takes 24-byte blocks until the next one handed out starts
+// 16 bytes past a page, then has the module's thread-locals (24 bytes) used
+// for the first time on that thread, which gives their block that place. A
+// thread that got it waits there until the process ends; true then.
+bool PlaceThreadLocalBlockPastAPage(void* (*hold)())
+{
+    bool placed = false;
+    std::thread thread([&] {
+        size_t count = 0;
+        for (; count < 8192; ++count)
+        {
+            s_PlacingBlocks[count] = malloc(24);
+            if (count < 2)
+                continue;
+            const uintptr_t last = uintptr_t(s_PlacingBlocks[count]);
+            const uintptr_t stride = last - uintptr_t(s_PlacingBlocks[count - 1]);
+            if (stride == uintptr_t(s_PlacingBlocks[count - 1]) - uintptr_t(s_PlacingBlocks[count - 2]) &&
+                ((last + stride) & 0xfff) == 0x10)
+                break;
+        }
+        placed = (uintptr_t(hold()) & 0xfff) == 0x10;
+        if (!placed)
+            return;
+        for (;;)
+            pause();
+    });
+    // A placed thread never ends: its block is there for the check at exit.
+    for (int i = 0; i < 2000 && !placed; ++i)
+        usleep(1000);
+    if (placed)
+        thread.detach();
+    else
+        thread.join();
+    return placed;
+}
+#endif
+
+// The leak check at the exit of an address-sanitizer build stops every thread
+// and scans their stacks and thread-locals. The GL driver's LLVM, loaded at
+// run time, gets a block of thread-locals from malloc on each thread that
+// draws; one that starts 16 bytes past a page once made the check scan no
+// memory and end the process with "Tracer caught signal 11". A child run of
+// this program places such a block of a module's thread-locals and ends: the
+// check neither stops there nor reports the block only that thread-local
+// holds, and still reports a block nothing holds.
+TEST(GLContextLeakCheck, SurvivesAThreadLocalBlockOfAModuleLoadedAtRunTime)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the leak check runs in address-sanitizer builds";
+#else
+    const char* child = getenv("QUARN_LEAK_CHECK_CHILD");
+    if (child != nullptr)
+    {
+        void* module = dlopen(QUARN_THREAD_LOCAL_MODULE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        auto hold = reinterpret_cast<void* (*)()>(dlsym(module, "QuarnHoldInThreadLocal"));
+        ASSERT_NE(hold, nullptr);
+        bool placed = false;
+        for (int attempt = 0; attempt < 16 && !placed; ++attempt)
+            placed = PlaceThreadLocalBlockPastAPage(hold);
+        ASSERT_TRUE(placed) << "no thread-local block could be placed 16 bytes past a page";
+        printf("placed\n");
+        if (std::string(child) == "lost")
+        {
+            s_Lost = new char[77];
+            s_Lost = nullptr;
+        }
+        return;
+    }
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    struct Case
+    {
+        const char* name;
+        bool leaks;
+    };
+    const Case cases[] = {{"held", false}, {"lost", true}};
+    for (const Case& c : cases)
+    {
+        const ProgramRun run = RunProgram(std::string("QUARN_LEAK_CHECK_CHILD=") + c.name + " " + ShellQuote(self) +
+                                          " --gtest_filter=GLContextLeakCheck.*");
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(run.output.find("placed"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("LeakSanitizer has encountered a fatal error"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Tracer caught"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Direct leak of 77 byte(s)") != std::string::npos, c.leaks) << run.output;
+        EXPECT_EQ(run.output.find("Direct leak of 1000 byte(s)"), std::string::npos) << run.output;
+        EXPECT_EQ(run.status != 0, c.leaks) << run.output;
+    }
+#endif
 }
 }  // namespace
