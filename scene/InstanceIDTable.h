@@ -183,6 +183,11 @@ public:
         return m_Table[InsertAt(position.free, value_type(key, Value()))].second;
     }
 
+    // Makes room for that many new keys at once (shrinking or growing the
+    // table now, as an insertion of them would), so that inserting them
+    // then rebuilds the table at most once instead of at every doubling.
+    void ReserveFor(size_t more) { ResizeFor(more); }
+
     // Marks the key's bucket erased; answers 1 when the key was there.
     size_t erase(int key)
     {

@@ -40,6 +40,30 @@ struct ObjectClassIndex
 Mutex s_IndexLock;
 ObjectClassIndex* s_Index = nullptr;
 
+// The batches this thread holds the lock for (ObjectClassIndexBatch).
+thread_local int t_BatchDepth = 0;
+
+// The index's lock for one change, unless this thread's batch holds it.
+class ChangeLock
+{
+public:
+    ChangeLock() : m_Take(t_BatchDepth == 0)
+    {
+        if (m_Take)
+            s_IndexLock.Lock();
+    }
+    ~ChangeLock()
+    {
+        if (m_Take)
+            s_IndexLock.Unlock();
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+private:
+    const bool m_Take;
+};
+
 bool IsIndexableID(int id)
 {
     return id != 0 && id != kInstanceIDMapEmptyKey && id != kInstanceIDMapDeletedKey;
@@ -153,7 +177,7 @@ void IndexObjectAdded(Object& object, Object* displaced)
 {
     if (!IsIndexableID(object.GetInstanceID()))
         return;
-    Mutex::AutoLock lock(s_IndexLock);
+    ChangeLock lock;
     if (s_Index == nullptr)
         return;
     if (displaced != nullptr)
@@ -170,7 +194,7 @@ void IndexObjectRemoved(Object& held)
 {
     if (!IsIndexableID(held.GetInstanceID()))
         return;
-    Mutex::AutoLock lock(s_IndexLock);
+    ChangeLock lock;
     if (s_Index == nullptr)
         return;
     const int classID = held.GetClassIDFromBits();
@@ -186,7 +210,7 @@ void IndexObjectClassChanged(Object& object, int oldClassID)
     // to see that (a table, once made, stays until the index goes).
     if (s_ClassHasTable[oldClassID].load(std::memory_order_acquire) == false)
         return;
-    Mutex::AutoLock lock(s_IndexLock);
+    ChangeLock lock;
     if (s_Index == nullptr || !Holds(*s_Index, object, oldClassID))
         return;
     ScriptingObjectPtr wrapper = object.GetCachedScriptingObject();
@@ -204,7 +228,7 @@ void IndexObjectWrapperChanged(Object& object, ScriptingClassPtr oldWrapperClass
     const ScriptingClassPtr newClass = WrapperClassOf(object.GetCachedScriptingObject(), classID);
     if (oldClass == newClass)
         return;
-    Mutex::AutoLock lock(s_IndexLock);
+    ChangeLock lock;
     if (s_Index == nullptr || !Holds(*s_Index, object, classID))
         return;
     Unfile(*s_Index, object.GetInstanceID(), classID, oldClass);
@@ -258,6 +282,24 @@ int CollectIndexedBehaviours(WrapperClassTest accepts, void* data, dynamic_array
     for (const Entry& entry : entries)
         instanceIDs->push_back(entry.id);
     return int(entries.size());
+}
+
+ObjectClassIndexBatch::ObjectClassIndexBatch()
+{
+    s_IndexLock.Lock();
+    ++t_BatchDepth;
+}
+
+void ObjectClassIndexBatch::ExpectObjects(int classID, size_t count)
+{
+    if (s_Index != nullptr && IsIndexableClass(classID) && count != 0)
+        ObjectsOfClass(*s_Index, classID).ReserveFor(count);
+}
+
+ObjectClassIndexBatch::~ObjectClassIndexBatch()
+{
+    --t_BatchDepth;
+    s_IndexLock.Unlock();
 }
 
 size_t GetObjectClassIndexSize()

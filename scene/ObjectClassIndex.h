@@ -43,5 +43,21 @@ int CollectIndexedObjectsOfClass(int baseClassID, dynamic_array<int>* instanceID
 typedef bool (*WrapperClassTest)(ScriptingClassPtr klass, void* data);
 int CollectIndexedBehaviours(WrapperClassTest accepts, void* data, dynamic_array<int>* instanceIDs);
 
+// Holds the index's lock for a batch of map changes made by this thread (the
+// objects of a loaded file put in the map at once), so that each change of the
+// batch takes no lock of its own. The lock order is the one of every change:
+// the object lock first, when the batch needs it, then this one. Batches nest.
+class ObjectClassIndexBatch
+{
+public:
+    ObjectClassIndexBatch();
+    ~ObjectClassIndexBatch();
+    // That many objects of the class are about to be added in the batch:
+    // the class's table makes room for them at once.
+    void ExpectObjects(int classID, size_t count);
+    ObjectClassIndexBatch(const ObjectClassIndexBatch&) = delete;
+    ObjectClassIndexBatch& operator=(const ObjectClassIndexBatch&) = delete;
+};
+
 // The number of objects the index holds (the map's size while they agree).
 size_t GetObjectClassIndexSize();

@@ -2,6 +2,7 @@
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
 #include "scene/LoadedLinks.h"
+#include "scene/ObjectClassIndex.h"
 #include "scene/Object.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/PPtr.h"
@@ -120,6 +121,18 @@ void AfterLoadQueue::InsertInstanceIDs()
     // Objects destroyed while watched are gone: never put them in the map.
     EndWatchingReleases();
     ObjectCreationLock lock;
+    // The class index files the whole queue under one hold of its lock, each
+    // class's table grown once for the objects of the class queued.
+    ObjectClassIndexBatch indexBatch;
+    {
+        uint32_t queued[kLargestRegisteredClassIDBound] = {};
+        for (const dynamic_array<Entry>& bucket : m_Buckets)
+            for (const Entry& entry : bucket)
+                if (entry.classID >= 0 && entry.classID < kLargestRegisteredClassIDBound)
+                    ++queued[entry.classID];
+        for (int classID = 0; classID < kLargestRegisteredClassIDBound; ++classID)
+            indexBatch.ExpectObjects(classID, queued[classID]);
+    }
     const uint32_t before = GetInstanceIDMapChangeCount();
     InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
     const size_t kAhead = 8;

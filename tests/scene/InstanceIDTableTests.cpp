@@ -161,3 +161,42 @@ TEST(InstanceIDTable, AFullEraseShrinksOnTheNextInsertionAndGrowsBackTheSameWay)
     EXPECT_EQ(pair.table.empty_key(), -1);
     EXPECT_EQ(pair.table.deleted_key(), -2);
 }
+
+TEST(InstanceIDTable, RoomMadeForNewKeysTakesThemWithoutAnotherRebuild)
+{
+    struct Case
+    {
+        const char* name;
+        int liveBefore;   // keys inserted first
+        int erasedBefore; // of them, erased again
+        int reserved;     // room made for that many new keys
+    };
+    const Case cases[] = {
+        {"empty table", 0, 0, 10001},  {"table with live keys", 1000, 0, 20002},
+        {"emptied table", 5000, 5000, 10001}, {"half erased", 4000, 2000, 3000},
+        {"no room asked", 10, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        InstanceIDTable<intptr_t> table;
+        for (int i = 0; i < c.liveBefore; ++i)
+            table[2 * i + 2] = i;
+        for (int i = 0; i < c.erasedBefore; ++i)
+            table.erase(2 * i + 2);
+        table.ReserveFor(size_t(c.reserved));
+        const size_t buckets = table.bucket_count();
+        for (int i = 0; i < c.reserved; ++i)
+        {
+            table[-10 - 2 * i] = intptr_t(i);
+            ASSERT_EQ(table.bucket_count(), buckets) << "after " << i + 1 << " new keys";
+        }
+        EXPECT_EQ(table.size(), size_t(c.liveBefore - c.erasedBefore + c.reserved));
+        for (int i = 0; i < c.reserved; ++i)
+            ASSERT_EQ(table.find(-10 - 2 * i)->second, intptr_t(i));
+        for (int i = c.erasedBefore; i < c.liveBefore; ++i)
+            ASSERT_EQ(table.find(2 * i + 2)->second, intptr_t(i));
+        for (int i = 0; i < c.erasedBefore; ++i)
+            ASSERT_EQ(table.find(2 * i + 2), table.end());
+    }
+}

@@ -116,6 +116,39 @@ TEST_F(ObjectClassIndexTest, StaysWithTheMapThroughCreationDestructionAndChanges
     ExpectIndexAgreesWithMap("destroyed again");
 }
 
+TEST_F(ObjectClassIndexTest, StaysWithTheMapThroughABatchOfAdditions)
+{
+    Transform* displaced = Produce<Transform>(50);
+    {
+        // The order of the loader's batch: the object lock, then the batch.
+        ObjectCreationLock lock;
+        ObjectClassIndexBatch batch;
+        // Room asked for more, fewer, none and outside the classes: room
+        // only, nothing filed.
+        batch.ExpectObjects(ClassID::Transform, 100);
+        batch.ExpectObjects(ClassID::MeshRenderer, 1);
+        batch.ExpectObjects(ClassID::GameObject, 0);
+        batch.ExpectObjects(-1, 5);
+        batch.ExpectObjects(kLargestRegisteredClassIDBound, 5);
+        ExpectIndexAgreesWithMap("room made");
+        for (int i = 0; i < 10; ++i)
+            Produce<Transform>(100 + i);
+        for (int i = 0; i < 3; ++i)
+            Produce<MeshRenderer>(200 + i);
+        Produce<UI::RectTransform>(300);
+        Produce<MeshRenderer>(50);
+        {
+            ObjectClassIndexBatch inner;
+            Produce<Transform>(400);
+        }
+        // The batch's own thread collects while it holds the lock.
+        ExpectIndexAgreesWithMap("inside the batch");
+    }
+    ExpectIndexAgreesWithMap("after the batch");
+    Destroy(displaced);
+    ExpectIndexAgreesWithMap("displaced object destroyed");
+}
+
 TEST_F(ObjectClassIndexTest, FilesBehavioursUnderTheClassOfTheirWrapper)
 {
     MonoBehaviour* first = Produce<MonoBehaviour>();
