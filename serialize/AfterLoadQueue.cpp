@@ -122,8 +122,14 @@ void AfterLoadQueue::InsertInstanceIDs()
     EndWatchingReleases();
     ObjectCreationLock lock;
     // The class index files the whole queue under one hold of its lock, each
-    // class's table grown once for the objects of the class queued.
+    // class's table grown once for the objects of the class queued (a short
+    // queue grows a table a few times at most: it is not counted).
     ObjectClassIndexBatch indexBatch;
+    size_t total = 0;
+    for (const dynamic_array<Entry>& bucket : m_Buckets)
+        total += bucket.size();
+    const size_t kCountedQueue = 256;
+    if (total >= kCountedQueue)
     {
         uint32_t queued[kLargestRegisteredClassIDBound] = {};
         for (const dynamic_array<Entry>& bucket : m_Buckets)
