@@ -74,10 +74,11 @@ const mrt::MethodInfo* IsCloudNewerMethod() { STORE_METHOD(SyncingFileStore, "Is
 const mrt::MethodInfo* DeleteCloudMethod() { STORE_METHOD(SyncingFileStore, "DeleteCloud", 2) }
 #undef STORE_METHOD
 
-// Sets aside a copy too large to be a stored file (why says so): no store
-// comes near the bound, so it is damage, refused and kept as every refused
-// copy is. False when it could not be moved (it is then left in place).
-bool SetAsideTooLarge(const std::string& copy, const std::string& why)
+// Sets aside junk in a copy's place (why says what it is): a copy too large
+// to be a stored file (no store comes near the bound) or a folder is damage,
+// refused and kept as every refused copy is, so the next save keeps two
+// copies again. False when it could not be moved (it is then left in place).
+bool SetAsideJunk(const std::string& copy, const std::string& why)
 {
     const std::string aside = copy + L::kSetAsideSuffix;
     std::string reason;
@@ -87,6 +88,19 @@ bool SetAsideTooLarge(const std::string& copy, const std::string& why)
     LogError({L::kSaveCopyRefused, ios::ShownPath(copy), L::kSeparator, why, kept});
     NoteDataFault(copy.c_str(), (L::kSaveCopyDamagedFault + why + kept).c_str());
     return true;
+}
+// Sets aside a folder (not a link to one) standing at either copy's name,
+// before anything reads, writes or passes it over: the older copy's name
+// too, though the current copy reads, or the folder would keep it from ever
+// being written again and only one copy would be kept.
+void SetAsideFolders(const std::string& local, const std::string& older)
+{
+    for (const std::string* copy : {&local, &older})
+    {
+        std::error_code ec;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(*copy, ec)))
+            SetAsideJunk(*copy, "The file " + *copy + " is " + NotAStoredFileReason(*copy));
+    }
 }
 } // namespace
 
@@ -279,6 +293,7 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
         }
         return false;
     }
+    SetAsideFolders(Path(localPath, file), hasBackup ? Path(backupPath, file) : Path(localPath, file) + L::kPreviousCopySuffix);
     std::string backupWritten;
     if (hasBackup)
     {
@@ -382,6 +397,7 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
     const std::string local = Path(localPath, file);
     // The backup: the backup folder's copy, else the previous version.
     const std::string backup = hasBackup ? Path(backupPath, file) : local + L::kPreviousCopySuffix;
+    SetAsideFolders(local, backup);
     for (int which = 0; which < 2; ++which)
     {
         const std::string& copy = which == 0 ? local : backup;
@@ -395,7 +411,7 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
         // A copy too large to be a stored file is junk in a copy's place:
         // it is set aside as a refused copy is, so the next save keeps two
         // copies again.
-        if (outcome == ios::FileReadOutcome::TooLarge && SetAsideTooLarge(copy, error))
+        if (outcome == ios::FileReadOutcome::TooLarge && SetAsideJunk(copy, error))
         {
             error.clear();
             continue;

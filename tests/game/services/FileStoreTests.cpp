@@ -741,8 +741,6 @@ TEST_F(FileStoreTest, ACopyThatCannotBeReadOrWrittenStaysAndTheSaveGoesBesideIt)
              g_ReadRefused = true;
          },
          "Permission denied"},
-        {"a folder", [](const std::string& p, const std::string&) { fs::create_directories(p + "/inside"); },
-         "a directory, not a file"},
         {"a FIFO", [](const std::string& p, const std::string&) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
          "a FIFO, not a file"},
         {"a link to a file outside",
@@ -830,29 +828,46 @@ TEST_F(FileStoreTest, ACopyRefusedByOneStoreIsLeftInPlaceByTheStoreThatWakesAfte
     EXPECT_EQ(Get(local + ".previous"), "new") << "the loaded copy's progress goes on under its name";
 }
 
-// A folder at the older copy's name: every save keeps the one copy, and the
-// log says once that the older one is not kept.
-TEST_F(FileStoreTest, AFolderAtTheOlderCopysNameKeepsOneCopyAndSaysSoOnce)
+// A folder at a copy's name is junk in the copy's place: set aside as a
+// refused copy is (named once, its contents kept), so saves keep two copies
+// again; at the current copy's name, the older copy is read instead.
+TEST_F(FileStoreTest, AFolderAtACopysNameIsSetAsideOnceAndTwoCopiesAreKept)
 {
-    const std::string local = m_Local + "/a.sav";
-    fs::create_directories(local + ".previous/inside");
-    LocalFileStore* store = NewLocalStore(m_Local);
-    scenetest::ClearLog();
-    for (const char* text : {"one", "two", "three"})
+    for (const char* suffix : {".previous", ""})
     {
-        int64_t time = 0;
-        bool wroteCloud = false;
-        EXPECT_TRUE(Write(store, "a.sav", text, false, &time, &wroteCloud));
-        EXPECT_EQ(Get(local), text);
+        SCOPED_TRACE(*suffix ? "the older copy's name" : "the current copy's name");
+        const std::string folder = m_Folder / (*suffix ? "older" : "current");
+        const std::string local = folder + "/a.sav";
+        const std::string blocked = local + suffix;
+        LocalFileStore* store = NewLocalStore(folder);
+        if (*suffix == 0)
+            Put(local + ".previous", "older");
+        fs::create_directories(blocked + "/inside");
+        scenetest::ClearLog();
+        ResetDataFaults();
+        if (*suffix == 0)
+            EXPECT_EQ(Read(store, "a.sav", true), "older");
+        for (const char* text : {"one", "two", "three"})
+        {
+            int64_t time = 0;
+            bool wroteCloud = false;
+            EXPECT_TRUE(Write(store, "a.sav", text, false, &time, &wroteCloud));
+            EXPECT_EQ(Get(local), text);
+            EXPECT_EQ(Read(store, "a.sav", true), text);
+        }
+        EXPECT_EQ(Get(local + ".previous"), "two") << "two copies are kept";
+        const std::string aside = blocked + GameLiterals::kSetAsideSuffix;
+        EXPECT_TRUE(fs::is_directory(aside + "/inside")) << "its contents are kept";
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), 1u) << "named once";
+        EXPECT_EQ(log[0].message, std::string(GameLiterals::kSaveCopyRefused) + ios::ShownPath(blocked) +
+                                      GameLiterals::kSeparator + "The file " + blocked + " is a directory, not a file" +
+                                      GameLiterals::kSaveCopyKeptAs + ios::ShownPath(aside));
+        EXPECT_EQ(GetDataFaultCount(), 1u);
+        const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
+        EXPECT_TRUE(std::none_of(unsaved.begin(), unsaved.end(), [&](const ios::UnsavedCopy& u) { return u.path == local; }))
+            << "the progress is saved";
     }
-    EXPECT_TRUE(fs::is_directory(local + ".previous/inside"));
-    const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
-    EXPECT_EQ(CountWithoutStack(log, std::string(GameLiterals::kOnlyOneCopyKept) + local + ".previous" +
-                                         GameLiterals::kSeparator + "a directory, not a file"),
-              1);
-    const std::vector<ios::UnsavedCopy> unsaved = ios::GetUnsavedCopies();
-    EXPECT_TRUE(std::none_of(unsaved.begin(), unsaved.end(), [&](const ios::UnsavedCopy& u) { return u.path == local; }))
-        << "the progress is saved";
 }
 
 // The cloud copy's failed writes of each save are reported once as well,
@@ -893,7 +908,6 @@ TEST_F(FileStoreTest, SomethingOtherThanAFileInPlaceOfASaveIsNamedOnce)
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"a directory", [](const std::string& p) { fs::create_directories(p + "/inside"); }, "a directory, not a file"},
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a FIFO, not a file"},
         {"a symbolic link to nothing", [](const std::string& p) { fs::create_symlink("nowhere", p); },
          "a symbolic link to a file that does not exist"},
