@@ -307,6 +307,20 @@ void AppManager::SetRankCount(int32_t count)
         s.DeviceStores->ValueAt(i)->RefuseValuesOutOfRange();
 }
 
+void AppManager::KeepCountKey(mrt::String* key)
+{
+    if (!SaveData::KeepCountKey(key))
+        return;
+    // Stores loaded before the key was known are checked again.
+    AppManagerStatics& s = Statics();
+    if (s.MainStore != nullptr)
+        s.MainStore->RefuseValuesOutOfRange();
+    if (s.MergedStore != nullptr && s.MergedStore != s.MainStore)
+        s.MergedStore->RefuseValuesOutOfRange();
+    for (int32_t i = 0; s.DeviceStores != nullptr && i < s.DeviceStores->count; ++i)
+        s.DeviceStores->ValueAt(i)->RefuseValuesOutOfRange();
+}
+
 int32_t AppManager::get_Coins()
 {
     SaveData* main = Main();

@@ -77,6 +77,8 @@ struct AppManager : QuarnEngine::MonoBehaviour
     // Tells the stores the number of the game's ranks, checking the stores
     // loaded already against it (no store is loaded for it).
     static void SetRankCount(int32_t count);
+    // Tells the stores that an int key holds a count, never below 0.
+    static void KeepCountKey(mrt::String* key);
     // Signed in: the first unsent entry of each of the main store's tables
     // goes to the game service.
     static void ResendHighScores();

@@ -68,6 +68,12 @@ std::u16string_view Units(mrt::String* text)
 
 // The number of the game's ranks (SaveData::SetRankCount).
 int32_t s_RankCount = 0;
+// The int keys that hold a count (SaveData::KeepCountKey).
+std::vector<std::string>& CountKeyList()
+{
+    static std::vector<std::string> keys;
+    return keys;
+}
 } // namespace
 
 mrt::String* SaveJoin(std::initializer_list<std::string> parts)
@@ -606,6 +612,16 @@ mrt::String* SaveData::Describe()
 
 void SaveData::SetRankCount(int32_t count) { s_RankCount = std::max(count, 0); }
 int32_t SaveData::GetRankCount() { return s_RankCount; }
+bool SaveData::KeepCountKey(mrt::String* key)
+{
+    const std::string text = ToUtf8(key);
+    std::vector<std::string>& keys = CountKeyList();
+    if (text.empty() || std::find(keys.begin(), keys.end(), text) != keys.end())
+        return false;
+    keys.push_back(text);
+    return true;
+}
+const std::vector<std::string>& SaveData::CountKeys() { return CountKeyList(); }
 
 MRT_VALUETYPE(SaveString, GameLiterals::kImage, "", "SaveString")
 {

@@ -6,6 +6,7 @@
 #include "game/services/SaveStream.h"
 #include "platform/runtime/MrtDictionary.h"
 #include <string>
+#include <vector>
 
 namespace Game
 {
@@ -131,6 +132,11 @@ struct SaveData : mrt::Object
     // 1 on is kept. Told by the rank list once it is read.
     static void SetRankCount(int32_t count);
     static int32_t GetRankCount();
+    // The int keys that hold a count (a stock of items): one below 0 is no
+    // count, and is refused as out of its range. Told by the code that keeps
+    // the count; returns whether the key was new.
+    static bool KeepCountKey(mrt::String* key);
+    static const std::vector<std::string>& CountKeys();
     // Gives the values of a loaded store outside their range their defaults,
     // naming them once as damage of the store's file (a store loaded before
     // the rank count was known is checked again against it).

@@ -176,6 +176,18 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
             store->Ints->Remove(key);
         }
     }
+    // A count (a stock of items) is never below 0: a refused one goes
+    // missing, which reads as none.
+    for (const std::string& countKey : SaveData::CountKeys())
+    {
+        mrt::String* key = mrt::StringNewLen(countKey.data(), countKey.size());
+        int32_t value = 0;
+        if (store->Ints->TryGetValue(key, value) && value < 0)
+        {
+            refused->push_back("value '" + SaveShown(countKey) + "' " + std::to_string(value));
+            store->Ints->Remove(key);
+        }
+    }
     // The closing block's mark is 1, or 0 for a store from a file made
     // before the block was: any other is damage, and reads as a new store's.
     if (store->CreationMark != 0 && store->CreationMark != 1)

@@ -12,7 +12,12 @@ namespace Game
 {
 namespace L = GameLiterals;
 
-int32_t StockItem::get_Count() { return AppManager::GetInt(get_name()); }
+int32_t StockItem::get_Count()
+{
+    // The stock is a count: a stored one below 0 is refused before it is read.
+    AppManager::KeepCountKey(get_name());
+    return AppManager::GetInt(get_name());
+}
 void StockItem::set_Count(int32_t value) { AppManager::SetInt(get_name(), value); }
 
 bool StockItem::CanUse()

@@ -463,6 +463,21 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
          "ints key 'Mountai\\x03_unlockSeen'"},
         {"a statistic of no name", [](SaveData* s) { s->AddStat(S(""), S("ski"), 4); },
          [](SaveData* s) { EXPECT_EQ(s->Stats->count, 1); }, "statistics key ''"},
+        // A stock of items is a count: never below 0, whatever its key.
+        {"a stock below none",
+         [](SaveData* s) {
+             SaveData::KeepCountKey(S("Boost Stock"));
+             s->SetInt(S("Boost Stock"), -1);
+         },
+         [](SaveData* s) { EXPECT_FALSE(s->HasKey(S("Boost Stock"))); }, "value 'Boost Stock' -1"},
+        {"a stock of none",
+         [](SaveData* s) {
+             SaveData::KeepCountKey(S("Form Stock"));
+             s->SetInt(S("Form Stock"), 0);
+         },
+         [](SaveData* s) { EXPECT_EQ(s->GetInt(S("Form Stock")), 0); }, nullptr},
+        {"a negative int that holds no count", [](SaveData* s) { s->SetInt(S("offset"), -1); },
+         [](SaveData* s) { EXPECT_EQ(s->GetInt(S("offset")), -1); }, nullptr},
         {"a negative coin amount of this device", [](SaveData* s) { s->Coins = -20; },
          [](SaveData* s) { EXPECT_EQ(s->Coins, -20); }, nullptr},
         {"the most coins there are", [](SaveData* s) { s->Coins = INT32_MAX; },
