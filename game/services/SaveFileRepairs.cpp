@@ -205,12 +205,12 @@ void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
     }
 }
 
-// The line naming the refused values of a loaded store; at most this many
+// What names the refused values of a loaded store; at most this many
 // are named one by one.
 constexpr size_t kRefusedValuesNamed = 8;
-std::string RefusedValuesLine(const std::string& store, const std::vector<std::string>& refused)
+std::string RefusedValuesNamed(const std::vector<std::string>& refused)
 {
-    std::string line = GameLiterals::kSaveValuesRefused + SaveShown(store) + GameLiterals::kSeparator;
+    std::string line;
     for (size_t i = 0; i < refused.size() && i < kRefusedValuesNamed; ++i)
         line += (i > 0 ? ", " : "") + refused[i];
     if (refused.size() > kRefusedValuesNamed)
@@ -626,9 +626,17 @@ std::vector<std::string> FloatsOutOfRange(mrt::String* name, const std::vector<u
     if (raw == nullptr)
         return {};
     std::vector<std::string> keys;
+    bool keyDropped = false;
     for (int32_t i = 0; i < raw->Floats->count; ++i)
-        if (!FloatInRange(raw->Floats->ValueAt(i)))
+        if (!KeyCouldBeStored(raw->Floats->KeyAt(i), false))
+            keyDropped = true;
+        else if (!FloatInRange(raw->Floats->ValueAt(i)))
             keys.push_back(ToUtf8(raw->Floats->KeyAt(i)));
+    // A key no build writes is a damaged one: which value it held is not
+    // known, so every float the copy lacks is one it may have lost (the
+    // empty key, itself one no build writes, stands for them).
+    if (keyDropped)
+        keys.push_back(std::string());
     return keys;
 }
 
@@ -638,9 +646,12 @@ std::vector<std::string> FloatsOutOfRange(mrt::String* name, const std::vector<u
 void TakeRefusedFloatsFrom(SaveData* store, SaveData* older, const std::vector<std::string>& keys)
 {
     std::string taken;
+    const bool lacked = std::find(keys.begin(), keys.end(), std::string()) != keys.end();
     for (int32_t i = 0; i < older->Floats->count && !keys.empty(); ++i)
         if (const float value = older->Floats->ValueAt(i);
-            FloatInRange(value) && std::find(keys.begin(), keys.end(), ToUtf8(older->Floats->KeyAt(i))) != keys.end())
+            FloatInRange(value) && KeyCouldBeStored(older->Floats->KeyAt(i), false) &&
+            ((lacked && !store->Floats->ContainsKey(older->Floats->KeyAt(i))) ||
+             std::find(keys.begin(), keys.end(), ToUtf8(older->Floats->KeyAt(i))) != keys.end()))
         {
             store->Floats->set_Item(older->Floats->KeyAt(i), value);
             char text[32];
@@ -882,8 +893,12 @@ void SaveData::RefuseValuesOutOfRange()
     // Such values are damage of the file: noted, so a headless run ends
     // with the damaged data's status.
     const std::string name = ToUtf8(Name);
-    NoteDataFault(SaveShown(name + GameLiterals::kSaveExtension).c_str(), "holds values out of their range");
-    LogOutputOnce(RefusedValuesLine(name, refused).c_str(),
+    // The fault names what was refused, and so the sections it was in.
+    const std::string named = RefusedValuesNamed(refused);
+    const std::string line = GameLiterals::kSaveValuesRefused + SaveShown(name) + GameLiterals::kSeparator + named;
+    NoteDataFault(SaveShown(name + GameLiterals::kSaveExtension).c_str(),
+                  ("holds values out of their range: " + named).c_str());
+    LogOutputOnce(line.c_str(),
                   QuarnEngine::DebugLogMode(QuarnEngine::kDebugLevelError) | LogModeNoStackTrace, 0);
     Changes = std::max(Changes, 1);
 }

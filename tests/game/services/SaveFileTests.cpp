@@ -515,7 +515,7 @@ TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
         }
         // Damage of the file: a headless run ends with the damaged data's
         // status.
-        EXPECT_EQ(GetFirstDataFault(), "the file 'dev.sav' holds values out of their range");
+        EXPECT_EQ(GetFirstDataFault(), std::string("the file 'dev.sav' holds values out of their range: ") + c.named);
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].message, std::string(GameLiterals::kSaveValuesRefused) + "dev" + GameLiterals::kSeparator + c.named);
         EXPECT_EQ(loaded->Changes, 1) << "the next save writes the default";
@@ -945,6 +945,46 @@ TEST_F(SaveFileTest, ACopyCutInItsValuesKeepsEveryValueItHoldsWhole)
                                              : GameLiterals::kSaveTextsUnreadable;
         const std::string line = ExpectCutNamedAndKept(local, cut, olderBytes);
         EXPECT_EQ(line.rfind(section, 0), 0u) << line;
+    }
+    FileStore::Statics().Instance = nullptr;
+}
+
+// A float key damaged in the newer copy (a byte no build writes): which
+// value it held is not known, so the floats it lacks are the older copy's;
+// the ones it read whole stay its own.
+TEST_F(SaveFileTest, AFloatKeyDamagedInTheNewerCopyTakesTheOlderCopysFloats)
+{
+    TempFolder folder;
+    const std::string local = folder / "local";
+    FileStore::Statics().Instance = nullptr;
+    fs::create_directories(local);
+    NewLocalStore(local);
+    SaveData* older = FullStore("dev");
+    older->SetFloat(S("Goal Ride"), 456.94f);
+    older->SetFloat(S("best"), 278.0f);
+    const std::vector<uint8_t> olderBytes = Stored(older);
+    SaveData* newer = FullStore("dev");
+    newer->SetFloat(S("\x1D" "oal Ride"), 456.94f);
+    newer->SetFloat(S("best"), 300.0f);
+    const std::vector<uint8_t> damaged = Stored(newer);
+    PutBytes(local + "/dev.sav.previous", olderBytes);
+    PutBytes(local + "/dev.sav", damaged);
+    ResetDataFaults();
+    scenetest::ClearLog();
+
+    SaveData* loaded = SaveData::LoadOwn(S("dev"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetFloat(S("Goal Ride")), 456.94f) << "the older copy's";
+    EXPECT_EQ(loaded->GetFloat(S("best")), 300.0f) << "read whole: the newer copy's";
+    EXPECT_EQ(GetFirstDataFault(), "the file 'dev.sav' holds values out of their range: floats key '\\x1Doal Ride'")
+        << "the section is named";
+    EXPECT_EQ(BytesOf(local + "/dev.sav.damaged"), damaged) << "the damaged bytes are kept";
+    loaded->Save(false);
+    for (const char* copy : {"/dev.sav", "/dev.sav.previous"})
+    {
+        SaveData* reread = ParseStored("dev", BytesOf(local + copy));
+        ASSERT_NE(reread, nullptr) << copy;
+        EXPECT_EQ(reread->GetFloat(S("Goal Ride")), 456.94f) << copy;
     }
     FileStore::Statics().Instance = nullptr;
 }
