@@ -41,7 +41,12 @@ import campaign  # noqa: E402
 
 BUTTONS = re.compile(r'^Report: buttons (.*) at ([0-9.]+) s$')
 BUTTON = re.compile(r'"([^"]*)" (-?\d+) (-?\d+) (\d+) (\d+)')
-MODES = ("once", "twice", "second")
+# Each button is pressed once, twice quickly, with a second finger landing
+# beside the first, with another finger held on the screen's next button
+# from before the press to well after it (across a card the press opens), and
+# with a second finger landing on the screen's next button while the press
+# holds (on a button beneath the card the press opens or taps).
+MODES = ("once", "twice", "second", "hold", "beneath")
 # After the last tap a session goes on this long before its close; a screen
 # left alone, this long.
 SETTLE, LEFT_ALONE = 10.0, 60.0
@@ -73,8 +78,11 @@ def centre(button):
 
 def press_faults(run_log, press):
     """What a press did, against what its button says. press: (mode, the
-    button, the moment, the buttons of the screen it was pressed on)."""
-    mode, button, t, screen = press
+    button, the moment, the buttons of the screen it was pressed on[, the
+    button a hold or a second finger beneath goes to])."""
+    mode, button, t, screen = press[:4]
+    # A second finger beneath lands on this button of the screen.
+    other = press[4] if len(press) > 4 and mode == "beneath" else None
     name = button[0]
     after = listings(run_log, t)
     nxt = after[0][1] if after else None
@@ -87,13 +95,16 @@ def press_faults(run_log, press):
     # An open dialog's card takes every tap on it: the dialog closes, and
     # no button beneath it is pressed (nothing of the kept state but what
     # the dialog's closing sets differs from a tap on the dialog itself).
-    dialogs = [b for b in screen if "Dialog" in b[0] and b[0] != name and inside(centre(button), b)]
-    for dialog in dialogs:
+    # A finger beneath is checked as a tap on the card over its button.
+    touched = [button] + ([other] if other else [])
+    covered = [(b, pressed[0]) for pressed in touched for b in screen
+               if "Dialog" in b[0] and b[0] != pressed[0] and inside(centre(pressed), b)]
+    dialogs = [b for b, _ in covered]
+    for dialog, name in covered[:1]:
         if nxt is not None and any(b[0] == dialog[0] for b in nxt):
             faults.append('a tap on the card of %s over "%s" left the dialog up' % (dialog[0], name))
         for field in sorted(set(kept_before) | set(kept_after)):
-            if field.startswith(("text.", "pref.")) and kept_before.get(field) != kept_after.get(field) and \
-                    field not in DIALOG_FIELDS:
+            if kept_before.get(field) != kept_after.get(field) and field not in DIALOG_FIELDS:
                 faults.append('a tap on the card of %s over "%s" changed %s' % (dialog[0], name, campaign.field_name(field)))
     if mode != "once" or dialogs:
         return faults
@@ -109,17 +120,25 @@ def press_faults(run_log, press):
 
 # What a dialog's closing sets of the kept state: About's accepted mark, a
 # popup's own mark.
-DIALOG_FIELDS = ("text.last_popup",)
+DIALOG_FIELDS = ("text.last_popup", "int.GameServiceDialogAccepted")
 
 
 def signature(buttons):
     return tuple(sorted(name for name, *_ in buttons))
 
 
-def tap(mode, button, t):
-    """The script lines of one press of the button at the moment."""
+def tap(mode, button, t, other=None):
+    """The script lines of one press of the button at the moment; other is
+    the button a hold or a second finger beneath goes to."""
     _, x, y, w, h = button
     cx, cy = x + w / 2.0, y + h / 2.0
+    if mode in ("hold", "beneath"):
+        ox, oy = centre(other or button)
+        if mode == "hold":
+            return [(t - 0.25, "begin 1 %.1f %.1f" % (ox, oy)), (t, "begin 0 %.1f %.1f" % (cx, cy)),
+                    (t + 0.08, "end 0"), (t + 1.5, "end 1")]
+        return [(t, "begin 0 %.1f %.1f" % (cx, cy)), (t + 0.05, "begin 1 %.1f %.1f" % (ox, oy)),
+                (t + 0.1, "end 0"), (t + 0.2, "end 1")]
     if mode == "once":
         return [(t, "begin 0 %.1f %.1f" % (cx, cy)), (t + 0.08, "end 0")]
     if mode == "twice":
@@ -253,10 +272,12 @@ class Crawl:
                         # A moment once the screen is at rest, drawn by the seed.
                         t = when + round(self.rng.uniform(0.3, 1.0), 2)
                         _, x, y, w, h = button
-                        work.append((kind, entries + tap(mode, button, t), t + SETTLE,
+                        # The screen's next button, for a hold or a finger beneath.
+                        other = buttons[(buttons.index(button) + 1) % len(buttons)]
+                        work.append((kind, entries + tap(mode, button, t, other), t + SETTLE,
                                      steps + ["%s %s (%.1f, %.1f) at %.2f s" % (mode, button[0], x + w / 2.0,
                                                                                y + h / 2.0, t)], t,
-                                     mode == "once", (mode, button, t, buttons)))
+                                     mode == "once", (mode, button, t, buttons, other)))
             self.rng.shuffle(work)
             work = work[: max(0, self.runs - self.started)]
             self.started += len(work)

@@ -333,7 +333,9 @@ std::string CountMismatch(const SaveCountRead& count, int32_t holds)
 {
     namespace L = GameLiterals;
     std::string what = count.Field != nullptr ? count.Field : "a list";
-    if (count.Field == L::kSaveCountOfStatNames || count.Field == L::kSaveCountOfTableRows)
+    // Compared as texts: the format's reader and the repairs are separate
+    // units, and the same literal need not have one address in both.
+    if (what == L::kSaveCountOfStatNames || what == L::kSaveCountOfTableRows)
         what += " '" + SaveShown(count.Key) + "'";
     return what + L::kSaveCountReads + std::to_string(count.Stored) + L::kSaveCountHolds + std::to_string(holds);
 }

@@ -25,9 +25,9 @@ def listing(buttons, at):
     return "Report: buttons %s at %.2f s" % (", ".join('"%s" %d %d %d %d' % b for b in buttons), at)
 
 
-def kept(at, name="Ada", sound=0, accepted=None):
-    return ('Report: kept coins=62%s text."player_name"="%s" pref."sound_off"=%d at %.2f s' %
-            (' int."GameServiceDialogAccepted"=%d' % accepted if accepted is not None else "", name, sound, at))
+def kept(at, name="Ada", sound=0, accepted=None, coins=62):
+    return ('Report: kept coins=%d%s text."player_name"="%s" pref."sound_off"=%d at %.2f s' %
+            (coins, ' int."GameServiceDialogAccepted"=%d' % accepted if accepted is not None else "", name, sound, at))
 
 
 class CrawlPress(unittest.TestCase):
@@ -53,6 +53,14 @@ class CrawlPress(unittest.TestCase):
              before + [kept(8.6, name="Simulated Player"), listing(about, 9.0)],
              ['a tap on the card of Results Dialog over "Service Sign In" left the dialog up',
               'a tap on the card of Results Dialog over "Service Sign In" changed text player_name']),
+            ("a tap on the card that moves the coins beneath", ("once", SIGN_IN, 8.5, about),
+             before + [kept(8.6, accepted=1, coins=40), listing(SERVICE, 9.0)],
+             ['a tap on the card of Results Dialog over "Service Sign In" changed coins']),
+            ("a second finger on Sign in under the card the first one's tap closes", ("beneath", DIALOG, 8.5, about, SIGN_IN),
+             before + [kept(8.6, accepted=1), listing(SERVICE, 9.0)], []),
+            ("a second finger that reaches Sign in under the card", ("beneath", DIALOG, 8.5, about, SIGN_IN),
+             before + [kept(8.6, accepted=1), kept(10.6, accepted=1, name="Simulated Player"), listing(SERVICE, 9.0)],
+             ['a tap on the card of Results Dialog over "Service Sign In" changed text player_name']),
             ("a toggle that opens its screen", ("once", TOGGLE, 5.5, [TOGGLE, SOUND]),
              before[:1] + [listing(SERVICE, 6.0)], []),
             ("a toggle that flips its setting", ("once", SOUND, 5.5, [TOGGLE, SOUND]),
@@ -83,13 +91,24 @@ class CrawlSeed(unittest.TestCase):
             return ([(3.0, SERVICE)] if not steps else []), []
 
     def presses(self, seed):
-        options = {"--player": "-", "--data": "-", "--played-home": "-", "--out": "-", "--runs": "40"}
+        options = {"--player": "-", "--data": "-", "--played-home": "-", "--out": "-", "--runs": "60"}
         if seed is not None:
             options["--first-seed"] = str(seed)
         dry = self.Dry(options)
         dry.sessions = []
         dry.crawl()
         return dry.sessions
+
+    def test_a_hold_and_a_finger_beneath_go_to_the_screens_next_button(self):
+        about = SERVICE + [DIALOG]
+        hold = crawl.tap("hold", ABOUT, 7.5, SIGN_IN)
+        self.assertEqual(hold, [(7.25, "begin 1 107.5 387.5"), (7.5, "begin 0 107.5 306.5"), (7.58, "end 0"),
+                                (9.0, "end 1")], "a hold from before the press to well after it")
+        beneath = crawl.tap("beneath", DIALOG, 9.0, SIGN_IN)
+        self.assertEqual([e[1] for e in beneath], ["begin 0 188.0 355.5", "begin 1 107.5 387.5", "end 0", "end 1"])
+        sessions = self.presses(1)
+        self.assertTrue(any(s.startswith("hold ") for s in sessions) and any(s.startswith("beneath ") for s in sessions))
+        del about
 
     def test_a_seed_orders_the_presses_and_draws_their_moments(self):
         one, again, two = self.presses(1), self.presses(1), self.presses(2)

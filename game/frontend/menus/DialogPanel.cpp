@@ -2,6 +2,8 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/StoredFieldChecks.h"
+#include "game/ObjectChecks.h"
+#include "game/gameplay/controller/GameController.h"
 
 namespace Game
 {
@@ -24,6 +26,10 @@ void DialogPanel::Close()
     // opens the dialog again keeps it open with its own callback armed.
     onClick = nullptr;
     Checked(panel)->Hide();
+    // What the card covered comes up under the finger: no touch of this
+    // frame or the next presses it.
+    if (GameController* controller = GameController::get_Instance(); Exists(controller))
+        controller->CardClosed();
     callback->Invoke();
 }
 

@@ -395,6 +395,8 @@ struct GameController : QuarnEngine::MonoBehaviour
     bool TryGrab(int32_t finger, QuarnEngine::Camera* camera, int32_t mask, QuarnEngine::Vector3 point);
     // Whether the ray hits the button's rectangle closer than best (which then
     // becomes the button's distance).
+    // The open dialog on the mask's layers that waits for a tap, if any.
+    MenuButton* WaitingDialog(int32_t mask);
     static bool HitTest(QuarnEngine::Ray ray, MenuButton* button, QuarnEngine::Camera* camera, float& best);
     // The back action: the last registered back button is pressed; without
     // one the title screen leaves its sub-screen, or the game quits before
@@ -415,6 +417,10 @@ struct GameController : QuarnEngine::MonoBehaviour
     // Takes the button out of the list; a finger holding it lets go of it
     // (the button is released).
     void UnregisterTouchButton(MenuButton* button);
+    // A card (an open dialog's) closed: the buttons it may have covered come
+    // up now, so a touch that lands in this frame or the next (the frame on
+    // screen still shows the card) presses none of them.
+    void CardClosed();
     // The world point of a viewport point of the interface camera.
     QuarnEngine::Vector3 InterfaceWorldPoint(QuarnEngine::Vector3 viewportPoint);
 

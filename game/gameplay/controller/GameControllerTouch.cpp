@@ -179,6 +179,13 @@ void GameController::RegisterTouchButton(MenuButton* button)
     ListAdd(touchButtons, button);
 }
 
+void GameController::CardClosed()
+{
+    for (int32_t i = 0; i < ListCount(Checked(touchButtons)); ++i)
+        if (MenuButton* button = ListAt(touchButtons, i); Exists(button))
+            button->shownFrame = touchFrame;
+}
+
 void GameController::UnregisterTouchButton(MenuButton* button)
 {
     const int32_t index = ListIndexOf(touchButtons, button);
@@ -227,6 +234,10 @@ namespace
 // alone grabs). A pressed button may be gone from its finger's slot at once:
 // a press that switches its own button off.
 bool g_LastGrabPressed = false;
+// The finger whose touch pressed an open dialog (its card), while it is
+// down; -1 without one. Until that tap ends, the card it closes is still
+// what the player sees and touches.
+int32_t g_CardFinger = -1;
 
 // A finger's bit among the button touches; fingers beyond the bits (which
 // have no slot to hold a button either) have none.
@@ -364,6 +375,21 @@ void GameController::HandleInput()
             break;
         }
     }
+    // While the tap that closed a card goes on, and on the frame it ends,
+    // what the card covered comes up again: no touch that lands meanwhile
+    // (or on the frame after, which still shows the card) presses it.
+    if (g_CardFinger >= 0)
+    {
+        bool down = false;
+        for (int32_t i = 0; i < QE::Input::get_touchCount(); ++i)
+        {
+            const QE::Touch touch = QE::Input::GetTouch(i);
+            down = down || (touch.get_fingerId() == g_CardFinger && IsDown(touch.get_phase()));
+        }
+        CardClosed();
+        if (!down)
+            g_CardFinger = -1;
+    }
     Player* player = Player::get_Current();
     if (!Exists(player))
         return;
@@ -451,8 +477,12 @@ bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, V
         best = distance;
         found = button;
     }
-    // A touch on a screen's picture away from its buttons presses nothing:
-    // not a button behind it, not the world.
+    // A touch on a screen's picture away from its buttons presses nothing
+    // (not a button behind it, not the world), unless a dialog waits for its
+    // answer: its card takes a tap wherever it is drawn, not only on the
+    // dialog's own rectangle.
+    if (found == nullptr && cover.Met())
+        found = camera == interfaceCamera ? WaitingDialog(mask) : nullptr;
     if (found == nullptr)
         return cover.Met();
     // A button that came up under the finger, or whose screen still slides,
@@ -470,10 +500,27 @@ bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, V
     // no tap until they are in place.
     mrt::corlib::List<QE::Transform*>* moving = MovingScreens();
     g_LastGrabPressed = true;
+    if (mrt::IsInstance(found, mrt::GetClass<DialogPanel>()) != nullptr && found->onClick != nullptr)
+        g_CardFinger = finger;
     Checked(Slot(finger))->Begin(found, camera, point.x, point.y);
     if (Exists(found))
         found->KeepMovedScreens(moving, MovingScreens());
     return true;
+}
+
+MenuButton* GameController::WaitingDialog(int32_t mask)
+{
+    for (int32_t i = 0; i < ListCount(touchButtons); ++i)
+    {
+        MenuButton* button = ListAt(touchButtons, i);
+        if (!Exists(button) || (mask & (1 << (button->get_gameObject()->get_layer() & 31))) == 0 ||
+            mrt::IsInstance(button, mrt::GetClass<DialogPanel>()) == nullptr)
+            continue;
+        // Registered, it is on screen; armed, it waits for its answer.
+        if (button->onClick != nullptr)
+            return button;
+    }
+    return nullptr;
 }
 
 bool GameController::HitTest(QE::Ray ray, MenuButton* button, QE::Camera* camera, float& best)

@@ -5,6 +5,7 @@
 // and the input focus with its overlay fade; and the drag tracker's order of
 // notifications.
 #include "ControllerTestSupport.h"
+#include "TitleMenuSupport.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/TweenConfig.h"
 #include "render/camera/Camera.h"
@@ -78,8 +79,12 @@ struct DialogProbe : DialogPanel
     void OnTouchDown(QE::Vector3)
     {
         g_Log.push_back("down " + TouchProbe::Name(this));
+        // As the game's dialog closes its card: what it covered comes up.
         if (closes != nullptr)
+        {
             closes->SetActive(false);
+            GameController::get_Instance()->CardClosed();
+        }
     }
 };
 
@@ -394,6 +399,9 @@ TEST_F(TouchInputTest, ACardOverItsScreensButtonsTakesTheTapsForItsDialog)
         d->hitHalfWidth = 2.0f;
         d->hitHalfHeight = 1.0f;
         d->panel = dialogScreen;
+        // Armed: the dialog waits for its answer.
+        d->onClick = static_cast<PanelCallback*>(mrt::DelegateNew(
+            mrt::GetClass<PanelCallback>(), nullptr, mrt::ClassFindMethod(mrt::GetClass<controllertest::ClickProbe>(), "OnClick", 0, 2)));
     });
     dialog->get_transform()->set_parent(dialogScreen->get_transform());
     Settle();
@@ -406,7 +414,7 @@ TEST_F(TouchInputTest, ACardOverItsScreensButtonsTakesTheTapsForItsDialog)
     const Case cases[] = {
         {"on the card over a button beneath", V(99.0f, 100.0f, 0.0f), "down dialog"},
         {"on the card over another", V(101.0f, 100.1f, 0.0f), "down dialog"},
-        {"on the card away from its dialog", V(100.0f, 101.6f, 0.0f), ""},
+        {"on the card away from its dialog's rectangle", V(100.0f, 101.6f, 0.0f), "down dialog"},
         {"on a button's face", V(106.0f, 100.0f, 0.0f), "down faced"},
     };
     for (const Case& c : cases)
@@ -436,6 +444,44 @@ TEST_F(TouchInputTest, ACardOverItsScreensButtonsTakesTheTapsForItsDialog)
     g_Log.clear();
     Tap(m_Interface, over);
     EXPECT_EQ(g_Log.empty() ? std::string() : g_Log.front(), "down beneath");
+
+    // A second finger around the card's closing tap (on the dialog, away
+    // from the buttons): what the card covered takes no touch that lands
+    // while that tap goes on, nor on the frame it ends.
+    const QE::Vector3 onCard = V(100.0f, 98.8f, 0.0f);
+    struct Around
+    {
+        const char* what;
+        int framesBeforeSecond; // after the card's tap lands
+        bool secondAfterLift;   // the second lands on the frame the tap ends
+    };
+    const Around around[] = {
+        {"lands on a button beneath while the card's tap holds", 1, false},
+        {"lands on a button beneath just before the card's tap ends", 3, false},
+        {"lands on a button beneath on the frame the card's tap ends", 3, true},
+    };
+    for (const Around& c : around)
+    {
+        card->SetActive(true);
+        Settle();
+        DialogProbe::closes = card;
+        g_Log.clear();
+        const uint64_t first = Down(m_Interface, onCard);
+        for (int f = 0; f < c.framesBeforeSecond; ++f)
+            AudioFrame(0.02);
+        if (c.secondAfterLift)
+            Up(first);
+        const uint64_t second = Down(m_Interface, over);
+        AudioFrame(0.02);
+        if (!c.secondAfterLift)
+            Up(first);
+        AudioFrame(0.02);
+        Up(second);
+        AudioFrame(0.02);
+        DialogProbe::closes = nullptr;
+        EXPECT_EQ(g_Log, std::vector<std::string>{"down dialog"}) << c.what;
+        RunFor(0.4);
+    }
 }
 
 // A tap that began before a button was shown does not press it: a finger
