@@ -295,10 +295,13 @@ void AppManager::ResendHighScores()
 }
 HighScoreList* AppManager::GetHighScores(mrt::String* key) { return Merged()->GetHighScores(key); }
 
-void AppManager::SetRankCount(int32_t count)
+namespace
 {
-    SaveData::SetRankCount(count);
-    AppManagerStatics& s = Statics();
+// Checks the loaded stores again once a range they are read against is
+// known (the rank count, a key that holds a count).
+void RefuseOutOfRangeInLoadedStores()
+{
+    AppManagerStatics& s = AppManager::Statics();
     if (s.MainStore != nullptr)
         s.MainStore->RefuseValuesOutOfRange();
     if (s.MergedStore != nullptr && s.MergedStore != s.MainStore)
@@ -306,19 +309,18 @@ void AppManager::SetRankCount(int32_t count)
     for (int32_t i = 0; s.DeviceStores != nullptr && i < s.DeviceStores->count; ++i)
         s.DeviceStores->ValueAt(i)->RefuseValuesOutOfRange();
 }
+} // namespace
+
+void AppManager::SetRankCount(int32_t count)
+{
+    SaveData::SetRankCount(count);
+    RefuseOutOfRangeInLoadedStores();
+}
 
 void AppManager::KeepCountKey(mrt::String* key)
 {
-    if (!SaveData::KeepCountKey(key))
-        return;
-    // Stores loaded before the key was known are checked again.
-    AppManagerStatics& s = Statics();
-    if (s.MainStore != nullptr)
-        s.MainStore->RefuseValuesOutOfRange();
-    if (s.MergedStore != nullptr && s.MergedStore != s.MainStore)
-        s.MergedStore->RefuseValuesOutOfRange();
-    for (int32_t i = 0; s.DeviceStores != nullptr && i < s.DeviceStores->count; ++i)
-        s.DeviceStores->ValueAt(i)->RefuseValuesOutOfRange();
+    if (SaveData::KeepCountKey(key))
+        RefuseOutOfRangeInLoadedStores();
 }
 
 int32_t AppManager::get_Coins()
