@@ -949,6 +949,17 @@ TEST_F(SaveFileTest, ACopyCutInItsValuesKeepsEveryValueItHoldsWhole)
     FileStore::Statics().Instance = nullptr;
 }
 
+// The two local copies of a store, the current one damaged, with the log and
+// the faults cleared.
+void PutTwoCopies(const std::string& local, const std::vector<uint8_t>& older, const std::vector<uint8_t>& damaged)
+{
+    fs::create_directories(local);
+    PutBytes(local + "/dev.sav.previous", older);
+    PutBytes(local + "/dev.sav", damaged);
+    ResetDataFaults();
+    scenetest::ClearLog();
+}
+
 // A float key damaged in the newer copy (a byte no build writes): which
 // value it held is not known, so the floats it lacks are the older copy's;
 // the ones it read whole stay its own.
@@ -956,9 +967,6 @@ TEST_F(SaveFileTest, AFloatKeyDamagedInTheNewerCopyTakesTheOlderCopysFloats)
 {
     TempFolder folder;
     const std::string local = folder / "local";
-    FileStore::Statics().Instance = nullptr;
-    fs::create_directories(local);
-    NewLocalStore(local);
     SaveData* older = FullStore("dev");
     older->SetFloat(S("Goal Ride"), 456.94f);
     older->SetFloat(S("best"), 278.0f);
@@ -967,10 +975,9 @@ TEST_F(SaveFileTest, AFloatKeyDamagedInTheNewerCopyTakesTheOlderCopysFloats)
     newer->SetFloat(S("\x1D" "oal Ride"), 456.94f);
     newer->SetFloat(S("best"), 300.0f);
     const std::vector<uint8_t> damaged = Stored(newer);
-    PutBytes(local + "/dev.sav.previous", olderBytes);
-    PutBytes(local + "/dev.sav", damaged);
-    ResetDataFaults();
-    scenetest::ClearLog();
+    PutTwoCopies(local, olderBytes, damaged);
+    FileStore::Statics().Instance = nullptr;
+    NewLocalStore(local);
 
     SaveData* loaded = SaveData::LoadOwn(S("dev"));
     ASSERT_NE(loaded, nullptr);
@@ -996,9 +1003,6 @@ TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
 {
     TempFolder folder;
     const std::string local = folder / "local";
-    FileStore::Statics().Instance = nullptr;
-    fs::create_directories(local);
-    NewLocalStore(local);
     SaveData* older = FullStore("dev");
     older->SetFloat(S("best"), 278.0f);
     older->SetFloat(S("height"), -5.0f);
@@ -1009,10 +1013,9 @@ TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
     newer->SetFloat(S("height"), -5.0f);
     newer->SetFloat(S("width"), -5.0f);
     const std::vector<uint8_t> damaged = Stored(newer);
-    PutBytes(local + "/dev.sav.previous", olderBytes);
-    PutBytes(local + "/dev.sav", damaged);
-    ResetDataFaults();
-    scenetest::ClearLog();
+    PutTwoCopies(local, olderBytes, damaged);
+    FileStore::Statics().Instance = nullptr;
+    NewLocalStore(local);
 
     SaveData* loaded = SaveData::LoadOwn(S("dev"));
     ASSERT_NE(loaded, nullptr);
