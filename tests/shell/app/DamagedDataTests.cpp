@@ -857,7 +857,7 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
         std::ofstream(p) << "x";
         fs::resize_file(p, uintmax_t(2) << 30);
     };
-    // Folders at both names of the save: the progress has nowhere to go.
+    // Folders at both names of the save.
     auto folders = [](const fs::path& p) {
         fs::create_directories(p / "inside");
         fs::create_directories(p.string() + ".previous/inside");
@@ -888,8 +888,9 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
         {"the defaults no property list", defaults,
          [](const fs::path& p) { std::ofstream(p) << "<?xml version=\"1.0\"?>\n<plist><dict><key>a</key><bogus/></dict></plist>\n"; },
          " could not be read (unknown element at offset ", fs::file_type::regular, 3, ""},
-        {"folders at both names of the save", save, folders, ": a directory, not a file\n", fs::file_type::directory, 1,
-         "the session's progress was not saved in "},
+        // Folders at both names of the save are set aside like any refused
+        // copy: the session saves in their place, and the damage is named last.
+        {"folders at both names of the save", save, folders, ".previous: The file ", fs::file_type::regular, 3, ""},
     };
     for (const Case& c : cases)
     {
@@ -925,7 +926,8 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
             const std::string damage = c.file == identifier
                                            ? "' cannot be read (a FIFO, not a file): a new identifier is used for "
                                              "this run only\n"
-                                           : "' could not be read as user defaults (";
+                                       : c.file == save ? "' was refused as a save copy: The file "
+                                                        : "' could not be read as user defaults (";
             EXPECT_EQ(lastLine.rfind("quarn-player: the run's data is damaged: the file '" + path.string() + damage, 0),
                       0u)
                 << run.output;
