@@ -139,14 +139,13 @@ void Object::InsertIntoIDMapNoLock()
     std::pair<InstanceIDToObjectMap::iterator, bool> inserted = map->insert(std::make_pair(m_InstanceID, this));
     if (inserted.second)
     {
-        IndexObjectAdded(*this, nullptr);
+        IndexObjectAdded(*this);
     }
     else if (inserted.first->second != this)
     {
-        Object* displaced = inserted.first->second;
         inserted.first->second = this;
         NoteInstanceIDMapChange();
-        IndexObjectAdded(*this, displaced);
+        IndexObjectAdded(*this);
     }
 }
 
@@ -175,17 +174,8 @@ void Object::ReleaseInstanceBeforeDelete()
     InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
     if (map != nullptr && m_InstanceID != 0 && m_InstanceID != kInstanceIDMapEmptyKey &&
         m_InstanceID != kInstanceIDMapDeletedKey)
-    {
-        // The map lets go of the ID whichever object it holds under it.
-        InstanceIDToObjectMap::iterator found = map->find(m_InstanceID);
-        if (found != map->end() && found->second != nullptr)
-        {
-            Object* held = found->second;
-            map->erase(found);
+        if (map->erase(m_InstanceID) != 0)
             NoteInstanceIDMapChange();
-            IndexObjectRemoved(*held);
-        }
-    }
 
     ReleaseBeforeDelete();
     // A place kept for the object's checks goes with it, unless the object

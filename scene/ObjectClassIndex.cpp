@@ -2,6 +2,7 @@
 #include "core/memory/LabelledAllocator.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/threads/Mutex.h"
+#include "core/threads/ThreadID.h"
 #include "scene/ClassRegistry.h"
 #include "scene/Object.h"
 #include "scene/ObjectRegistry.h"
@@ -12,30 +13,49 @@
 #include <map>
 #include <utility>
 
+// Each class's list is appended to and never searched on a change: an object
+// is filed when the map takes it, and again when its class or wrapper
+// changes, but nothing is done when the map lets it go. An entry is live
+// while the map holds its object under its ID and the object still carries
+// the list's class (and wrapper class); a collection keeps the live entries
+// of the lists it walks and drops the rest. The lists are pruned whole once
+// they hold far more entries than the map holds objects, so that creating
+// and destroying objects without a collection in between keeps them bounded.
+
 namespace
 {
-// The objects of one class (or one wrapper class), by instance ID. Made on
-// the first object filed there, under the standard-container label (the
-// objects' own label counts the objects alone).
-typedef InstanceIDTable<Object*> ObjectsByID;
-typedef std::map<ScriptingClassPtr, ObjectsByID*, std::less<ScriptingClassPtr>,
-                 LabelledAllocator<std::pair<const ScriptingClassPtr, ObjectsByID*>>>
-    ObjectsByWrapperClass;
+struct Filed
+{
+    int id;
+    Object* object;
+};
+
+typedef dynamic_array<Filed> FiledList;
+typedef std::map<ScriptingClassPtr, FiledList*, std::less<ScriptingClassPtr>,
+                 LabelledAllocator<std::pair<const ScriptingClassPtr, FiledList*>>>
+    ListsByWrapperClass;
 
 struct ObjectClassIndex
 {
-    ObjectsByID* byClass[kLargestRegisteredClassIDBound] = {};
-    ObjectsByWrapperClass byWrapperClass;
-    size_t count = 0;
+    FiledList* byClass[kLargestRegisteredClassIDBound] = {};
+    ListsByWrapperClass byWrapperClass;
+    // Entries of the class lists and of the wrapper lists, live or not.
+    size_t classEntries = 0;
+    size_t wrapperEntries = 0;
+    // Live entries of the wrapper lists when they were last pruned.
+    size_t wrapperEntriesPruned = 0;
 
     ~ObjectClassIndex()
     {
-        for (ObjectsByID*& objects : byClass)
-            QuarnDelete(objects, kMemSTL);
+        for (FiledList*& list : byClass)
+            QuarnDelete(list, kMemSTL);
         for (auto& entry : byWrapperClass)
             QuarnDelete(entry.second, kMemSTL);
     }
 };
+
+// Lists may hold this many stale entries beyond the live ones before a prune.
+const size_t kPruneSlack = 4096;
 
 Mutex s_IndexLock;
 ObjectClassIndex* s_Index = nullptr;
@@ -81,79 +101,155 @@ ScriptingClassPtr WrapperClassOf(ScriptingObjectPtr wrapper, int classID)
     return classID == ClassID::MonoBehaviour && wrapper != nullptr ? ScriptingObjectGetClass(wrapper) : nullptr;
 }
 
-// Whether the class has a table: set when it is made, cleared with the index.
-std::atomic<bool> s_ClassHasTable[kLargestRegisteredClassIDBound];
+// Whether the class has a list: set when it is made, cleared with the index.
+std::atomic<bool> s_ClassHasList[kLargestRegisteredClassIDBound];
 
-ObjectsByID& Objects(ObjectsByID*& slot)
+FiledList& List(FiledList*& slot)
 {
     if (slot == nullptr)
-        slot = QuarnNew<ObjectsByID>(kMemSTL, size_t(0), kMemSTL);
+        slot = QuarnNew<FiledList>(kMemSTL, kMemSTL);
     return *slot;
 }
 
-ObjectsByID& ObjectsOfClass(ObjectClassIndex& index, int classID)
+FiledList& ListOfClass(ObjectClassIndex& index, int classID)
 {
     if (index.byClass[classID] == nullptr)
-        s_ClassHasTable[classID].store(true, std::memory_order_release);
-    return Objects(index.byClass[classID]);
+        s_ClassHasList[classID].store(true, std::memory_order_release);
+    return List(index.byClass[classID]);
 }
 
-// Whether the index holds the object under its ID and the class.
-bool Holds(const ObjectClassIndex& index, const Object& object, int classID)
+// What reading the map needs: the map changes on the main thread under the
+// object lock, so the main thread reads it as it stands and any other thread
+// takes the object lock (before the index's, the order of every change).
+class MapReadLock
 {
-    if (!IsIndexableClass(classID) || index.byClass[classID] == nullptr)
-        return false;
-    ObjectsByID::const_iterator it = index.byClass[classID]->find(object.GetInstanceID());
-    return it != index.byClass[classID]->end() && it->second == &object;
-}
-
-void File(ObjectClassIndex& index, Object& object, int classID, ScriptingClassPtr wrapperClass)
-{
-    const int id = object.GetInstanceID();
-    if (!IsIndexableClass(classID))
-        return;
-    ObjectsOfClass(index, classID)[id] = &object;
-    ++index.count;
-    if (wrapperClass != nullptr)
-        Objects(index.byWrapperClass[wrapperClass])[id] = &object;
-}
-
-void Unfile(ObjectClassIndex& index, int id, int classID, ScriptingClassPtr wrapperClass)
-{
-    if (!IsIndexableClass(classID) || index.byClass[classID] == nullptr)
-        return;
-    if (index.byClass[classID]->erase(id) != 0)
-        --index.count;
-    if (wrapperClass == nullptr)
-        return;
-    ObjectsByWrapperClass::iterator it = index.byWrapperClass.find(wrapperClass);
-    if (it == index.byWrapperClass.end())
-        return;
-    it->second->erase(id);
-    // A class with no behaviour left goes: the key may be a class that is
-    // unloaded later.
-    if (it->second->empty())
+public:
+    MapReadLock() : m_Take(!CurrentThreadIsMainThread())
     {
-        QuarnDelete(it->second, kMemSTL);
-        index.byWrapperClass.erase(it);
+        if (m_Take)
+            LockObjectCreation();
     }
-}
+    ~MapReadLock()
+    {
+        if (m_Take)
+            UnlockObjectCreation();
+    }
+    MapReadLock(const MapReadLock&) = delete;
+    MapReadLock& operator=(const MapReadLock&) = delete;
 
-struct Entry
-{
-    int id;
-    Object* object;
+private:
+    const bool m_Take;
 };
 
-void Append(const ObjectsByID& objects, dynamic_array<Entry>& out)
+// Whether the map holds the object under the ID (read under MapReadLock, or
+// by the change of the map that files an object).
+bool MapHolds(int id, const Object* object)
 {
-    for (const auto& entry : objects)
-        out.push_back(Entry{entry.first, entry.second});
+    const InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
+    if (map == nullptr)
+        return false;
+    InstanceIDToObjectMap::const_iterator found = map->find(id);
+    return found != map->end() && found->second == object;
 }
 
-void SortByID(dynamic_array<Entry>& entries)
+bool IsLiveInClass(const Filed& entry, int classID)
 {
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    return MapHolds(entry.id, entry.object) && entry.object->GetClassIDFromBits() == classID;
+}
+
+bool IsLiveInWrapperClass(const Filed& entry, ScriptingClassPtr wrapperClass)
+{
+    return IsLiveInClass(entry, ClassID::MonoBehaviour) &&
+           WrapperClassOf(entry.object->GetCachedScriptingObject(), ClassID::MonoBehaviour) == wrapperClass;
+}
+
+// Keeps the list's live entries, one for each ID, ascending by ID (an object
+// filed again under a class it had before is listed twice). Answers the
+// number of entries dropped.
+template<class IsLive>
+size_t Prune(FiledList& list, IsLive isLive)
+{
+    const size_t before = list.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < before; ++i)
+        if (isLive(list[i]))
+            list[kept++] = list[i];
+    list.resize_uninitialized(kept);
+    std::sort(list.begin(), list.end(), [](const Filed& a, const Filed& b) { return a.id < b.id; });
+    Filed* end = std::unique(list.begin(), list.end(), [](const Filed& a, const Filed& b) { return a.id == b.id; });
+    list.resize_uninitialized(size_t(end - list.begin()));
+    return before - list.size();
+}
+
+size_t PruneClass(ObjectClassIndex& index, int classID)
+{
+    FiledList* list = index.byClass[classID];
+    if (list == nullptr)
+        return 0;
+    const size_t dropped = Prune(*list, [classID](const Filed& entry) { return IsLiveInClass(entry, classID); });
+    index.classEntries -= dropped;
+    return list->size();
+}
+
+void PruneWrapperClasses(ObjectClassIndex& index)
+{
+    for (ListsByWrapperClass::iterator it = index.byWrapperClass.begin(); it != index.byWrapperClass.end();)
+    {
+        const ScriptingClassPtr wrapperClass = it->first;
+        index.wrapperEntries -=
+            Prune(*it->second, [wrapperClass](const Filed& entry) { return IsLiveInWrapperClass(entry, wrapperClass); });
+        // A class with no behaviour left goes: the key may be a class that
+        // is unloaded later, and is never asked about once it has no live
+        // behaviour.
+        if (it->second->empty())
+        {
+            QuarnDelete(it->second, kMemSTL);
+            it = index.byWrapperClass.erase(it);
+        }
+        else
+            ++it;
+    }
+    index.wrapperEntriesPruned = index.wrapperEntries;
+}
+
+// Prunes the lists once their stale entries outnumber the live ones by far.
+void PruneIfStale(ObjectClassIndex& index)
+{
+    const InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
+    const size_t objects = map != nullptr ? map->size() : 0;
+    if (index.classEntries > 2 * objects + kPruneSlack)
+        for (int classID = 0; classID < kLargestRegisteredClassIDBound; ++classID)
+            PruneClass(index, classID);
+    if (index.wrapperEntries > 2 * index.wrapperEntriesPruned + kPruneSlack)
+        PruneWrapperClasses(index);
+}
+
+void FileUnderClass(ObjectClassIndex& index, Object& object, int classID)
+{
+    if (!IsIndexableClass(classID))
+        return;
+    ListOfClass(index, classID).push_back(Filed{object.GetInstanceID(), &object});
+    ++index.classEntries;
+}
+
+void FileUnderWrapperClass(ObjectClassIndex& index, Object& object, ScriptingClassPtr wrapperClass)
+{
+    if (wrapperClass == nullptr)
+        return;
+    List(index.byWrapperClass[wrapperClass]).push_back(Filed{object.GetInstanceID(), &object});
+    ++index.wrapperEntries;
+}
+
+// Appends the pruned list's entries to what a collection returns.
+void Append(const FiledList& list, dynamic_array<Filed>& out)
+{
+    for (const Filed& entry : list)
+        out.push_back(entry);
+}
+
+void SortByID(dynamic_array<Filed>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const Filed& a, const Filed& b) { return a.id < b.id; });
 }
 } // namespace
 
@@ -169,36 +265,21 @@ void DestroyObjectClassIndex()
     Mutex::AutoLock lock(s_IndexLock);
     QuarnDelete(s_Index, kMemBaseObject);
     s_Index = nullptr;
-    for (std::atomic<bool>& hasTable : s_ClassHasTable)
-        hasTable.store(false, std::memory_order_release);
+    for (std::atomic<bool>& hasList : s_ClassHasList)
+        hasList.store(false, std::memory_order_release);
 }
 
-void IndexObjectAdded(Object& object, Object* displaced)
+void IndexObjectAdded(Object& object)
 {
     if (!IsIndexableID(object.GetInstanceID()))
         return;
     ChangeLock lock;
     if (s_Index == nullptr)
         return;
-    if (displaced != nullptr)
-    {
-        const int classID = displaced->GetClassIDFromBits();
-        Unfile(*s_Index, object.GetInstanceID(), classID,
-               WrapperClassOf(displaced->GetCachedScriptingObject(), classID));
-    }
     const int classID = object.GetClassIDFromBits();
-    File(*s_Index, object, classID, WrapperClassOf(object.GetCachedScriptingObject(), classID));
-}
-
-void IndexObjectRemoved(Object& held)
-{
-    if (!IsIndexableID(held.GetInstanceID()))
-        return;
-    ChangeLock lock;
-    if (s_Index == nullptr)
-        return;
-    const int classID = held.GetClassIDFromBits();
-    Unfile(*s_Index, held.GetInstanceID(), classID, WrapperClassOf(held.GetCachedScriptingObject(), classID));
+    FileUnderClass(*s_Index, object, classID);
+    FileUnderWrapperClass(*s_Index, object, WrapperClassOf(object.GetCachedScriptingObject(), classID));
+    PruneIfStale(*s_Index);
 }
 
 void IndexObjectClassChanged(Object& object, int oldClassID)
@@ -206,17 +287,19 @@ void IndexObjectClassChanged(Object& object, int oldClassID)
     if (!IsIndexableID(object.GetInstanceID()) || !IsIndexableClass(oldClassID))
         return;
     // The common case, an object whose class bits are written before it is
-    // registered: its old class (Object) has no table, and no lock is needed
-    // to see that (a table, once made, stays until the index goes).
-    if (s_ClassHasTable[oldClassID].load(std::memory_order_acquire) == false)
+    // registered: its old class (Object) has no list, and no lock is needed
+    // to see that (a list, once made, stays until the index goes).
+    if (s_ClassHasList[oldClassID].load(std::memory_order_acquire) == false)
         return;
+    // The entries under the old class and wrapper class are stale now. The
+    // object is filed again whether or not the map holds it: an entry of an
+    // object the map does not hold is stale too, and never collected.
     ChangeLock lock;
-    if (s_Index == nullptr || !Holds(*s_Index, object, oldClassID))
+    if (s_Index == nullptr)
         return;
-    ScriptingObjectPtr wrapper = object.GetCachedScriptingObject();
-    Unfile(*s_Index, object.GetInstanceID(), oldClassID, WrapperClassOf(wrapper, oldClassID));
     const int classID = object.GetClassIDFromBits();
-    File(*s_Index, object, classID, WrapperClassOf(wrapper, classID));
+    FileUnderClass(*s_Index, object, classID);
+    FileUnderWrapperClass(*s_Index, object, WrapperClassOf(object.GetCachedScriptingObject(), classID));
 }
 
 void IndexObjectWrapperChanged(Object& object, ScriptingClassPtr oldWrapperClass)
@@ -224,35 +307,35 @@ void IndexObjectWrapperChanged(Object& object, ScriptingClassPtr oldWrapperClass
     const int classID = object.GetClassIDFromBits();
     if (classID != ClassID::MonoBehaviour || !IsIndexableID(object.GetInstanceID()))
         return;
-    const ScriptingClassPtr oldClass = oldWrapperClass;
+    // The entry under the old wrapper's class is stale now.
     const ScriptingClassPtr newClass = WrapperClassOf(object.GetCachedScriptingObject(), classID);
-    if (oldClass == newClass)
+    if (newClass == nullptr || newClass == oldWrapperClass)
         return;
     ChangeLock lock;
-    if (s_Index == nullptr || !Holds(*s_Index, object, classID))
+    if (s_Index == nullptr)
         return;
-    Unfile(*s_Index, object.GetInstanceID(), classID, oldClass);
-    File(*s_Index, object, classID, newClass);
+    FileUnderWrapperClass(*s_Index, object, newClass);
 }
 
 int CollectIndexedObjectsOfClass(int baseClassID, dynamic_array<int>* instanceIDs, dynamic_array<Object*>* objects)
 {
+    MapReadLock mapLock;
     Mutex::AutoLock lock(s_IndexLock);
     if (s_Index == nullptr)
         return 0;
     size_t count = 0;
-    dynamic_array<Entry> entries(kMemTempAlloc);
+    dynamic_array<Filed> entries(kMemTempAlloc);
     for (int classID = 0; classID < kLargestRegisteredClassIDBound; ++classID)
     {
-        const ObjectsByID* ofClass = s_Index->byClass[classID];
+        const FiledList* ofClass = s_Index->byClass[classID];
         if (ofClass == nullptr || ofClass->empty() || !IsDerivedFromClassID(classID, baseClassID))
             continue;
-        count += ofClass->size();
+        count += PruneClass(*s_Index, classID);
         if (instanceIDs != nullptr || objects != nullptr)
             Append(*ofClass, entries);
     }
     SortByID(entries);
-    for (const Entry& entry : entries)
+    for (const Filed& entry : entries)
     {
         if (instanceIDs != nullptr)
             instanceIDs->push_back(entry.id);
@@ -264,22 +347,28 @@ int CollectIndexedObjectsOfClass(int baseClassID, dynamic_array<int>* instanceID
 
 int CollectIndexedBehaviours(WrapperClassTest accepts, void* data, dynamic_array<int>* instanceIDs)
 {
+    MapReadLock mapLock;
     Mutex::AutoLock lock(s_IndexLock);
     if (s_Index == nullptr)
         return 0;
-    dynamic_array<Entry> entries(kMemTempAlloc);
+    dynamic_array<Filed> entries(kMemTempAlloc);
     for (int classID = 0; classID < kLargestRegisteredClassIDBound; ++classID)
     {
-        const ObjectsByID* ofClass = s_Index->byClass[classID];
-        if (classID != ClassID::MonoBehaviour && ofClass != nullptr &&
+        const FiledList* ofClass = s_Index->byClass[classID];
+        if (classID != ClassID::MonoBehaviour && ofClass != nullptr && !ofClass->empty() &&
             IsDerivedFromClassID(classID, ClassID::MonoBehaviour))
+        {
+            PruneClass(*s_Index, classID);
             Append(*ofClass, entries);
+        }
     }
+    // Only classes that still have a live behaviour are asked about.
+    PruneWrapperClasses(*s_Index);
     for (const auto& entry : s_Index->byWrapperClass)
         if (accepts(entry.first, data))
             Append(*entry.second, entries);
     SortByID(entries);
-    for (const Entry& entry : entries)
+    for (const Filed& entry : entries)
         instanceIDs->push_back(entry.id);
     return int(entries.size());
 }
@@ -292,8 +381,10 @@ ObjectClassIndexBatch::ObjectClassIndexBatch()
 
 void ObjectClassIndexBatch::ExpectObjects(int classID, size_t count)
 {
-    if (s_Index != nullptr && IsIndexableClass(classID) && count != 0)
-        ObjectsOfClass(*s_Index, classID).ReserveFor(count);
+    if (s_Index == nullptr || !IsIndexableClass(classID) || count == 0)
+        return;
+    FiledList& list = ListOfClass(*s_Index, classID);
+    list.reserve(list.size() + count);
 }
 
 ObjectClassIndexBatch::~ObjectClassIndexBatch()
@@ -304,6 +395,12 @@ ObjectClassIndexBatch::~ObjectClassIndexBatch()
 
 size_t GetObjectClassIndexSize()
 {
+    MapReadLock mapLock;
     Mutex::AutoLock lock(s_IndexLock);
-    return s_Index != nullptr ? s_Index->count : 0;
+    if (s_Index == nullptr)
+        return 0;
+    size_t count = 0;
+    for (int classID = 0; classID < kLargestRegisteredClassIDBound; ++classID)
+        count += PruneClass(*s_Index, classID);
+    return count;
 }

@@ -9,24 +9,22 @@ class Object;
 // managed wrapper also under the wrapper's class. A collection of one class
 // then visits the objects of that class only, not every object of the map.
 //
-// The map's insertions and erasures, a change of an object's class bits and
-// a change of its wrapper keep the index up (Object.cpp); each is told what
-// the object was filed under before. A lock of its own guards it:
-// its changes come from whichever thread changes the map or a wrapper, and
-// its collections may run on any thread.
+// An object is filed when the map takes it and when its class bits or its
+// wrapper change; its erasure from the map costs the index nothing, the
+// stale entries being dropped by the collections and by a prune once they
+// outnumber the map's objects (ObjectClassIndex.cpp). A lock of its own
+// guards it: its changes come from whichever thread changes the map or a
+// wrapper, and its collections may run on any thread.
 
 // Made and destroyed with the instance-ID map (the object registry's hooks).
 // Without an index every call below does nothing or finds nothing.
 void CreateObjectClassIndex();
 void DestroyObjectClassIndex();
 
-// The object has just become the map's object for its instance ID, in the
-// place of the displaced object when the map held another one under it.
-void IndexObjectAdded(Object& object, Object* displaced);
-// The map has just erased the instance ID of the object it held under it.
-void IndexObjectRemoved(Object& held);
-// The object's class bits or its managed wrapper have just changed: while
-// the index holds the object, it is filed again under what it carries now.
+// The object has just become the map's object for its instance ID.
+void IndexObjectAdded(Object& object);
+// The object's class bits or its managed wrapper have just changed: it is
+// filed again under what it carries now.
 void IndexObjectClassChanged(Object& object, int oldClassID);
 // The wrapper change is told with the class of the old wrapper (none without one).
 void IndexObjectWrapperChanged(Object& object, ScriptingClassPtr oldWrapperClass);

@@ -191,3 +191,40 @@ TEST_F(ObjectClassIndexTest, FilesBehavioursUnderTheClassOfTheirWrapper)
     Destroy(transform);
     ExpectIndexAgreesWithMap("destroyed");
 }
+
+TEST_F(ObjectClassIndexTest, StaysWithTheMapWhenObjectsComeAndGoWithoutACollection)
+{
+    // Far more objects come and go than the index keeps stale entries for
+    // before it prunes; a few of each round stay.
+    for (int round = 0; round < 10; ++round)
+    {
+        std::vector<Object*> made;
+        for (int i = 0; i < 800; ++i)
+            made.push_back(Produce<Transform>());
+        for (int i = 0; i < 200; ++i)
+            made.push_back(Produce<MeshRenderer>());
+        for (size_t i = 0; i < made.size(); ++i)
+            if (i % 97 != 0)
+                Destroy(made[i]);
+    }
+    // A behaviour whose wrapper comes and goes is filed again each time: it
+    // is found once, under the class its wrapper has now.
+    MonoBehaviour* behaviour = Produce<MonoBehaviour>();
+    FakeWrapper wrapperA;
+    wrapperA.klass = ClassA();
+    FakeWrapper wrapperB;
+    wrapperB.klass = ClassB();
+    for (int i = 0; i < 5000; ++i)
+    {
+        behaviour->AttachManagedWrapper(wrapperA.AsScriptingObject());
+        behaviour->AttachManagedWrapper(nullptr);
+    }
+    behaviour->AttachManagedWrapper(wrapperA.AsScriptingObject());
+    EXPECT_EQ(BehavioursOfWrapperClass(ClassA()), (std::vector<int>{behaviour->GetInstanceID()}));
+    behaviour->AttachManagedWrapper(nullptr);
+    behaviour->AttachManagedWrapper(wrapperB.AsScriptingObject());
+    EXPECT_TRUE(BehavioursOfWrapperClass(ClassA()).empty());
+    EXPECT_EQ(BehavioursOfWrapperClass(ClassB()), (std::vector<int>{behaviour->GetInstanceID()}));
+    ExpectIndexAgreesWithMap("after objects came and went");
+    behaviour->AttachManagedWrapper(nullptr);
+}
