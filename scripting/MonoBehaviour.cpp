@@ -272,7 +272,10 @@ void MonoBehaviour::AfterLoad(int loadMode)
     if (Quarn::GameObject* gameObject = GetGameObjectPtr())
         gameObject->UpdateHandledMessageMask();
     ScriptingObjectPtr instance = GetInstance();
-    if (!IsPersistent())
+    // Counted only until a behaviour has started: the count tells a game
+    // that never started (ScriptBehaviourStarts), and costs no look-up of the
+    // behaviour's place once the game runs (a copy made each frame).
+    if (!IsPersistent() && s_BehavioursStarted.load(std::memory_order_relaxed) == 0)
     {
         std::string file;
         int64_t object = 0;

@@ -614,9 +614,23 @@ void SaveData::SetRankCount(int32_t count) { s_RankCount = std::max(count, 0); }
 int32_t SaveData::GetRankCount() { return s_RankCount; }
 bool SaveData::KeepCountKey(mrt::String* key)
 {
-    const std::string text = ToUtf8(key);
+    // Asked on every read of a stock (a counter reads it each frame): a key
+    // of plain ASCII is compared unit by unit, without a copy.
+    const std::u16string_view units = Units(key);
     std::vector<std::string>& keys = CountKeyList();
-    if (text.empty() || std::find(keys.begin(), keys.end(), text) != keys.end())
+    const bool plain = std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; });
+    if (plain)
+    {
+        if (units.empty())
+            return false;
+        for (const std::string& kept : keys)
+            if (kept.size() == units.size() &&
+                std::equal(units.begin(), units.end(), kept.begin(),
+                           [](char16_t unit, char c) { return unit == char16_t(static_cast<unsigned char>(c)); }))
+                return false;
+    }
+    const std::string text = ToUtf8(key);
+    if (text.empty() || (!plain && std::find(keys.begin(), keys.end(), text) != keys.end()))
         return false;
     keys.push_back(text);
     return true;

@@ -1647,5 +1647,20 @@ TEST(SaveFileFuzzRegression, FixedInputsRunClean)
         EXPECT_EQ(SaveFileFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
     WriteFuzzSeeds("savefile", seeds);
 }
+
+TEST_F(SaveFileTest, ACountKeyIsKeptOnceWhateverItsLetters)
+{
+    // Plain keys are compared without a copy, others through their UTF-8.
+    const char* keys[] = {"Kept Once Stock", "Kept Once St\xc3\xb6" "ck", "Kept Once Stoc"};
+    for (const char* key : keys)
+    {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(SaveData::KeepCountKey(S(key)));
+        EXPECT_FALSE(SaveData::KeepCountKey(S(key)));
+        EXPECT_EQ(std::count(SaveData::CountKeys().begin(), SaveData::CountKeys().end(), std::string(key)), 1);
+    }
+    EXPECT_FALSE(SaveData::KeepCountKey(S("")));
+    EXPECT_FALSE(SaveData::KeepCountKey(nullptr));
+}
 } // namespace
 } // namespace servicetest
