@@ -31,20 +31,12 @@ namespace
 constexpr uint16_t kNewVirtual = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
 constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
 
-mrt::String* S(const std::string& text) { return mrt::StringNewLen(text.data(), text.size()); }
-std::string Cat(std::initializer_list<std::string> parts)
-{
-    std::string all;
-    for (const std::string& part : parts)
-        all += part;
-    return all;
-}
+using filestore::Cat;
+using filestore::LogFailure;
+using filestore::LogPlain;
+using filestore::S;
 void LogError(std::initializer_list<std::string> parts) { QuarnEngine::Debug::LogError(S(Cat(parts))); }
 void LogWarning(std::initializer_list<std::string> parts) { QuarnEngine::Debug::LogWarning(S(Cat(parts))); }
-void LogPlain(std::initializer_list<std::string> parts) { QuarnEngine::Debug::Log(S(Cat(parts))); }
-// A failure of the file system is expected (a full or read-only data home):
-// its line carries no managed stack.
-void LogFailure(std::initializer_list<std::string> parts) { LogFileError(Cat(parts)); }
 std::string Path(mrt::String* folder, const std::string& name) { return ToUtf8(folder) + "/" + name; }
 
 const mrt::MethodInfo* Find(mrt::Class* klass, const char* name, int parameterCount)

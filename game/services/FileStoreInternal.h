@@ -3,11 +3,31 @@
 // StoredFiles.cpp holds; no other code uses them. Each reports a failure
 // through its message instead of throwing.
 #include "game/services/FileStore.h"
+#include "game/services/GameLog.h"
 #include "platform/ios/FileManager.h"
+#include "scriptapi/app/Debug.h"
+#include <initializer_list>
 #include <string>
 
 namespace Game
 {
+// The lines the two files log, made of parts.
+namespace filestore
+{
+inline mrt::String* S(const std::string& text) { return mrt::StringNewLen(text.data(), text.size()); }
+inline std::string Cat(std::initializer_list<std::string> parts)
+{
+    std::string all;
+    for (const std::string& part : parts)
+        all += part;
+    return all;
+}
+inline void LogPlain(std::initializer_list<std::string> parts) { QuarnEngine::Debug::Log(S(Cat(parts))); }
+// A failure of the file system is expected (a full or read-only data home):
+// its line carries no managed stack.
+inline void LogFailure(std::initializer_list<std::string> parts) { LogFileError(Cat(parts)); }
+} // namespace filestore
+
 // What stands at the path of a stored file in place of one, looked at
 // without following a link: empty for a regular file or nothing. A
 // symbolic link counts as no file: a copy is never read or written through

@@ -31,22 +31,6 @@ namespace L = GameLiterals;
 
 namespace
 {
-mrt::String* StoredFileText(const std::string& text) { return mrt::StringNewLen(text.data(), text.size()); }
-std::string StoredFileLine(std::initializer_list<std::string> parts)
-{
-    std::string all;
-    for (const std::string& part : parts)
-        all += part;
-    return all;
-}
-void LogStoredFileNote(std::initializer_list<std::string> parts)
-{
-    QuarnEngine::Debug::Log(StoredFileText(StoredFileLine(parts)));
-}
-// A failure of the file system is expected (a full or read-only data home):
-// its line carries no managed stack.
-void LogStoredFileFailure(std::initializer_list<std::string> parts) { LogFileError(StoredFileLine(parts)); }
-
 // The largest stored file read: saves are a few kilobytes, so anything near
 // this is damage, which is refused rather than read whole into memory.
 constexpr uint64_t kMaxStoredFileSize = uint64_t(16) << 20;
@@ -59,7 +43,7 @@ void NamePassedOver(const std::string& path)
     static std::set<std::string> s_Named;
     const std::string reason = NotAStoredFileReason(path);
     if (!reason.empty() && reason != "missing" && s_Named.insert(path).second)
-        LogStoredFileFailure({L::kStoredPathPassedOver, ios::ShownPath(path), L::kSeparator, reason});
+        filestore::LogFailure({L::kStoredPathPassedOver, ios::ShownPath(path), L::kSeparator, reason});
 }
 
 // A listed file whose name is not UTF-8 text: its name would turn into
@@ -68,7 +52,7 @@ void NameNotTextPassedOver(const std::string& path)
 {
     static std::set<std::string> s_Named;
     if (s_Named.insert(path).second)
-        LogStoredFileFailure({L::kStoredPathPassedOver, ios::ShownPath(path), L::kSeparator, L::kStoredNameNotText});
+        filestore::LogFailure({L::kStoredPathPassedOver, ios::ShownPath(path), L::kSeparator, L::kStoredNameNotText});
 }
 
 // What the log last said of the writes of each copy (by its path): the
@@ -193,7 +177,7 @@ bool ListStoredFiles(const std::string& folder, const std::string& pattern, Stor
         }
         int64_t time = 0;
         FileWriteTime(it->path().string(), &time);
-        ListAdd(list, StoredFileInfo::New(StoredFileText(it->path().string()), time));
+        ListAdd(list, StoredFileInfo::New(filestore::S(it->path().string()), time));
     }
     if (ec)
     {
@@ -206,8 +190,8 @@ bool ListStoredFiles(const std::string& folder, const std::string& pattern, Stor
 
 void SendWriteFailedEvent(const std::string& message)
 {
-    AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), StoredFileText(L::kSaveWriteFailedEvent),
-                                  StoredFileText(L::kSaveWriteErrorKey), StoredFileText(message));
+    AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), filestore::S(L::kSaveWriteFailedEvent),
+                                  filestore::S(L::kSaveWriteErrorKey), filestore::S(message));
 }
 
 // Whether the failed write of the copy is news to the log; remembers it.
@@ -249,7 +233,7 @@ void TakeWholeSavesOfKilledWrites(const std::string& folder)
     }
     for (const std::string& save : saves)
     {
-        mrt::String* storeName = StoredFileText(save.substr(0, save.size() - std::strlen(L::kSaveExtension)));
+        mrt::String* storeName = filestore::S(save.substr(0, save.size() - std::strlen(L::kSaveExtension)));
         // Whole is what the save's own reading takes and what writes the
         // same bytes again: the reading takes a file that ends after any
         // section (as the older forms did), so a copy cut there reads too,
@@ -304,9 +288,9 @@ void TakeWholeSavesOfKilledWrites(const std::string& folder)
         std::string error;
         const std::string taken = ios::TakeWholeCopyOfKilledWrite(path, isWhole, older, &error);
         if (!taken.empty())
-            LogStoredFileNote({L::kKilledWriteCopyTaken, ios::ShownPath(taken), L::kKilledWriteCopyTakenAs, ios::ShownPath(path)});
+            filestore::LogPlain({L::kKilledWriteCopyTaken, ios::ShownPath(taken), L::kKilledWriteCopyTakenAs, ios::ShownPath(path)});
         else if (!error.empty())
-            LogStoredFileFailure({L::kLocalWriteFailed, path, L::kSeparator, error});
+            filestore::LogFailure({L::kLocalWriteFailed, path, L::kSeparator, error});
     }
 }
 
@@ -322,7 +306,7 @@ int RemoveStrayTemporaryFiles(const std::string& folder)
     std::vector<std::string> removed;
     ios::RemoveStaleTemporaryCopies(folder, std::string(), &removed);
     for (const std::string& path : removed)
-        LogStoredFileNote({L::kStrayTemporaryRemoved, path});
+        filestore::LogPlain({L::kStrayTemporaryRemoved, path});
     return int(removed.size());
 }
 
