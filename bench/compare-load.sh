@@ -58,9 +58,10 @@ for round in $(seq 1 "$rounds"); do
                         }
                 }' >>"$results"
         if [ "$frames" = 1 ] && [ -x "$build/bench/ScriptedRunBench" ]; then
-            taskset -c "$cores" "$build/bench/ScriptedRunBench" --benchmark_filter='BM_PlayingFrames$' 2>/dev/null |
+            taskset -c "$cores" "$build/bench/ScriptedRunBench" --benchmark_filter='^BM_PlayingFrames/' \
+                --benchmark_report_aggregates_only=true 2>/dev/null |
                 awk -v build="$build" -v round="$round" '
-                    /^BM_PlayingFrames/ {
+                    /^BM_PlayingFrames\/.*_median/ {
                         for (i = 2; i <= NF; ++i)
                             if ($i ~ /^(steady_allocs|steady_alloc_frames)=/) {
                                 split($i, kv, "="); value = kv[2]
