@@ -577,7 +577,11 @@ void MonoBehaviour::ReportScriptLostFromStoredData() const
             scriptPlace = " (object " + std::to_string(static_cast<long long>(scriptObject)) + " of '" + scriptPlace + "')";
         const std::string className = script->GetFullName();
         what = "the script '" + ios::ShownText(script->GetName()) + "'" + scriptPlace;
-        if (script->GetClass() == nullptr)
+        MonoManager* manager = GetMonoManager();
+        if (script->GetClass() == nullptr && manager != nullptr &&
+            manager->FindAssembly(script->GetAssemblyName().c_str()) == nullptr)
+            what += ", whose assembly '" + ios::ShownText(script->GetAssemblyName()) + "' the game does not have";
+        else if (script->GetClass() == nullptr)
             what += script->GetScriptClassName().empty() ? ", which names no class"
                                       : ", whose class '" + ios::ShownText(className) + "' of '" +
                                             ios::ShownText(script->GetAssemblyName()) + "' the game's code does not have";

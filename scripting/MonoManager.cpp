@@ -101,6 +101,12 @@ ScriptingClassPtr MonoManager::FindClass(const char*, const char* namespaze, con
     return klass;
 }
 
+ScriptingImagePtr MonoManager::FindAssembly(const char* name) const
+{
+    ScriptingImagePtr image = name != nullptr && name[0] != '\0' ? mrt::ImageFromName(name) : nullptr;
+    return image != nullptr && (image == ScriptingGetCorlib() || GetAssemblyIndex(image) >= 0) ? image : nullptr;
+}
+
 ScriptingClassPtr MonoManager::GetEngineClass(const char* name, int optional) const
 {
     ScriptingImagePtr engine = GetAssembly(0);

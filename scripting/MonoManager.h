@@ -74,6 +74,10 @@ public:
     // Core library first, then every loaded image in list order; the assembly
     // name is not consulted.
     ScriptingClassPtr FindClass(const char* assemblyName, const char* namespaze, const char* name) const;
+    // The assembly of that name (with or without its ".dll") among the ones
+    // the game has: the core library and the loaded images; null for any
+    // other name.
+    ScriptingImagePtr FindAssembly(const char* name) const;
     // Class of namespace "QuarnEngine" in the image at index 0; a miss is
     // reported unless bit 0 of optional is set.
     ScriptingClassPtr GetEngineClass(const char* name, int optional) const;

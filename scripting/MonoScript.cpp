@@ -50,18 +50,25 @@ std::string MonoScript::GetFullName() const
 
 void MonoScript::ResolveClass()
 {
-    SetClass(ScriptingFindClass(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str()));
-    // A script of a file names a class of the game's code: one that names
-    // none the code has is damage of its file (its behaviours run nothing).
-    if (GetClass() == nullptr && GetMonoManager() != nullptr)
-    {
-        const std::string name = GetFullName();
+    // A script of a file names a class of one of the game's assemblies: the
+    // class is looked up there only. An assembly the game does not have, or
+    // a class it does not hold, is damage of the file (its behaviours run
+    // nothing).
+    MonoManager* manager = GetMonoManager();
+    ScriptingImagePtr assembly = manager != nullptr ? manager->FindAssembly(m_AssemblyName.c_str()) : nullptr;
+    SetClass(assembly != nullptr ? ScriptingClassFromName(assembly, m_Namespace.c_str(), m_ClassName.c_str()) : nullptr);
+    if (GetClass() != nullptr || manager == nullptr)
+        return;
+    if (assembly == nullptr)
+        ReportDamagedValueOfStoredObject(GetInstanceID(), "m_AssemblyName",
+                                         "the assembly '" + ios::ShownText(m_AssemblyName) +
+                                             "', which the game does not have: the script names no class of its code");
+    else
         ReportDamagedValueOfStoredObject(GetInstanceID(), "m_ClassName",
                                          m_ClassName.empty() ? std::string("no class name: the script names no class")
-                                                      : "the class '" + ios::ShownText(name) + "' of '" +
-                                                            ios::ShownText(m_AssemblyName) +
-                                                            "', which the game's code does not have");
-    }
+                                                             : "the class '" + ios::ShownText(GetFullName()) + "' of '" +
+                                                                   ios::ShownText(m_AssemblyName) +
+                                                                   "', which the game's code does not have");
 }
 
 void MonoScript::SetClass(ScriptingClassPtr klass)

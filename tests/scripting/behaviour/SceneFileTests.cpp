@@ -166,6 +166,21 @@ TEST_F(SceneFileTest, EachReferenceOfAFileThatResolvesToNothingIsNamedWithTheObj
           "has in object 4, field m_Script, the script '' (object 1 of '",
           "'), whose class 'SceneFileTests.Gone' of 'Game.dll' the game's code does not have: the behaviour runs no "
           "script"}},
+        {"a script naming an assembly the game does not have",
+         [](MonoScript& script, MonoBehaviour&) { script.Init("", "Stored", "SceneFileTests", "Gone.dll", false); },
+         nullptr,
+         {"has in object 1, field m_AssemblyName, the assembly 'Gone.dll', which the game does not have: the script names "
+          "no class of its code",
+          "has in object 4, field m_Script, the script '' (object 1 of '",
+          "'), whose assembly 'Gone.dll' the game does not have: the behaviour runs no script"}},
+        {"a script naming another assembly of the game, which does not hold its class",
+         [](MonoScript& script, MonoBehaviour&) { script.Init("", "Stored", "SceneFileTests", "QuarnEngine.dll", false); },
+         nullptr,
+         {"has in object 1, field m_ClassName, the class 'SceneFileTests.Stored' of 'QuarnEngine.dll', which the game's "
+          "code does not have"}},
+        {"a script naming its assembly without the extension",
+         [](MonoScript& script, MonoBehaviour&) { script.Init("", "Stored", "SceneFileTests", "Game", false); },
+         nullptr, {}},
         {"the script's class name renamed in its type tree", nullptr,
          [](std::string& bytes) { ReplaceOnly(bytes, std::string("m_ClassName\0", 12), std::string("m\x89" "ClassName\0", 12)); },
          {"has in object 1, field m_ClassName, no place in its stored layout, though that layout is of the version (4) "
