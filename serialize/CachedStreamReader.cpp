@@ -27,6 +27,7 @@ void CachedStreamReader::Init(CacheReaderBase* source, size_t position, size_t s
     m_RangeStart = position;
     m_RangeEnd = size > SIZE_MAX - position ? SIZE_MAX : position + size;
     m_OutOfRange = false;
+    m_FaultNotedByObjectRead = false;
     m_ActiveResourceImage = nullptr;
 
     m_BlockIndex = int64_t(position / m_BlockSize);
@@ -71,7 +72,7 @@ void CachedStreamReader::ReportCorrupted()
     const std::string message = std::string("The file '") + (m_Source != nullptr ? m_Source->GetPathName() : "") +
                                 "' is corrupted! Remove it and launch quarn again!\n[Position out of bounds!]";
     ReportError(LogModeCriticalError, 0, "%s", message.c_str());
-    if (m_Source != nullptr && m_Source->ReadsAFile())
+    if (m_Source != nullptr && m_Source->ReadsAFile() && !m_FaultNotedByObjectRead)
         NoteDataFault(m_Source->GetPathName(), "is corrupted");
 }
 

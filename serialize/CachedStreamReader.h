@@ -73,6 +73,10 @@ public:
     // Reports the data as corrupted (once) and sets the out-of-range flag:
     // used for stored counts that cannot fit in what is left.
     void ReportCorrupted();
+    // The reader of an object of a file names the file's fault itself, with
+    // the object and the field: a read out of range is then only reported
+    // here, not noted as the file's fault (until the next Init).
+    void LeaveFaultToObjectRead() { m_FaultNotedByObjectRead = true; }
     // The range check of every block-crossing read; answers false when the
     // out-of-range flag is set.
     bool CheckRange(int64_t position, size_t size);
@@ -103,6 +107,7 @@ private:
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_OutOfRange = false;
+    bool m_FaultNotedByObjectRead = false;
     size_t m_EndPosition = 0;
     ResourceImage* m_ActiveResourceImage = nullptr;
     ResourceImage* m_ResourceImages[3] = {nullptr, nullptr, nullptr};

@@ -1006,20 +1006,42 @@ void ReportLayoutMismatchOfFile(SerializedFileReader& reader, int64_t pathID, in
         fault += ", " + field;
     // The class's report above does not name the file, the object or the
     // field; this line beside it does, whatever fault is noted first.
-    ReportError(LogModeError, 0, "The file '%s' %s", reader.GetPathName(), fault.c_str());
-    NoteDataFault(reader.GetPathName(), fault.c_str());
+    const std::string path = ShownPathOfObjectRead(source, pathID);
+    ReportError(LogModeError, 0, "The file '%s' %s", path.c_str(), fault.c_str());
+    NoteDataFault(path.c_str(), fault.c_str());
 }
 
 // An object whose read went past its bytes: the reader has said the file is
-// corrupted; this line says which object and field (once for the object).
+// corrupted; this line says which object and field (once for the object),
+// and the file's fault is the object's (the reader leaves it to this read).
 void ReportObjectReadPastItsData(SerializedFileReader& reader, int64_t pathID, int classID, const TypeTree* tree,
                                  CacheReaderBase* source, size_t position, size_t size)
 {
-    if (!StoredValueReportsAreOn())
-        return;
-    const std::string field = StoredFieldOfReadFault(reader, tree, source, position, size);
-    ReportError(LogModeError, 0, "The file '%s' is corrupted: object %lld (%s) reads past its data%s%s", reader.GetPathName(),
-                static_cast<long long>(pathID), ClassNameOfID(classID), field.empty() ? "" : " ", field.c_str());
+    std::string fault = "has object " + std::to_string(static_cast<long long>(pathID)) + " (" + ClassNameOfID(classID) +
+                        ") that reads past its data";
+    const std::string path = ShownPathOfObjectRead(source, pathID);
+    // Where the object's fields are not named again (its type's layout is
+    // known not to fit), the fault is noted without the field.
+    if (StoredValueReportsAreOn())
+    {
+        const std::string field = StoredFieldOfReadFault(reader, tree, source, position, size);
+        if (!field.empty())
+            fault += ", " + field;
+        ReportError(LogModeError, 0, "The file '%s' %s", path.c_str(), fault.c_str());
+    }
+    if (source != nullptr && source->ReadsAFile())
+        NoteDataFault(path.c_str(), fault.c_str());
+}
+
+// The cursor of a read of an object of the file: it leaves the file's fault
+// for a read out of range to the object's own report.
+template<class Transfer>
+CachedStreamReader& ObjectCursor(Transfer& transfer, CacheReaderBase* source, size_t position, size_t size)
+{
+    CachedStreamReader& cursor = transfer.GetCachedReader();
+    cursor.Init(source, position, size);
+    cursor.LeaveFaultToObjectRead();
+    return cursor;
 }
 } // namespace
 
@@ -1121,7 +1143,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
     {
         SafeReadVisitor transfer;
         transfer.Init(TypeTreeCursor(*type.typeTree), int64_t(position), int64_t(size), flags, object.GetMemoryLabel());
-        transfer.GetCachedReader().Init(source, position, size);
+        ObjectCursor(transfer, source, position, size);
         objectBeingRead.ReadsWith(type.typeTree.get(), source, position, size, transfer.GetCachedReader());
         object.ResetToDefaults();
         {
@@ -1149,7 +1171,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
         {
             SafeReadVisitor layout;
             layout.Init(TypeTreeCursor(*type.typeTree), int64_t(position), int64_t(size), flags, object.GetMemoryLabel());
-            layout.GetCachedReader().Init(source, position, size);
+            ObjectCursor(layout, source, position, size);
             int64_t walked = 0;
             const bool fits = layout.StoredLayoutFits(&walked);
             const bool countOutOfRange = layout.GetCachedReader().IsOutOfRange();
@@ -1157,17 +1179,15 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
             if (fits && walked < int64_t(size))
                 ReportLayoutMismatchOfFile(reader, pathID, entry->classID, size, size_t(walked), type.typeTree.get(), source,
                                            position);
-            if (!fits)
+            if (!fits || countOutOfRange)
             {
                 type.layoutFaultReported = true;
-                // A count that could not fit was reported as corrupted data already.
-                if (!countOutOfRange)
-                {
-                    ReportError(LogModeError, 0,
-                                "The file '%s' is corrupted: the data of object %lld (%s) ends before its stored layout",
-                                reader.GetPathName(), static_cast<long long>(pathID), ClassNameOfID(entry->classID));
-                    NoteDataFault(reader.GetPathName(), "is corrupted: an object's data ends before its stored layout");
-                }
+                // A count that could not fit has had the reader's line too.
+                const std::string fault = "has object " + std::to_string(static_cast<long long>(pathID)) + " (" +
+                                          ClassNameOfID(entry->classID) + ") whose data ends before its stored layout";
+                const std::string path = ShownPathOfObjectRead(source, pathID);
+                ReportError(LogModeError, 0, "The file '%s' %s", path.c_str(), fault.c_str());
+                NoteDataFault(path.c_str(), fault.c_str());
             }
         }
         treeDiffers = true;
@@ -1175,7 +1195,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
     else if (reader.IsBigEndian())
     {
         SwappedStreamReadVisitor transfer(flags, object.GetMemoryLabel());
-        transfer.GetCachedReader().Init(source, position, size);
+        ObjectCursor(transfer, source, position, size);
         objectBeingRead.ReadsWith(type.typeTree.get(), source, position, size, transfer.GetCachedReader());
         object.VirtualTransferSwappedRead(transfer);
         const bool outOfRange = transfer.GetCachedReader().IsOutOfRange();
@@ -1188,7 +1208,7 @@ void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int read
     else
     {
         StreamReadVisitor transfer(flags, object.GetMemoryLabel());
-        transfer.GetCachedReader().Init(source, position, size);
+        ObjectCursor(transfer, source, position, size);
         transfer.GetCachedReader().SetResourceImages(reader.GetResourceImageGroup().images);
         objectBeingRead.ReadsWith(type.typeTree.get(), source, position, size, transfer.GetCachedReader());
         object.VirtualTransferRead(transfer);

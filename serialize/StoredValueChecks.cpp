@@ -225,6 +225,17 @@ void RememberStoredPlace(Object& object, const CacheReaderBase* source, int64_t 
     RememberPlaceRead(object.GetInstanceID(), &object, source, &pathID);
 }
 
+std::string ShownPathOfObjectRead(const CacheReaderBase* source, int64_t pathID)
+{
+    std::string path = source != nullptr ? source->GetPathName() : "";
+    std::string mapped;
+    int64_t object = 0;
+    PersistentManager* manager = GetPersistentManager();
+    if (t_PersistentManagerReads > 0 && manager != nullptr && manager->GetObjectBeingRead(mapped, object) && object == pathID)
+        path = mapped;
+    return path;
+}
+
 bool FirstReportOfStoredObject(const std::string& path, int64_t object, const std::string& what)
 {
     const std::string key = path + '\n' + std::to_string(static_cast<long long>(object)) + '\n' + what;

@@ -83,6 +83,12 @@ void KeepStoredPlace(int instanceID, const std::string& path, int64_t object, Ob
 // again): an object that holds one does as it is destroyed.
 void ForgetStoredPlace(int instanceID);
 
+// The name of the file an object of the source is read from, as the other
+// lines of its damage give it: the persistent manager's name for the file
+// ("level0") when it reads that object on this thread, else the source's
+// path.
+std::string ShownPathOfObjectRead(const CacheReaderBase* source, int64_t pathID);
+
 // While one lives on a thread, the objects read there are read by the
 // persistent manager, which maps each to its file and path ID itself: their
 // reads remember no place.

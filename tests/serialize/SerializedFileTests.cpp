@@ -781,7 +781,8 @@ TEST_F(SerializedFileTest, ObjectReadsTakeTheRightBackEnd)
 // A damaged count or length makes an object's read go past its bytes or end
 // short of them: beside the reader's own line, the file, the object and the
 // field of its stored layout where the read went wrong are named, in either
-// byte order (the streamed and the swapped read).
+// byte order (the streamed and the swapped read), by a line and by the
+// file's fault as every damaged object of a file is.
 TEST_F(SerializedFileTest, AReadPastOrShortOfAnObjectNamesItsField)
 {
     struct Case
@@ -792,20 +793,24 @@ TEST_F(SerializedFileTest, AReadPastOrShortOfAnObjectNamesItsField)
         std::vector<uint8_t> little;
         std::vector<uint8_t> big;
         uint32_t value;
+        // What the file is named with, after "The file '<path>' ".
         std::string expected;
-        bool inFault;
+        // Whether the read went past the object's bytes (the reader says
+        // so in its own line too).
+        bool readsPast;
         // The count or length changed, when the read went wrong after it.
         std::string alsoNamed;
     };
     const std::vector<Case> cases = {
         {"a count past the data", {4, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 4, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE},
-         0x01000000, "object 1 (Transform) reads past its data at field m_Values.Array (a count of 16777216)", false, ""},
+         0x01000000, "has object 1 (Transform) that reads past its data, at field m_Values.Array (a count of 16777216)",
+         true, ""},
         {"a length past the data", {11, 0, 0, 0, 'f', 'i', 'e', 'l', 'd'}, {0, 0, 0, 11, 'f', 'i', 'e', 'l', 'd'}, 1000000,
-         "object 1 (Transform) reads past its data at field m_Text (a length of 1000000)", false, ""},
+         "has object 1 (Transform) that reads past its data, at field m_Text (a length of 1000000)", true, ""},
         {"a length shortened", {11, 0, 0, 0, 'f', 'i', 'e', 'l', 'd'}, {0, 0, 0, 11, 'f', 'i', 'e', 'l', 'd'}, 3,
-         "object 1 (Transform) reads past its data at field m_Values.Array (a count of ", false, "after m_Text = 3"},
+         "has object 1 (Transform) that reads past its data, at field m_Values.Array (a count of ", true, "after m_Text = 3"},
         {"a count one less", {3, 0, 0, 0, 1, 0, 0xFF, 0xFF}, {0, 0, 0, 3, 0, 1, 0xFF, 0xFF}, 2,
-         "has object 1 (Transform) whose data does not follow its class's layout: read ", true, "m_Shorts.Array = 2"},
+         "has object 1 (Transform) whose data does not follow its class's layout: read ", false, "m_Shorts.Array = 2"},
     };
     for (bool bigEndian : {false, true})
         for (const Case& c : cases)
@@ -837,31 +842,24 @@ TEST_F(SerializedFileTest, AReadPastOrShortOfAnObjectNamesItsField)
             ReadSerializedObject(*reader, 1, 0, false, stored, differs, *target);
             const std::string readerLine = "The file '" + m_LastPath +
                                            "' is corrupted! Remove it and launch quarn again!\n[Position out of bounds!]";
+            const std::string line = "The file '" + m_LastPath + "' " + c.expected;
             std::string named;
             int readerLines = 0;
             for (const scenetest::LogEntry& entry : scenetest::TakeLog())
             {
-                if (entry.message.find(c.expected) != std::string::npos)
+                if (entry.message.rfind(line, 0) == 0)
                     named = entry.message;
                 readerLines += entry.message == readerLine ? 1 : 0;
             }
-            if (c.inFault)
-            {
-                // The short read's fault names the counts and lengths it
-                // read last: the shortened one among them.
-                const std::string fault = GetFirstDataFault();
-                EXPECT_NE(fault.find(c.expected), std::string::npos) << fault;
-                EXPECT_NE(fault.find(c.alsoNamed), std::string::npos) << fault;
-                EXPECT_NE(fault.find(m_LastPath.substr(m_LastPath.rfind('/') + 1)), std::string::npos) << fault;
-            }
-            else
-            {
-                const std::string line = "The file '" + m_LastPath + "' is corrupted: " + c.expected;
-                EXPECT_EQ(named.substr(0, line.size()), line);
-                EXPECT_NE(named.find(c.alsoNamed), std::string::npos) << named;
-                // The reader's own line stays as it was, once.
-                EXPECT_EQ(readerLines, 1);
-            }
+            EXPECT_FALSE(named.empty()) << line;
+            EXPECT_NE(named.find(c.alsoNamed), std::string::npos) << named;
+            // The file's fault is the object's, named as its line names it
+            // (the first noted is what a run's last line gives).
+            const std::string fault = GetFirstDataFault();
+            EXPECT_EQ(fault.rfind("the file '" + m_LastPath + "' " + c.expected, 0), 0u) << fault;
+            EXPECT_NE(fault.find(c.alsoNamed), std::string::npos) << fault;
+            // The reader's own line stays as it was, once.
+            EXPECT_EQ(readerLines, c.readsPast ? 1 : 0);
         }
 }
 

@@ -151,7 +151,8 @@ TEST_F(DamagedData, ALevelThatRefersToAMissingFileNamesIt)
 // Damaged objects of a scene (a game object's name that claims 2^31 - 1
 // bytes) are reported as a corrupted file and the game stays in its boot
 // scene; the run plays on to its frame limit and ends with status 3 and a
-// last line that names the file. The same run undamaged ends with status 0.
+// last line that names the file, the object and its field, as every damage
+// of a file is named. The same run undamaged ends with status 0.
 TEST_F(DamagedData, ARunOnACorruptedLevelEndsWithStatusThreeAndNamesTheFile)
 {
     std::string level = ReadBytes(m_Data / "level0");
@@ -166,7 +167,9 @@ TEST_F(DamagedData, ARunOnACorruptedLevelEndsWithStatusThreeAndNamesTheFile)
     EXPECT_NE(run.output.find("The file '" + file + "' is corrupted!"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << "it played on to the limit";
     const std::string last = LastLine(run.output);
-    EXPECT_EQ(last.rfind("quarn-player: the run's data is damaged: the file '" + file + "' is corrupted", 0), 0u)
+    EXPECT_EQ(last.rfind("quarn-player: the run's data is damaged: the file 'level0' has object ", 0), 0u) << run.output;
+    EXPECT_NE(last.find(" (GameObject) that reads past its data, at field m_Name (a length of 2147483647)"),
+              std::string::npos)
         << run.output;
     // scripts/damage.sh counts it among the runs the player refused, with that line.
     const fs::path log = m_Root / "damaged.log";
@@ -708,8 +711,8 @@ TEST_F(DamagedData, ALevelWhoseStoredLayoutTheDataDoesNotFollowIsNamed)
 
     const ProgramRun run = PlayScriptedRun(300);
     EXPECT_EQ(run.status, 3) << run.output;
-    const std::string file = (m_Data / "level0").string();
-    EXPECT_EQ(Count(run.output, "The file '" + file + "' is corrupted: the data of object "), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, ") whose data ends before its stored layout"), 1u) << run.output;
+    EXPECT_NE(run.output.find("The file 'level0' has object "), std::string::npos) << run.output;
     // The first game object read finds none of its fields in the stored
     // layout, which is of its class's version: each is named, before the
     // walk finds the layout past its end; the objects of the type read
