@@ -186,21 +186,33 @@ void PersistentManager::BuildFileIDMaps(int fileIndex)
                           ("refers to the file '" + external.pathName + "' outside the Data folder").c_str());
             continue;
         }
-        // Every reference into a file that is not there reads as null, far
-        // from here: say once, as the file opens, which file is missing.
-        if (!external.pathName.empty() && !FileExists(RemapPathName(external.pathName)))
-        {
-            ReportError(LogModeError, 0, "The file '%s' refers to the missing file '%s': its references into it are null",
-                        GetPathName(fileIndex).c_str(), external.pathName.c_str());
-            NoteDataFault(GetPathName(fileIndex).c_str(), ("refers to the missing file '" + external.pathName + "'").c_str());
-        }
+        const bool missing = !external.pathName.empty() && !FileExists(RemapPathName(external.pathName));
         const int global = InsertFileIdentifier(external, true);
+        // Every reference into a file that is not there reads as null: the
+        // first one read names the file with the object and field that
+        // lack it.
+        if (missing)
+            m_MissingFiles.emplace(std::make_pair(fileIndex, global),
+                                   MissingFile{GetPathName(fileIndex), external.pathName, false});
         // Inserting may have grown the tables.
         SetFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], int(n), global);
         SetFileIDMapValue(m_GlobalToLocal[size_t(fileIndex)], global, int(n));
     }
     SetFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], 0, fileIndex);
     SetFileIDMapValue(m_GlobalToLocal[size_t(fileIndex)], fileIndex, 0);
+}
+
+void PersistentManager::NameUnreferencedMissingFiles(int fileIndex)
+{
+    for (auto& [files, missing] : m_MissingFiles)
+    {
+        if (files.first != fileIndex || missing.named)
+            continue;
+        missing.named = true;
+        ReportError(LogModeError, 0, "The file '%s' refers to the missing file '%s': its references into it are null",
+                    missing.referring.c_str(), missing.name.c_str());
+        NoteDataFault(missing.referring.c_str(), ("refers to the missing file '" + missing.name + "'").c_str());
+    }
 }
 
 void PersistentManager::ReportObjectsOfNoClass(int fileIndex)
@@ -340,6 +352,7 @@ void PersistentManager::CloseEntry(int fileIndex, bool freeDestroyed)
     FileEntry& entry = m_Files[size_t(fileIndex)];
     if (entry.reader != nullptr)
     {
+        NameUnreferencedMissingFiles(fileIndex);
         entry.reader->Release();
         entry.reader = nullptr;
     }

@@ -273,7 +273,8 @@ private:
     // LocalFileAndPathIDToInstanceIDOfClass against the active file, the
     // manager mutex held.
     int CheckedInstanceIDInActiveFile(int fileID, int64_t pathID, int classID, const char* field);
-    void ReportDamagedReference(int fileIndex, const char* field, const std::string& what);
+    // outcome says what comes of it ("it reads as null" when not given).
+    void ReportDamagedReference(int fileIndex, const char* field, const std::string& what, const char* outcome = nullptr);
     // The whole path of the field named `field` that the reader's object
     // being read has just read, with the counts read before it, when it lies
     // inside a list or a nested object; empty otherwise (the name says it).
@@ -281,7 +282,14 @@ private:
     // shownField, when given, names the field in the line (its whole path);
     // a field is named once by its name.
     void ReportDamagedReferenceOf(int fileIndex, int64_t object, const char* field, const std::string& what,
-                                  const std::string& shownField = std::string());
+                                  const std::string& shownField = std::string(), const char* outcome = nullptr);
+    // A file's external that names no file is named with the first
+    // reference read into it (the object and field that lack it), once for
+    // the referring file; NameMissingFileAt answers whether the target is
+    // such a file. A file closed or read whole without a reference into it
+    // is named alone (NameUnreferencedMissingFiles).
+    bool NameMissingFileAt(int fileIndex, int global, int64_t pathID, const char* field);
+    void NameUnreferencedMissingFiles(int fileIndex);
     // What the target of a reference into another file must be, or the
     // reason it cannot be: empty when the file holds such an object.
     std::string CheckReferenceTarget(int fileIndex, int global, int64_t pathID, int classID);
@@ -358,6 +366,18 @@ private:
     // into it are left to read as what they name, as before.
     static constexpr size_t kMaxPendingReferences = 1 << 16;
     std::map<int, std::vector<PendingReference>> m_PendingReferences;
+    // The externals that name no file, by (referring file, target file
+    // index): the referring file's path (kept: a file may be closed as the
+    // manager goes, when its path can no longer be asked for), the name it
+    // gives the missing file, and whether it has been named. Guarded by the
+    // manager mutex.
+    struct MissingFile
+    {
+        std::string referring;
+        std::string name;
+        bool named = false;
+    };
+    std::map<std::pair<int, int>, MissingFile> m_MissingFiles;
     std::set<std::string> m_PendingFieldNames;
     int m_WritingFileIndex;
     // The file index whose open starts reading the whole file, -1 when none.

@@ -191,7 +191,7 @@ int PersistentManager::CheckedInstanceIDInActiveFile(int fileID, int64_t pathID,
             return 0;
         }
     }
-    else
+    else if (!NameMissingFileAt(fileIndex, global, pathID, field))
     {
         std::vector<PendingReference>& pending = m_PendingReferences[global];
         const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
@@ -241,11 +241,29 @@ void PersistentManager::CheckPendingReferences(int fileIndex)
     }
 }
 
-void PersistentManager::ReportDamagedReference(int fileIndex, const char* field, const std::string& what)
+bool PersistentManager::NameMissingFileAt(int fileIndex, int global, int64_t pathID, const char* field)
+{
+    if (m_MissingFiles.empty())
+        return false;
+    const auto found = m_MissingFiles.find(std::make_pair(fileIndex, global));
+    if (found == m_MissingFiles.end())
+        return false;
+    if (!found->second.named)
+    {
+        found->second.named = true;
+        ReportDamagedReference(fileIndex, field,
+                               "object " + std::to_string(pathID) + " in the missing file '" + found->second.name + "'",
+                               "it reads as null, as every reference into that file does");
+    }
+    return true;
+}
+
+void PersistentManager::ReportDamagedReference(int fileIndex, const char* field, const std::string& what,
+                                               const char* outcome)
 {
     const SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
     const int64_t object = reader != nullptr ? reader->GetObjectBeingRead() : 0;
-    ReportDamagedReferenceOf(fileIndex, object, field, what, ShownFieldBeingRead(reader, field));
+    ReportDamagedReferenceOf(fileIndex, object, field, what, ShownFieldBeingRead(reader, field), outcome);
 }
 
 std::string PersistentManager::ShownFieldBeingRead(const SerializedFileReader* reader, const char* field)
@@ -284,7 +302,8 @@ std::string PersistentManager::ShownFieldBeingRead(const SerializedFileReader* r
 }
 
 void PersistentManager::ReportDamagedReferenceOf(int fileIndex, int64_t objectID, const char* field,
-                                                 const std::string& what, const std::string& shownField)
+                                                 const std::string& what, const std::string& shownField,
+                                                 const char* outcome)
 {
     const std::string path = GetPathName(fileIndex);
     const long long object = static_cast<long long>(objectID);
@@ -294,8 +313,8 @@ void PersistentManager::ReportDamagedReferenceOf(int fileIndex, int64_t objectID
     if (!FirstReportOfStoredObject(path, object, name))
         return;
     const std::string fault = "has a reference in object " + std::to_string(object) + ", field " +
-                              (shownField.empty() ? std::string(name) : shownField) + ", to " + what +
-                              ": it reads as null";
+                              (shownField.empty() ? std::string(name) : shownField) + ", to " + what + ": " +
+                              (outcome != nullptr ? outcome : "it reads as null");
     // Each is noted; the first few are listed (a damaged table may hold many).
     const int kListed = 10;
     const int reported = m_DamagedReferenceReports.fetch_add(1);
@@ -666,6 +685,9 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         markRead();
     }
     m_ActiveFileIndex = previous;
+    // Read whole: an external that none of its objects referred into is
+    // named alone.
+    NameUnreferencedMissingFiles(index);
     LoadRemainingPreallocatedObjects();
     if (held)
         reader->ReleaseWholeFile();

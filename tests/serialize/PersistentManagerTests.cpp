@@ -7,6 +7,7 @@
 #include "scene/NamedObject.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
+#include "serialize/DataFaults.h"
 #include "serialize/AfterLoadQueue.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
@@ -325,6 +326,56 @@ TEST_F(PersistentManagerTest, ExternalsOutsideTheRecordedDataFolderAreDroppedWit
             << names[i];
     EXPECT_EQ(PM().InsertPathName((outside / "outside.assets").c_str(), false), -1) << "never opened or even named";
     SetDataFolder(previous);
+}
+
+// An external that names no file is named with the first reference read
+// into it, in the form of every damaged reference (the object and the field
+// that lack it), once; one that no object read refers into is named alone
+// when its file closes.
+TEST_F(PersistentManagerTest, AMissingExternalIsNamedWithTheFirstObjectThatRefersIntoIt)
+{
+    const std::string gone = m_Folder / "gone.assets";
+    const std::string alsoGone = m_Folder / "also-gone.assets";
+    SerializedFileWriter writer;
+    FileIdentifier file;
+    file.pathName = gone;
+    const int target = InstanceIDAt(gone, 5);
+    writer.AddExternalObject(target, file, 5);
+    FileIdentifier unreferenced;
+    unreferenced.pathName = alsoGone;
+    writer.AddExternal(unreferenced);
+    for (int64_t id : {1, 2})
+    {
+        TestAsset* asset = MakeAsset("refers", int(id));
+        asset->m_Reference = PPtr<Object>(target);
+        writer.AddObject(*asset, id);
+    }
+    const std::string referring = Write(writer, "referring.assets");
+    ClearLog();
+    ResetDataFaults();
+    // The lines taken since the last call that hold the text.
+    const auto taken = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (const scenetest::LogEntry& entry : TakeLog())
+            if (entry.message.find(text) != std::string::npos)
+                lines.push_back(entry.message);
+        return lines;
+    };
+
+    for (int64_t id : {1, 2})
+        ASSERT_NE(PPtr<Object>(InstanceIDAt(referring, id)).Dereference(), nullptr) << id;
+    EXPECT_EQ(taken("missing file"),
+              std::vector<std::string>{"The file '" + referring + "' has a reference in object 1, field m_Reference, to "
+                                       "object 5 in the missing file '" + gone +
+                                       "': it reads as null, as every reference into that file does"})
+        << "the second reference into it says nothing more; the unreferenced one waits for its file to close";
+    EXPECT_EQ(GetFirstDataFault().rfind("the file '" + referring + "' has a reference in object 1, field m_Reference", 0),
+              0u)
+        << GetFirstDataFault();
+
+    PM().UnloadFile(referring.c_str());
+    EXPECT_EQ(taken("missing file"), std::vector<std::string>{"The file '" + referring + "' refers to the missing file '" +
+                                                              alsoGone + "': its references into it are null"});
 }
 
 TEST_F(PersistentManagerTest, DereferencingAGameObjectLoadsItsComponentsAndHierarchy)

@@ -121,31 +121,47 @@ TEST_F(DamagedData, ALevelWhoseMusicPlayerTemplateIsLostPlaysOnWithoutMusic)
     EXPECT_EQ(run.output.find("NullReferenceException"), std::string::npos) << run.output;
 }
 
-// A level that refers to a file which is not there loads with its references
-// into it null; the load names both files, before the errors that follow. The
-// run plays on to its frame limit and then ends with status 3 and a last line
-// that names the files, so that a script running the player learns of it.
-TEST_F(DamagedData, ALevelThatRefersToAMissingFileNamesIt)
+// A file of the data that refers to a file which is not there (a level read
+// whole, the main data read object by object) loads with its references into
+// it null; the first reference read into it names the file with the object
+// and field that lack it, once, before the errors that follow. The run plays
+// on to its frame limit and then ends with status 3 and a last line that
+// names them, so that a script running the player learns of it.
+TEST_F(DamagedData, AFileThatRefersToAMissingFileNamesItWithTheFirstObjectThatLacksIt)
 {
-    std::string level = ReadBytes(m_Data / "level0");
-    const size_t at = FindOnly(level, std::string("sharedassets1.assets\0", 21));
-    ASSERT_NE(at, std::string::npos);
-    level.replace(at, 20, "sharedassets7.assets");
-    WriteBytes(m_Data / "level0", level);
+    for (const char* name : {"level0", "mainData"})
+    {
+        SCOPED_TRACE(name);
+        const std::string whole = ReadBytes(m_Data / name);
+        std::string bytes = whole;
+        const size_t at = FindOnly(bytes, std::string("sharedassets1.assets\0", 21));
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, 20, "sharedassets7.assets");
+        WriteBytes(m_Data / name, bytes);
 
-    const ProgramRun run = PlayScriptedRun(600);
-    EXPECT_EQ(run.status, 3) << run.output;
-    const std::string line =
-        "The file 'level0' refers to the missing file 'sharedassets7.assets': its references into it are null";
-    const size_t named = run.output.find(line);
-    EXPECT_NE(named, std::string::npos) << run.output;
-    EXPECT_EQ(Count(run.output, line), 1u) << "said once";
-    EXPECT_LT(named, run.output.find("Exception")) << "the missing file is named before what follows from it";
-    EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << "it played on to the limit";
-    EXPECT_EQ(LastLine(run.output),
-              "quarn-player: the run's data is damaged: the file 'level0' refers to the missing file "
-              "'sharedassets7.assets'")
-        << run.output;
+        const ProgramRun run = PlayScriptedRun(600);
+        WriteBytes(m_Data / name, whole);
+        EXPECT_EQ(run.status, 3) << run.output;
+        const std::string begins = std::string("The file '") + name + "' has a reference in object ";
+        const std::string ends = " in the missing file 'sharedassets7.assets': it reads as null, as every reference into "
+                                 "that file does";
+        EXPECT_EQ(Count(run.output, ends), 2u) << "said once, and in the last line\n" << run.output;
+        const size_t named = run.output.find(ends);
+        ASSERT_NE(named, std::string::npos) << run.output;
+        const size_t line = run.output.rfind('\n', named) + 1;
+        EXPECT_EQ(run.output.compare(line, begins.size(), begins), 0) << run.output.substr(line, named - line);
+        EXPECT_NE(run.output.substr(line, named - line).find(", field "), std::string::npos) << "with its field";
+        EXPECT_LT(named, run.output.find("Exception")) << "the missing file is named before what follows from it";
+        EXPECT_EQ(run.output.find("refers to the missing file"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << "it played on to the limit";
+        const std::string last = LastLine(run.output);
+        EXPECT_EQ(last.rfind(std::string("quarn-player: the run's data is damaged: the file '") + name +
+                                 "' has a reference in object ",
+                             0),
+                  0u)
+            << run.output;
+        EXPECT_NE(last.find(ends), std::string::npos) << run.output;
+    }
 }
 
 // Damaged objects of a scene (a game object's name that claims 2^31 - 1
