@@ -1,9 +1,11 @@
 #include "scripting/ScriptingInvocation.h"
+#include "core/log/LogOutput.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
 #include "scripting/ScriptingUtility.h"
 #include <cstring>
+#include <optional>
 
 void ScriptingArguments::Clear()
 {
@@ -83,8 +85,13 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(void** args, ScriptingA
     if (logsException)
         LogScriptingException(*exception, contextInstanceID, "");
     // The runtime raises the domain's unhandled-exception event and returns;
-    // the caller gets null and the frame goes on.
+    // the caller gets null and the frame goes on. An exception the console
+    // holds already (thrown again in the same place) is not written again
+    // by the handlers either.
     CaughtScriptExceptionReportScope caught;
+    std::optional<ConsoleQuietScope> quiet;
+    if (logsException && LastScriptExceptionWasACopy())
+        quiet.emplace();
     mrt::ReportUnhandledException(*exception);
     return nullptr;
 }

@@ -165,6 +165,14 @@ const unsigned kWrittenCopies = 3;
 // told apart by a hash, at most kCountedTexts of them.
 const unsigned kWrittenCopiesInAll = 20;
 const size_t kCountedTexts = 4096;
+// A script exception is a failure met again and again in the same place (a
+// behaviour that throws on every frame): its entry is written once, its
+// second copy by a line that says its repeats are not written, and the
+// further copies are counted, their count written at the process's end. The
+// further reports of such a copy (the unhandled-exception handler's line)
+// reach the callback only (ConsoleQuietScope).
+thread_local bool t_LastScriptExceptionWasACopy = false;
+thread_local int t_ConsoleQuiet = 0;
 
 struct LogRepeats
 {
@@ -187,6 +195,7 @@ struct LogRepeats
     Counted copiesInAll[kCountedTexts];
     size_t countedTexts = 0;
     unsigned long long beyondCopiesInAll = 0;  // copies not written past kWrittenCopiesInAll
+    unsigned long long scriptExceptionCopies = 0;  // copies of script exceptions not written
     bool atExit = false;
 };
 
@@ -215,16 +224,21 @@ void WritePendingRepeatsAtExit()
         WriteConsole(0, "%llu further copies of log entries written %u times were not written\n", state.beyondCopiesInAll,
                      kWrittenCopiesInAll);
     state.beyondCopiesInAll = 0;
+    if (state.scriptExceptionCopies != 0)
+        WriteConsole(0, "%llu further copies of script exceptions thrown again were not written\n",
+                     state.scriptExceptionCopies);
+    state.scriptExceptionCopies = 0;
     if (state.dropped != 0)
         WriteConsole(0, "%llu further log entries were not written\n", state.dropped);
     state.dropped = 0;
 }
 
 // With the lock held: the copies of the entry written so far, this one
-// counted (0 when the table is full and the entry not in it).
-unsigned CopiesInAll(LogRepeats& state, const std::string& entry)
+// counted (0 when the table is full and the entry not in it). A kind of
+// entry counted on its own (script exceptions) gives its salt.
+unsigned CopiesInAll(LogRepeats& state, const std::string& entry, size_t salt = 0)
 {
-    size_t hash = std::hash<std::string_view>()(std::string_view(entry));
+    size_t hash = std::hash<std::string_view>()(std::string_view(entry)) ^ salt;
     hash = hash == 0 ? 1 : hash;  // 0 marks a free slot
     for (size_t probe = 0; probe < kCountedTexts; ++probe)
     {
@@ -243,15 +257,57 @@ unsigned CopiesInAll(LogRepeats& state, const std::string& entry)
     return 0;
 }
 
+// The line that stands for the further copies of a script exception: its
+// first line and the place its stack trace starts at.
+std::string ScriptExceptionThrownAgain(const std::string& entry)
+{
+    const size_t end = entry.find('\n');
+    const std::string first = entry.substr(0, end);
+    std::string place;
+    if (end != std::string::npos)
+    {
+        const size_t start = entry.find_first_not_of(' ', end + 1);
+        const size_t stop = start == std::string::npos ? start : entry.find('\n', start);
+        if (start != std::string::npos && entry.compare(start, 3, "at ") == 0)
+        {
+            place = entry.substr(start, stop - start);
+            place.erase(place.find_last_not_of(' ') + 1);
+            place = " (" + place + ")";
+        }
+    }
+    return "The script exception \"" + first + "\"" + place + " is thrown again: its repeats are not written\n";
+}
+
 // An entry is a copy of the last when its text, level, mode and object are.
 void WriteLogEntry(int level, int mode, int instanceID, const std::string& entry)
 {
+    if (t_ConsoleQuiet > 0)
+        return;
     LogRepeats& state = Repeats();
     Mutex::AutoLock lock(state.mutex);
     if (!state.atExit)
     {
         state.atExit = true;
         std::atexit(&WritePendingRepeatsAtExit);
+    }
+    const bool scriptException = (mode & LogModeScriptException) != 0;
+    unsigned copiesInAll = 0;
+    if (scriptException)
+    {
+        // Counted apart from the same text in an entry of another kind.
+        copiesInAll = CopiesInAll(state, entry, size_t(0x9e3779b97f4a7c15ull));
+        t_LastScriptExceptionWasACopy = copiesInAll > 1;
+        if (copiesInAll > 1)
+        {
+            WritePendingRepeats(state);
+            state.last.clear();
+            state.copies = 0;
+            if (copiesInAll == 2)
+                WriteConsole(level, "%s", ScriptExceptionThrownAgain(entry).c_str());
+            else
+                ++state.scriptExceptionCopies;
+            return;
+        }
     }
     if (level == state.lastLevel && mode == state.lastMode && instanceID == state.lastInstanceID &&
         std::string_view(state.last.data(), state.last.size()) == std::string_view(entry))
@@ -272,7 +328,7 @@ void WriteLogEntry(int level, int mode, int instanceID, const std::string& entry
     state.lastLevel = level;
     state.lastMode = mode;
     state.lastInstanceID = instanceID;
-    if (CopiesInAll(state, entry) > kWrittenCopiesInAll)
+    if (!scriptException && CopiesInAll(state, entry) > kWrittenCopiesInAll)
     {
         ++state.beyondCopiesInAll;
         return;
@@ -312,6 +368,7 @@ void ForgetLogRepeats()
         slot = LogRepeats::Counted();
     state.countedTexts = 0;
     state.beyondCopiesInAll = 0;
+    state.scriptExceptionCopies = 0;
 }
 }
 
@@ -437,6 +494,11 @@ void ClearLogOutputOnceSet()
     if (LogOnceSet* set = s_LogOnceSet.Get())
         set->clear();
 }
+
+bool LastScriptExceptionWasACopy() { return t_LastScriptExceptionWasACopy; }
+
+ConsoleQuietScope::ConsoleQuietScope() { ++t_ConsoleQuiet; }
+ConsoleQuietScope::~ConsoleQuietScope() { --t_ConsoleQuiet; }
 
 void FlushLogOutput()
 {

@@ -62,6 +62,24 @@ void ClearLogOutputOnceSet();
 // writes what is still counted.
 void FlushLogOutput();
 
+// A script exception's entry (LogModeScriptException) is written to the
+// console once: its second copy is written as a line that says it is thrown
+// again, its further copies are counted, and the count is written at the
+// process's end; the callback gets every one. Whether the last such entry
+// made on this thread was a copy the console left out:
+bool LastScriptExceptionWasACopy();
+// While one lives on this thread, the entries made reach the callback and
+// not the console: further reports of a failure whose copy the console left
+// out (the unhandled-exception handler's line for it).
+class ConsoleQuietScope
+{
+public:
+    ConsoleQuietScope();
+    ~ConsoleQuietScope();
+    ConsoleQuietScope(const ConsoleQuietScope&) = delete;
+    ConsoleQuietScope& operator=(const ConsoleQuietScope&) = delete;
+};
+
 // printf-style console output at console level 5.
 void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 namespace
 {
@@ -402,6 +403,33 @@ TEST_F(LogOutputTest, AnEntryRepeatedIsWrittenOnceWithItsCount)
          },
          {"same\n \n(Filename:  Line: 1)\n\n", "same\n \n(Filename:  Line: 2)\n\n", "same\n \n(Filename:  Line: 2)\n\n",
           "same\n \n(Filename:  Line: 2)\n\n", "same\n \n(Error: 5 Filename:  Line: 2)\n\n"}},
+        // A script exception thrown in the same place on every frame, and
+        // the handler's line that follows each: both are written once, a
+        // line says the exception is thrown again, and its further copies
+        // are counted. Another exception, or one from another place, is an
+        // entry of its own.
+        {"a script exception thrown on every frame",
+         [] {
+             const int mode = LogModeScriptException | LogModeScriptError | LogModeLog;
+             for (int i = 0; i < 50; ++i)
+             {
+                 FormatAndPrintLogEntry("NullReferenceException: none", "", "  at Thrower.Update()\n", 0, "here", -1, mode,
+                                        0, 0);
+                 std::optional<ConsoleQuietScope> quiet;
+                 if (LastScriptExceptionWasACopy())
+                     quiet.emplace();
+                 ReportError(LogModeError, 0, "Unhandled Exception: none");
+             }
+             FormatAndPrintLogEntry("NullReferenceException: none", "", "  at Thrower.Start()\n", 0, "here", -1, mode, 0, 0);
+             EXPECT_FALSE(LastScriptExceptionWasACopy());
+             FlushLogOutput();
+         },
+         {"NullReferenceException: none\n  at Thrower.Update()\n \n(Filename: here Line: -1)\n\n",
+          "Unhandled Exception: none\n \n(Filename:  Line: 0)\n\n",
+          "The script exception \"NullReferenceException: none\" (at Thrower.Update()) is thrown again: its repeats are "
+          "not written\n",
+          "NullReferenceException: none\n  at Thrower.Start()\n \n(Filename: here Line: -1)\n\n",
+          "48 further copies of script exceptions thrown again were not written\n"}},
         // Alternating entries met on every frame (an exception and its
         // stack's line): each is written 20 times in all, then counted.
         {"alternating entries fifty times",

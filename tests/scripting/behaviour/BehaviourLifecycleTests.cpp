@@ -1,6 +1,7 @@
 // The life cycle of script components in the frame loop: Awake, OnEnable,
 // Start, FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy.
 #include "BehaviourTestSupport.h"
+#include "core/log/LogOutput.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scene/CloneObject.h"
 #include "scene/GameObjectUtility.h"
@@ -10,6 +11,8 @@
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/MonoScript.h"
 #include "scripting/MonoScriptCache.h"
+#include <cstdarg>
+#include <cstdio>
 
 namespace QE = QuarnEngine;
 using bt::Record;
@@ -173,6 +176,20 @@ MRT_CLASS(AwakeDestroysAnother, QE::MonoBehaviour, "Game.dll", "LifecycleTests",
 {
     c.Method<&AwakeDestroysAnother::Awake>("Awake");
 }
+// Throws from every Update, in the same place (a reference its damaged data
+// left empty).
+struct UpdateThrows : QE::MonoBehaviour
+{
+    void Update()
+    {
+        Record("UpdateThrows.Update");
+        mrt::RaiseNullReference();
+    }
+};
+MRT_CLASS(UpdateThrows, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "UpdateThrows")
+{
+    c.Method<&UpdateThrows::Update>("Update");
+}
 MRT_CLASS(AwakeThrows, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "AwakeThrows")
 {
     c.Method<&AwakeThrows::Awake>("Awake");
@@ -284,6 +301,62 @@ TEST_F(LifecycleTest, ExceptionInAwakeDisablesTheBehaviour)
     EXPECT_EQ(TakeEvents(), (Events{"Awake"}));
     EXPECT_FALSE(behaviour->GetEnabled());
     EXPECT_FALSE(behaviour->IsAddedToManager());
+    DestroyNow(gameObject);
+}
+
+// A behaviour that throws in the same place on every frame: the frames go
+// on, the log callback gets the catcher's line for each throw, and the
+// console writes the exception once (with the unhandled-exception catcher's
+// line), then one line that says it is thrown again, and nothing more of it.
+namespace
+{
+std::vector<std::string> g_ConsoleTexts;
+int CaptureConsoleText(int, const char* format, va_list args)
+{
+    char text[4096];
+    vsnprintf(text, sizeof(text), format, args);
+    g_ConsoleTexts.push_back(text);
+    return 0;
+}
+} // namespace
+
+TEST_F(LifecycleTest, AnExceptionThrownOnEveryFrameIsWrittenToTheConsoleOnce)
+{
+    Quarn::GameObject& gameObject = NewGameObject("Thrower");
+    ASSERT_NE(AddScript(gameObject, mrt::GetClass<lifecycle::UpdateThrows>()), nullptr);
+    TakeEvents();
+    scenetest::ClearLog();
+    g_ConsoleTexts.clear();
+    SetConsoleOutputHook(&CaptureConsoleText);
+    const int kFrames = 6;
+    for (int i = 0; i < kFrames; ++i)
+        RunFrame();
+    SetConsoleOutputHook(nullptr);
+    EXPECT_EQ(TakeEvents(), Events(kFrames, "UpdateThrows.Update"));
+    const std::string thrown = "NullReferenceException: Object reference not set to an instance of an object.";
+    int reported = 0;
+    std::string shown;
+    for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+    {
+        reported += entry.message.rfind("Unhandled Exception: System." + thrown, 0) == 0 ? 1 : 0;
+        shown += entry.message + "\n";
+    }
+    // (at least one catcher's line a frame: each test of this program
+    // subscribes the catcher again)
+    EXPECT_GE(reported, kFrames) << "the callback gets each\n" << shown;
+    int exceptions = 0, notes = 0, caughtAfterNote = 0;
+    for (const std::string& text : g_ConsoleTexts)
+    {
+        exceptions += text.rfind(thrown + "\n", 0) == 0 ? 1 : 0;
+        caughtAfterNote += notes > 0 && text.find("Unhandled Exception: ") != std::string::npos ? 1 : 0;
+        notes += text == "The script exception \"" + thrown + "\" (at LifecycleTests.UpdateThrows.Update()) is thrown "
+                         "again: its repeats are not written\n"
+                     ? 1
+                     : 0;
+    }
+    EXPECT_EQ(exceptions, 1);
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(caughtAfterNote, 0);
     DestroyNow(gameObject);
 }
 
