@@ -1275,6 +1275,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
                               "120\t8\tvalue\tSInt64\t7\tGameObject\tm_Component.Array[0].second.m_PathID\t5\n"
                               "128\t8\tvalue\tSInt64\t9\tTransform\tm_Father.m_PathID\t0\n"
                               "136\t4\tvalue\tunsigned int\t5\tMonoBehaviour\tworldMask.m_Bits\t1024\n"
+                              "176\t4\tvalue\tunsigned int\t7\tTextMesh\tm_Color.rgba\t4294967295\n"
                               // A text of 11 letters, padded to 12 bytes, and
                               // one of 9 that ends where its padding does.
                               "140\t4\tlength\tint\t5\tMonoBehaviour\tkey\t11\n"
@@ -1297,8 +1298,9 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         EXPECT_NE(c[8], c[7]) << "never the field's own value: " << line;
         values[c[6]].push_back(c[8]);
         order.push_back(c[6]);
-        // A bit set holds any bits: no value of it is out of a sane file's range.
-        if (c[6] == "worldMask.m_Bits")
+        // A bit set holds any bits, a packed colour any colour: no value of
+        // either is out of a sane file's range.
+        if (c[6] == "worldMask.m_Bits" || c[6] == "m_Color.rgba")
             EXPECT_EQ(c[9], "plain") << line;
         // A text one letter shorter that ends in its own padding keeps every
         // field after it in place: a text the data may hold (a text that
@@ -1315,6 +1317,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
     ASSERT_GE(order.size(), 11u);
     EXPECT_EQ(std::set<std::string>(order.begin(), order.begin() + 11).size(), 11u) << "every field once first";
     EXPECT_FALSE(values["worldMask.m_Bits"].empty());
+    EXPECT_FALSE(values["m_Color.rgba"].empty());
     auto has = [&](const std::string& path, const std::string& value) {
         const std::vector<std::string>& v = values[path];
         return std::find(v.begin(), v.end(), value) != v.end();
@@ -1334,7 +1337,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         RunProgram(campaign + " cases --seed 3 --full --size 200 " + ShellQuote(listing) + " > " + ShellQuote(chosen));
     ASSERT_EQ(full.status, 0) << full.output;
     const ProgramRun covered = RunProgram(campaign + " coverage " + ShellQuote(listing) + " " + ShellQuote(chosen));
-    EXPECT_EQ(covered.output, "11 of 11\n");
+    EXPECT_EQ(covered.output, "12 of 12\n");
 }
 
 // One field of the default data damaged in each run of its own: the field
