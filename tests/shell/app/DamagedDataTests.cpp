@@ -1035,7 +1035,7 @@ TEST_F(DamagedData, ASaveWithValuesOutOfTheirRangeIsKeptWithTheirDefaults)
 // An object table out of order (one byte of a path ID changed, as the damage
 // campaign's bytes did) or with a path ID twice once dropped the objects after
 // it without a word: the file is refused for it before any scene runs.
-TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
+TEST_F(DamagedData, AnObjectTableOutOfOrderOrWithoutAManagerEveryRunNeedsIsRefusedBeforeAnySceneRuns)
 {
     auto little = [](uint64_t value, int bytes) {
         std::string out;
@@ -1049,14 +1049,19 @@ TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
         std::string entry;  // the entry's path ID, with what follows it when that is needed to make it unique
         size_t at;          // the byte changed, within the path ID
         char value;
-        const char* reason;
+        std::string reason; // what the line says of the file
     };
+    const auto metadata = [](const std::string& reason) { return "its header or metadata is damaged (" + reason + ")"; };
     const std::vector<Case> cases = {
-        {"level0", little(355, 8), 3, char(0xfa), "the object table is out of order: path ID 356 follows 4194304355"},
-        {"level0", little(356, 8), 0, char(0x63), "path ID 355 is in the object table twice"},
+        {"level0", little(355, 8), 3, char(0xfa), metadata("the object table is out of order: path ID 356 follows 4194304355")},
+        {"level0", little(356, 8), 0, char(0x63), metadata("path ID 355 is in the object table twice")},
         // mainData's second object, the input manager (type and class 13).
         {"mainData", little(2, 8) + std::string(8, '?') + little(13, 4) + little(13, 2), 3, char(0xfa),
-         "the object table is out of order: path ID 3 follows 4194304002"},
+         metadata("the object table is out of order: path ID 3 follows 4194304002")},
+        // Its class ID made a game object's: the file holds no input manager.
+        {"mainData", little(2, 8) + std::string(8, '?') + little(13, 4) + little(13, 2), 20, char(1),
+         "it holds no InputManager (class ID 13) that loads, a manager every run needs (Could..... not preload global "
+         "game manager #1   i=1)"},
     };
     for (const Case& c : cases)
     {
@@ -1075,7 +1080,7 @@ TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
         WriteBytes(path, pristine);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: " + c.file +
-                                  ": its header or metadata is damaged (" + c.reason + ")"),
+                                  ": " + c.reason),
                   std::string::npos)
             << run.output;
         EXPECT_EQ(run.output.find("Report: scene"), std::string::npos) << run.output;
