@@ -9,8 +9,6 @@
 #include "scripting/ScriptingRuntime.h"
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <random>
@@ -219,30 +217,6 @@ TEST_F(ObjectClassIndexStressTest, RandomWrapperChurnAgreesWithTheMap)
         entry.second->AttachManagedWrapper(nullptr);
 }
 
-// A wrapper attached and detached over and over while no object is added:
-// how much the standard-container heap grows (printed, not asserted).
-TEST_F(ObjectClassIndexStressTest, DISABLED_WrapperChurnWithoutAdditionsGrowth)
-{
-    MonoBehaviour* behaviour = Produce<MonoBehaviour>();
-    FakeWrapper wrapper;
-    wrapper.klass = ClassN(0);
-    BaseAllocator* heap = GetMemoryManager().GetAllocator(kMemSTL);
-    const size_t before = heap != nullptr ? heap->GetAllocatedMemorySize() : 0;
-    for (int i = 0; i < 2000000; ++i)
-    {
-        behaviour->AttachManagedWrapper(wrapper.AsScriptingObject());
-        behaviour->AttachManagedWrapper(nullptr);
-    }
-    const size_t after = heap != nullptr ? heap->GetAllocatedMemorySize() : 0;
-    std::printf("kMemSTL heap grew by %zu bytes over 2M wrapper attach/detach pairs\n", after - before);
-    ExpectAgrees("after wrapper churn", 0);
-    behaviour->AttachManagedWrapper(wrapper.AsScriptingObject());
-    EXPECT_EQ(BehavioursOf(ClassN(0)), (std::vector<int>{behaviour->GetInstanceID()}));
-    const size_t pruned = heap != nullptr ? heap->GetAllocatedMemorySize() : 0;
-    std::printf("after a collection of the behaviours: %zd bytes relative to start\n", ssize_t(pruned) - ssize_t(before));
-    behaviour->AttachManagedWrapper(nullptr);
-}
-
 // Another thread collects while the main thread makes, destroys and wraps
 // behaviours (for the thread sanitizer).
 TEST_F(ObjectClassIndexStressTest, CollectionOnAnotherThreadWhileTheMainThreadChanges)
@@ -287,39 +261,8 @@ TEST_F(ObjectClassIndexStressTest, CollectionOnAnotherThreadWhileTheMainThreadCh
     }
     stop.store(true);
     collector.join();
-    std::printf("%d collections on the other thread\n", collections.load());
+    EXPECT_GT(collections.load(), 0) << "the other thread collected while the map changed";
     ExpectAgrees("after threads", 0);
-}
-
-// Times sorted collections and a create/destroy churn (printed, not asserted).
-TEST_F(ObjectClassIndexStressTest, DISABLED_CollectionAndChurnTimes)
-{
-    std::vector<Object*> made;
-    for (int i = 0; i < 20000; ++i)
-        made.push_back(Produce<Transform>());
-    for (int i = 0; i < 2000; ++i)
-        made.push_back(Produce<MeshRenderer>());
-    const auto start = std::chrono::steady_clock::now();
-    size_t total = 0;
-    for (int i = 0; i < 200; ++i)
-    {
-        dynamic_array<int> ids(kMemDefault);
-        total += size_t(CollectInstanceIDsOfClass(ClassID::MeshRenderer, &ids, true));
-        total += size_t(CollectInstanceIDsOfClass(ClassID::Transform, &ids, true));
-    }
-    const auto collected = std::chrono::steady_clock::now();
-    for (int round = 0; round < 200; ++round)
-    {
-        std::vector<Object*> batch;
-        for (int i = 0; i < 500; ++i)
-            batch.push_back(Produce<MeshRenderer>());
-        for (Object* object : batch)
-            Destroy(object);
-    }
-    const auto churned = std::chrono::steady_clock::now();
-    std::printf("400 sorted collections over 22000 objects: %.2f ms (%zu found); 100000 made and destroyed: %.2f ms\n",
-                std::chrono::duration<double, std::milli>(collected - start).count(), total,
-                std::chrono::duration<double, std::milli>(churned - collected).count());
 }
 
 // A loading thread makes objects (class bits written there, filed under the
