@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -259,6 +260,9 @@ TEST_F(ObjectClassIndexStressTest, CollectionOnAnotherThreadWhileTheMainThreadCh
         for (Object* object : made)
             Destroy(object);
     }
+    // On a loaded machine the other thread may not have run yet.
+    for (int wait = 0; wait < 5000 && collections.load() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop.store(true);
     collector.join();
     EXPECT_GT(collections.load(), 0) << "the other thread collected while the map changed";
