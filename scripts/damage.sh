@@ -420,7 +420,7 @@ field_run_one() {
   normalized "$work/player.log" "$work/Data" "$work/home" >"$work/run.log"
   local verdict outcome detail
   verdict=$(scripts/damage-outcome.sh --field "$file" "$class" "$path" "$player_status" "$work/run.log" \
-    "$base/$(basename "$reference_log" .log).normalized" "$work/run" "$reference" "$limit" "$hostile")
+    "$base/$(basename "$reference_log" .log).normalized" "$work/run" "$reference" "$limit" "$hostile" "$object")
   outcome="${verdict%%|*}"
   detail="${verdict#*|}"
   local keep

@@ -1170,6 +1170,7 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         std::string outcome;       // its leading word
         std::string kind = "hostile"; // the value's: hostile or plain (one a sane file may hold)
         std::string className = "Class";
+        std::string object = ""; // the field's object, its path ID
     };
     const std::string played = title + "Report: run over: distance 712.4\n";
     const std::vector<Case> cases = {
@@ -1221,6 +1222,16 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         {"a metadata text of another length named by the header's sizes", "level0", "metadata.externals[2].pathName", 1,
          played + "The Data folder DATA is damaged: level0: truncated: its header gives 123168 bytes, the file has 123139\n",
          "", "named", "hostile", "SerializedFile"},
+        {"an object table's class ID named with its object", "level0", "metadata.objects[426].classID", 3,
+         played + "quarn-player: the run's data is damaged: the file 'level0' has object 427 of the class ID -1, which names "
+                  "no class of the engine: it is not loaded\n",
+         "", "named", "hostile", "MeshFilter", "427"},
+        {"an object table's place named by its object's field", "mainData", "metadata.objects[6].byteStart", 3,
+         played + "The file 'mainData' has in object 7, field Fixed Timestep, the value 0, which is none of its values\n",
+         "", "named", "hostile", "TimeManager", "7"},
+        {"another object's number names no entry", "mainData", "metadata.objects[6].byteStart", 3,
+         played + "The file 'mainData' has in object 70, field Fixed Timestep, the value 0, which is none of its values\n",
+         "", "unnamed", "hostile", "TimeManager", "7"},
         {"a metadata number no line names", "level0", "metadata.objects[3].byteStart", 3,
          played + "The file 'DATA/level0' is corrupted! Remove it and launch quarn again!\n", "", "unnamed", "hostile", "Mesh"},
         {"a status 3 whose field is the undamaged run's line", "level0", "m_Father.m_PathID", 3,
@@ -1252,7 +1263,7 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
             RunProgram(std::string(QUARN_DAMAGE_OUTCOME_SCRIPT) + " --field " + ShellQuote(c.file) + " " + c.className + " " +
                        ShellQuote(c.path) + " " + std::to_string(c.status) + " " + ShellQuote(root / "run.log") + " " +
                        ShellQuote(root / "reference.log") + " " + ShellQuote(run) + " " + ShellQuote(reference) + " 30 " +
-                       c.kind);
+                       c.kind + " " + ShellQuote(c.object));
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_EQ(result.output.substr(0, result.output.find('|')), c.outcome) << result.output;
         if (!c.changedOutput.empty() && c.outcome == "changed")
