@@ -23,7 +23,8 @@
 # range a sane file holds; the default) or plain (0, 1 or -1, or a text
 # shortened within its padding, which a sane file may hold). OBJECT is the
 # field's object (its path ID), which a line may name an object table entry
-# by. The outcome is hang, signal or stuck as above, or
+# by; for a type's layout, the objects of its class, apart by blanks. The
+# outcome is hang, signal or stuck as above, or
 #   unchanged  status 0, and the Report lines, every capture and the mix are
 #              the undamaged run's
 #   changed    status 0, a hostile value, and what was played differs (which
@@ -121,7 +122,11 @@ field_words() {
   # An object table entry places and types one object: a line that names
   # that object ("object 7, field ...", "object 8 of the class ID -1")
   # names the entry.
-  if [[ "$path" == metadata.objects\[* && "$object" =~ ^[0-9]+$ ]]; then words+=("object $object"); fi
+  # A type's layout likewise, by any object of its class (OBJECT then lists
+  # them).
+  if [[ "$path" == metadata.objects\[* || "$path" == metadata.types\[* ]]; then
+    for o in $object; do [[ "$o" =~ ^[0-9]+$ ]] && words+=("object $o"); done
+  fi
   [ "${#words[@]}" -gt 0 ] || [ "$class" = "-" ] || words+=("$class")
   printf '%s\n' "${words[@]}"
 }
