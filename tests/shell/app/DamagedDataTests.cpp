@@ -1493,7 +1493,8 @@ std::string I64(int64_t value) { return std::string(reinterpret_cast<const char*
 // mesh's anchor, style and spacings in the level and in the shared assets,
 // the sound settings (a buffer too small to start the sound, a speaker mode
 // and voice counts past any device), a quality level's anisotropic mode, a
-// sound source's pitch, an emitter's rate, lifetime and size, and a cycle of
+// sound source's pitch and pan level, a camera's display, an emitter's rate,
+// lifetime and size, and a cycle of
 // parents; and a script's list shortened by one, whose read ends short of
 // its bytes. Each is named once and the run ends with status 3.
 TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateverFileHoldsIt)
@@ -1537,6 +1538,12 @@ TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateve
         {"level0", "AudioSource", "Pan2D", 0, F32(1e8f), ", field Pan2D, the value 1e+08, "},
         {"level0", "Camera", "m_BackGroundColor.b", 0, F32(-1e8f), ", field m_BackGroundColor, the colour ("},
         {"level0", "Camera", "m_TargetDisplay", 0, I32(INT32_MIN), ", field m_TargetDisplay, the value 2147483648, "},
+        // A display the device lacks, and a sound source's pan level past
+        // the one key its curve holds.
+        {"level0", "Camera", "m_TargetDisplay", 0, I32(1),
+         ", field m_TargetDisplay, the display 1, which this device does not have (it has 1): the camera is disabled"},
+        {"level0", "AudioSource", "panLevelCustomCurve.m_Curve.Array[0].value", 0, F32(1e7f),
+         ", field panLevelCustomCurve, the value 1e+07, which is none of its values 0 to 1: it reads as 1"},
         {"sharedassets1.assets", "EllipsoidParticleEmitter", "minEmission", 0, F32(1e30f), ", field minEmission, the value 1e+30"},
         {"sharedassets1.assets", "EllipsoidParticleEmitter", "maxEnergy", 0, F32(1e30f), ", field maxEnergy, the value 1e+30"},
         {"sharedassets1.assets", "EllipsoidParticleEmitter", "minSize", 0, F32(-1e30f), ", field minSize, the value -1e+30"},
