@@ -1602,6 +1602,10 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
         {"sharedassets1.assets", "MonoBehaviour", "categories.Array[1].groupNames.Array[0]", 0, I32(9),
          ", field categories.Array[1].groupNames, the group name 'Character', which names no item group: the category "
          "leaves it out"},
+        // A bonus that would take coins back, which the store would then
+        // hold below none.
+        {"level0", "MonoBehaviour", "coinsPerBonus", 267, I32(-1),
+         ", field coinsPerBonus, the value -1, which is none of its values 0 to 2147483647: it reads as 1"},
         {"level0", "MonoBehaviour", "MaxSteps", 55, I32(-1),
          ", field MaxSteps, the value -1, which is none of its values 10 to 1000: it reads as 40"},
         // The effect template's reference (into the shared assets) names a
