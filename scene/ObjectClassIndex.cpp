@@ -270,6 +270,15 @@ void FileUnderWrapperClass(ObjectClassIndex& index, Object& object, ScriptingCla
     ++index.wrapperEntries;
 }
 
+// Files the object under its class and, a behaviour with a wrapper, under
+// the wrapper's class.
+void FileObject(ObjectClassIndex& index, Object& object)
+{
+    const int classID = object.GetClassIDFromBits();
+    FileUnderClass(index, object, classID);
+    FileUnderWrapperClass(index, object, WrapperClassOf(object.GetCachedScriptingObject(), classID));
+}
+
 // Appends the pruned list's entries to what a collection returns.
 void Append(const FiledList& list, dynamic_array<Filed>& out)
 {
@@ -306,9 +315,7 @@ void IndexObjectAdded(Object& object)
     ChangeLock lock;
     if (s_Index == nullptr)
         return;
-    const int classID = object.GetClassIDFromBits();
-    FileUnderClass(*s_Index, object, classID);
-    FileUnderWrapperClass(*s_Index, object, WrapperClassOf(object.GetCachedScriptingObject(), classID));
+    FileObject(*s_Index, object);
     PruneIfStale(*s_Index);
 }
 
@@ -328,9 +335,7 @@ void IndexObjectClassChanged(Object& object, int oldClassID)
         ChangeLock lock;
         if (s_Index == nullptr)
             return;
-        const int classID = object.GetClassIDFromBits();
-        FileUnderClass(*s_Index, object, classID);
-        FileUnderWrapperClass(*s_Index, object, WrapperClassOf(object.GetCachedScriptingObject(), classID));
+        FileObject(*s_Index, object);
     }
     PruneAfterChangeIfStale();
 }

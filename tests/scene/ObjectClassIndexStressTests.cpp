@@ -1,3 +1,4 @@
+#include "ObjectClassIndexTestSupport.h"
 #include "SceneTestSupport.h"
 #include "core/memory/MemoryManager.h"
 #include "scene/ObjectClassIndex.h"
@@ -24,38 +25,11 @@ class ObjectClassIndexStressTest : public SceneTest
 {
 };
 
-const int kClasses[] = {ClassID::Object,   ClassID::Component,    ClassID::Transform,     ClassID::RectTransform,
-                        ClassID::Renderer, ClassID::MeshRenderer, ClassID::MonoBehaviour, ClassID::Behaviour};
-
-std::vector<int> IDsInMap(int baseClassID)
-{
-    std::vector<int> ids;
-    ForEachObjectInInstanceIDMap([&](Object* object) {
-        if (object->IsDerivedFromClassID(baseClassID))
-            ids.push_back(object->GetInstanceID());
-    });
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
+// The map at a step of a loop, compared with the index.
 void ExpectAgrees(const char* step, int round)
 {
-    SCOPED_TRACE(step);
     SCOPED_TRACE(round);
-    EXPECT_EQ(GetObjectClassIndexSize(), GetInstanceIDMapSize());
-    for (int classID : kClasses)
-    {
-        SCOPED_TRACE(ClassNameOfID(classID));
-        const std::vector<int> expected = IDsInMap(classID);
-        dynamic_array<int> ids(kMemDefault);
-        EXPECT_EQ(CollectInstanceIDsOfClass(classID, &ids, true), int(expected.size()));
-        ASSERT_EQ(std::vector<int>(ids.begin(), ids.end()), expected);
-        std::vector<Object*> objects;
-        CollectObjectsOfClassVector(classID, &objects, true);
-        ASSERT_EQ(objects.size(), expected.size());
-        for (size_t i = 0; i < objects.size(); ++i)
-            ASSERT_EQ(FindObjectInInstanceIDMap(expected[i]), objects[i]);
-    }
+    ExpectIndexAgreesWithMap(step);
 }
 
 char s_Classes[4];
