@@ -259,6 +259,17 @@ constexpr float kMaxAudioDopplerLevel = 5.0f;
 // A source's hearing distances: no scene is wider than a million units.
 constexpr float kMaxAudioDistance = 1e6f;
 
+// The one key of a curve that is a setting: 0 to high, else damage read
+// clamped (as the fallback when it is not a number).
+template<class TransferFunction>
+void CheckStoredCurveSetting(TransferFunction& transfer, AnimationCurve& curve, const char* field, float high, float fallback)
+{
+    if (!transfer.IsReading() || curve.GetKeyCount() != 1)
+        return;
+    if (!CheckStoredFloatRange(transfer, curve.GetKey(0).value, field, 0.0f, high, fallback))
+        curve.InvalidateCache();
+}
+
 template<class TransferFunction>
 void AudioSource::TransferVersion1(TransferFunction& transfer)
 {
@@ -327,6 +338,12 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(panLevelCustomCurve, "panLevelCustomCurve");
     transfer.Transfer(spreadCustomCurve, "spreadCustomCurve");
     transfer.Transfer(reverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
+    // A curve of one key is a setting the source clamps into its values (as
+    // CheckConsistency does): past them, it is damage.
+    CheckStoredCurveSetting(transfer, rolloffCustomCurve, "rolloffCustomCurve", 1.0f, 1.0f);
+    CheckStoredCurveSetting(transfer, panLevelCustomCurve, "panLevelCustomCurve", 1.0f, 0.0f);
+    CheckStoredCurveSetting(transfer, spreadCustomCurve, "spreadCustomCurve", 1.0f, 0.0f);
+    CheckStoredCurveSetting(transfer, reverbZoneMixCustomCurve, "reverbZoneMixCustomCurve", 1.1f, 1.0f);
     // Version 2 kept its curves over world distance: the keys go onto
     // distance / maximum distance. A maximum of 0 or one that is not finite
     // would give infinite key times; such curves stay as stored, as they do

@@ -49,7 +49,7 @@ Object* FindStoredManager(int classID, void* userData)
 }
 } // namespace
 
-std::string PreloadGlobalManagerFile(const char* path)
+std::string PreloadGlobalManagerFile(const char* path, int* missingClassID)
 {
     StoredManagers managers = ListGlobalManagersOfFile(path);
     static const int kPreloadedSlots[] = {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot,
@@ -65,6 +65,8 @@ std::string PreloadGlobalManagerFile(const char* path)
         {
             char message[128];
             snprintf(message, sizeof(message), "Could..... not preload global game manager #%i   i=%i", slot, position);
+            if (missingClassID != nullptr)
+                *missingClassID = table.classIDs[slot];
             return message;
         }
     }

@@ -178,6 +178,9 @@ size_t Prune(FiledList& list, IsLive isLive)
     std::sort(list.begin(), list.end(), [](const Filed& a, const Filed& b) { return a.id < b.id; });
     Filed* end = std::unique(list.begin(), list.end(), [](const Filed& a, const Filed& b) { return a.id == b.id; });
     list.resize_uninitialized(size_t(end - list.begin()));
+    // A list that held far more than it keeps gives the room back.
+    if (list.capacity() > 4 * list.size() + 64)
+        list.shrink_to_fit();
     return before - list.size();
 }
 
@@ -212,16 +215,43 @@ void PruneWrapperClasses(ObjectClassIndex& index)
     index.wrapperEntriesPruned = index.wrapperEntries;
 }
 
+size_t MapSize()
+{
+    const InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
+    return map != nullptr ? map->size() : 0;
+}
+
+// Whether the lists' stale entries outnumber the live ones by far.
+bool IsPruneDue(const ObjectClassIndex& index)
+{
+    return index.classEntries > 2 * MapSize() + kPruneSlack ||
+           index.wrapperEntries > 2 * index.wrapperEntriesPruned + kPruneSlack;
+}
+
 // Prunes the lists once their stale entries outnumber the live ones by far.
 void PruneIfStale(ObjectClassIndex& index)
 {
-    const InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
-    const size_t objects = map != nullptr ? map->size() : 0;
-    if (index.classEntries > 2 * objects + kPruneSlack)
+    if (index.classEntries > 2 * MapSize() + kPruneSlack)
         for (int classID = 0; classID < kLargestRegisteredClassIDBound; ++classID)
             PruneClass(index, classID);
     if (index.wrapperEntries > 2 * index.wrapperEntriesPruned + kPruneSlack)
         PruneWrapperClasses(index);
+}
+
+// After a change that filed an object without changing the map (its class
+// or its wrapper): the prune, when due, reads the map, which needs the
+// object lock before the index's off the main thread.
+void PruneAfterChangeIfStale()
+{
+    {
+        ChangeLock lock;
+        if (s_Index == nullptr || !IsPruneDue(*s_Index))
+            return;
+    }
+    MapReadLock mapLock;
+    ChangeLock lock;
+    if (s_Index != nullptr)
+        PruneIfStale(*s_Index);
 }
 
 void FileUnderClass(ObjectClassIndex& index, Object& object, int classID)
@@ -238,6 +268,15 @@ void FileUnderWrapperClass(ObjectClassIndex& index, Object& object, ScriptingCla
         return;
     List(index.byWrapperClass[wrapperClass]).push_back(Filed{object.GetInstanceID(), &object});
     ++index.wrapperEntries;
+}
+
+// Files the object under its class and, a behaviour with a wrapper, under
+// the wrapper's class.
+void FileObject(ObjectClassIndex& index, Object& object)
+{
+    const int classID = object.GetClassIDFromBits();
+    FileUnderClass(index, object, classID);
+    FileUnderWrapperClass(index, object, WrapperClassOf(object.GetCachedScriptingObject(), classID));
 }
 
 // Appends the pruned list's entries to what a collection returns.
@@ -276,9 +315,7 @@ void IndexObjectAdded(Object& object)
     ChangeLock lock;
     if (s_Index == nullptr)
         return;
-    const int classID = object.GetClassIDFromBits();
-    FileUnderClass(*s_Index, object, classID);
-    FileUnderWrapperClass(*s_Index, object, WrapperClassOf(object.GetCachedScriptingObject(), classID));
+    FileObject(*s_Index, object);
     PruneIfStale(*s_Index);
 }
 
@@ -294,12 +331,13 @@ void IndexObjectClassChanged(Object& object, int oldClassID)
     // The entries under the old class and wrapper class are stale now. The
     // object is filed again whether or not the map holds it: an entry of an
     // object the map does not hold is stale too, and never collected.
-    ChangeLock lock;
-    if (s_Index == nullptr)
-        return;
-    const int classID = object.GetClassIDFromBits();
-    FileUnderClass(*s_Index, object, classID);
-    FileUnderWrapperClass(*s_Index, object, WrapperClassOf(object.GetCachedScriptingObject(), classID));
+    {
+        ChangeLock lock;
+        if (s_Index == nullptr)
+            return;
+        FileObject(*s_Index, object);
+    }
+    PruneAfterChangeIfStale();
 }
 
 void IndexObjectWrapperChanged(Object& object, ScriptingClassPtr oldWrapperClass)
@@ -311,10 +349,13 @@ void IndexObjectWrapperChanged(Object& object, ScriptingClassPtr oldWrapperClass
     const ScriptingClassPtr newClass = WrapperClassOf(object.GetCachedScriptingObject(), classID);
     if (newClass == nullptr || newClass == oldWrapperClass)
         return;
-    ChangeLock lock;
-    if (s_Index == nullptr)
-        return;
-    FileUnderWrapperClass(*s_Index, object, newClass);
+    {
+        ChangeLock lock;
+        if (s_Index == nullptr)
+            return;
+        FileUnderWrapperClass(*s_Index, object, newClass);
+    }
+    PruneAfterChangeIfStale();
 }
 
 int CollectIndexedObjectsOfClass(int baseClassID, dynamic_array<int>* instanceIDs, dynamic_array<Object*>* objects)

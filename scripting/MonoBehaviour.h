@@ -262,9 +262,10 @@ class GameObject;
 }
 
 // How far the script behaviours of the scenes read from files came: how many
-// were read, and how many of all behaviours started (their Start step ran,
-// or their first update) since the process began or the last reset. A run
-// that read scene behaviours none of which started never ran its game.
+// were read before the first behaviour started (the count stops there), and
+// how many of all behaviours started (their Start step ran, or their first
+// update) since the process began or the last reset. A run that read scene
+// behaviours none of which started never ran its game.
 struct ScriptBehaviourStarts
 {
     size_t sceneBehavioursRead = 0;

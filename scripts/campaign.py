@@ -546,11 +546,12 @@ def cases(listing, seed, cap, size, full=False, paths=None):
             values = text_values(f[6], f[7])
         else:
             values = values_for(f[2], f[3], f[7], past, size - offset, reference_values(f, classes, referrers))
-        # A bit set (a layer mask) holds any bits: none of its values is out
-        # of a sane file's range.
+        # A bit set (a layer mask) holds any bits, and a packed colour
+        # (".rgba", a byte for each channel) any colour: none of their values
+        # is out of a sane file's range.
         # The build's version in the user defaults is written by the build
         # before it is read: any value stored there is the build's to replace.
-        if f[6].endswith("m_Bits") or (f[5] == "plist" and f[6] == "app_version"):
+        if f[6].endswith(("m_Bits", ".rgba")) or (f[5] == "plist" and f[6] == "app_version"):
             values = [(v, False) for v, _ in values]
         # A text one letter shorter in its own padding is a text the data may
         # hold (another key, another name): its layout stays whole.

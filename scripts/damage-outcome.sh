@@ -2,7 +2,7 @@
 # The outcome of one damaged run, as scripts/damage.sh counts it.
 #
 #   scripts/damage-outcome.sh STATUS LOG [TIMEOUT]
-#   scripts/damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT [KIND]]
+#   scripts/damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT [KIND [OBJECT]]]
 #
 # STATUS is the player's exit status as the shell gives it (124 or 137 when
 # timeout ended it, 128 + N when signal N did), LOG its output, TIMEOUT the
@@ -21,7 +21,10 @@
 # in RUN-DIR and REFERENCE-DIR, by the names of the reference's). The logs'
 # folders are named alike in both. KIND is the value's: hostile (out of any
 # range a sane file holds; the default) or plain (0, 1 or -1, or a text
-# shortened within its padding, which a sane file may hold). The outcome is hang, signal or stuck as above, or
+# shortened within its padding, which a sane file may hold). OBJECT is the
+# field's object (its path ID), which a line may name an object table entry
+# by; for a type's layout, the objects of its class, apart by blanks. The
+# outcome is hang, signal or stuck as above, or
 #   unchanged  status 0, and the Report lines, every capture and the mix are
 #              the undamaged run's
 #   changed    status 0, a hostile value, and what was played differs (which
@@ -44,7 +47,7 @@ exceptions_in() { grep -cE '^([A-Za-z_][A-Za-z0-9_]*\.)*[A-Za-z_][A-Za-z0-9_]*Ex
 # layout's own (Array, data, the pair and reference parts), with the keys
 # of a save's entries, and the words the save's lines use for its sections.
 field_words() {
-  local class="$1" path="$2" part key
+  local class="$1" path="$2" object="${3:-}" part key
   local -a words=()
   IFS='.' read -ra parts <<<"$path"
   for part in "${parts[@]}"; do
@@ -78,6 +81,7 @@ field_words() {
         hasTypeTrees|typeTree|nodeCount|stringSize) words+=("type tree") ;;
         types) words+=("type table") ;;
         objects) words+=("object table") ;;
+        classID) words+=(classID "class ID") ;;
         scriptReferences) words+=("script reference") ;;
         externals) words+=("external") ;;
         *) words+=("$part") ;;
@@ -115,18 +119,27 @@ field_words() {
   # The metadata is read within the header's sizes: a text of another
   # length moves what follows it, which the header's sizes then say.
   if [[ "$path" == metadata.* ]]; then words+=("header"); fi
+  # An object table entry places and types one object: a line that names
+  # that object ("object 7, field ...", "object 8 of the class ID -1")
+  # names the entry.
+  # A type's layout likewise, by any object of its class (OBJECT then lists
+  # them).
+  if [[ "$path" == metadata.objects\[* || "$path" == metadata.types\[* ]]; then
+    for o in $object; do [[ "$o" =~ ^[0-9]+$ ]] && words+=("object $o"); done
+  fi
   [ "${#words[@]}" -gt 0 ] || [ "$class" = "-" ] || words+=("$class")
   printf '%s\n' "${words[@]}"
 }
 
 if [ "${1:-}" = --field ]; then
   if [ $# -lt 9 ] || ! [[ "$5" =~ ^[0-9]+$ ]]; then
-    echo "usage: damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT [KIND]]" >&2
+    echo "usage: damage-outcome.sh --field FILE CLASS PATH STATUS LOG REFERENCE-LOG RUN-DIR REFERENCE-DIR [TIMEOUT [KIND [OBJECT]]]" >&2
     exit 2
   fi
   file="$2" class="$3" path="$4" status="$5" log="$6" reference_log="$7" run_dir="$8" reference_dir="$9"
   limit="${10:-120}"
   kind="${11:-hostile}"
+  object="${12:-}"
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     echo "hang|did not end in $limit s"
   elif [ "$status" -gt 128 ]; then
@@ -168,7 +181,7 @@ if [ "${1:-}" = --field ]; then
     # A save's copies are named as the store's file too, or as the store.
     [[ "$base" != *.previous ]] || names+=("${base%.previous}")
     [[ "$base" != *.sav && "$base" != *.sav.previous ]] || names+=("store ${base%%.sav*}")
-    mapfile -t words < <(field_words "$class" "$path")
+    mapfile -t words < <(field_words "$class" "$path" "$object")
     named=""
     while IFS= read -r line; do
       of_file=0
@@ -176,7 +189,10 @@ if [ "${1:-}" = --field ]; then
       [ "$of_file" -eq 1 ] || continue
       if [ "${#words[@]}" -eq 0 ]; then named="$line"; break; fi
       for w in "${words[@]}"; do
-        if [[ "${line,,}" == *"${w,,}"* ]]; then named="$line"; break 2; fi
+        # An object is named by its whole number ("object 8", not "object 80").
+        if [[ "$w" =~ ^object\ [0-9]+$ ]]; then
+          if [[ "${line,,}" =~ (^|[^a-z])${w}([^0-9]|$) ]]; then named="$line"; break 2; fi
+        elif [[ "${line,,}" == *"${w,,}"* ]]; then named="$line"; break 2; fi
       done
     done <<<"$own"
     if [ -n "$named" ]; then

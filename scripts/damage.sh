@@ -418,9 +418,16 @@ field_run_one() {
   run_player "$limit" "$work/player.log" --data "$work/Data" --data-home "$work/home" --seed 1 \
     --input-script "$script" "${frame_limit[@]}" "${profile[@]}" "${run_captures[@]}"
   normalized "$work/player.log" "$work/Data" "$work/home" >"$work/run.log"
+  # A type's layout is read by every object of its class: a line may name
+  # it by any of them.
+  local objects="$object"
+  if [[ "$path" == metadata.types\[* ]]; then
+    objects=$(awk -F'\t' -v c="$class" '$6 == c && $5 ~ /^[0-9]+$/ { print $5 }' \
+      "$out/fields/$(slug "$file").fields" 2>/dev/null | sort -un | tr '\n' ' ')
+  fi
   local verdict outcome detail
   verdict=$(scripts/damage-outcome.sh --field "$file" "$class" "$path" "$player_status" "$work/run.log" \
-    "$base/$(basename "$reference_log" .log).normalized" "$work/run" "$reference" "$limit" "$hostile")
+    "$base/$(basename "$reference_log" .log).normalized" "$work/run" "$reference" "$limit" "$hostile" "$objects")
   outcome="${verdict%%|*}"
   detail="${verdict#*|}"
   local keep

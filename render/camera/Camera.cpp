@@ -1,4 +1,5 @@
 #include "render/camera/Camera.h"
+#include "serialize/StoredValueChecks.h"
 #include "core/utility/ModuleInterfaces.h"
 #include "render/shaders/lumaform/Pass.h"
 #include "core/log/LogOutput.h"
@@ -285,7 +286,14 @@ void Camera::JoinUpdateManagers()
     m_LastPosition = GetPosition();
     m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     if (int64_t(m_TargetDisplay) >= int64_t(GetCameraDisplayCount()))
+    {
+        // A camera of the data that draws on a display the device lacks
+        // draws nothing: the data is named with the display it asks for.
+        ReportDamagedValueOfStoredObject(GetInstanceID(), "m_TargetDisplay",
+                                         "the display " + std::to_string(m_TargetDisplay) + ", which this device does not have (it has " +
+                                             std::to_string(GetCameraDisplayCount()) + "): the camera is disabled");
         SetEnabled(false);
+    }
 }
 
 void Camera::LeaveUpdateManagers()

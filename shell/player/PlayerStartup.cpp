@@ -206,12 +206,16 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
             return false;
         }
     }
-    const std::string error = PreloadGlobalManagerFile("mainData");
+    int missingClassID = 0;
+    const std::string error = PreloadGlobalManagerFile("mainData", &missingClassID);
     if (!error.empty())
     {
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
-        if (damage != nullptr)
-            *damage = error;
+        // The manager every run needs is not in mainData as its class: the
+        // file is named with the manager it lacks.
+        sayDamage("The Data folder " + ios::ShownPath(dataFolder) + " is damaged: mainData: it holds no " +
+                  ClassNameOfID(missingClassID) + " (class ID " + std::to_string(missingClassID) +
+                  ") that loads, a manager every run needs (" + error + ")");
         return false;
     }
     // Every scene of the build, before the first one runs.

@@ -49,6 +49,7 @@
 #include "scriptapi/math/Mathf.h"
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 
 namespace Game
 {
@@ -123,6 +124,12 @@ void GameController::Constructor()
 
 void GameController::Awake()
 {
+    // What a run pays per distance and per bonus: below none, a payment would
+    // take points or coins back, and the store would then hold coins below
+    // none that no file of it ever did.
+    CheckStoredFloatRange(this, "pointsPerUnit", pointsPerUnit, 0.0f, FLT_MAX, 1.0f);
+    CheckStoredFloatRange(this, "pointsPerBonus", pointsPerBonus, 0.0f, FLT_MAX, 10.0f);
+    CheckStoredInt(this, "coinsPerBonus", coinsPerBonus, 0, INT32_MAX, 1);
     Statics().Instance = this;
     QE::Application::set_targetFrameRate(60);
     if (!Exists(ServiceRoot::get_Instance()))

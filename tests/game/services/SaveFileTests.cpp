@@ -1664,3 +1664,30 @@ TEST_F(SaveFileTest, ACountKeyIsKeptOnceWhateverItsLetters)
 }
 } // namespace
 } // namespace servicetest
+
+namespace servicetest
+{
+namespace
+{
+// Keys that differ past ASCII, only in case, by an embedded NUL, by a DEL,
+// and plain keys whose bytes prefix a kept UTF-8 key: each kept once.
+TEST_F(SaveFileTest, CountKeysKeptOnceAcrossTheirLetters)
+{
+    mrt::String* const units[] = {
+        S("Key \xc3\xa9"), S("Key \xc3\xa8"), S("Key e"), S("Key E"), S(std::string("Key\0x", 5)),
+        S(std::string("Key\0y", 5)), S("Key\x7f"), S("Key \xf0\x9f\x98\x80"), S("Key \xef\xbf\xbd"),
+        // A lone surrogate is kept under the text it converts to.
+        mrt::StringNewUtf16(u"Key \xD800", 5),
+    };
+    for (mrt::String* key : units)
+    {
+        const std::string text = U(key);
+        SCOPED_TRACE(text);
+        const size_t before = std::count(SaveData::CountKeys().begin(), SaveData::CountKeys().end(), text);
+        EXPECT_EQ(SaveData::KeepCountKey(key), before == 0);
+        EXPECT_FALSE(SaveData::KeepCountKey(key));
+        EXPECT_EQ(std::count(SaveData::CountKeys().begin(), SaveData::CountKeys().end(), text), 1);
+    }
+}
+} // namespace
+} // namespace servicetest

@@ -1054,7 +1054,7 @@ TEST_F(DamagedData, ASaveWithValuesOutOfTheirRangeIsKeptWithTheirDefaults)
 // An object table out of order (one byte of a path ID changed, as the damage
 // campaign's bytes did) or with a path ID twice once dropped the objects after
 // it without a word: the file is refused for it before any scene runs.
-TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
+TEST_F(DamagedData, AnObjectTableOutOfOrderOrWithoutAManagerEveryRunNeedsIsRefusedBeforeAnySceneRuns)
 {
     auto little = [](uint64_t value, int bytes) {
         std::string out;
@@ -1068,14 +1068,19 @@ TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
         std::string entry;  // the entry's path ID, with what follows it when that is needed to make it unique
         size_t at;          // the byte changed, within the path ID
         char value;
-        const char* reason;
+        std::string reason; // what the line says of the file
     };
+    const auto metadata = [](const std::string& reason) { return "its header or metadata is damaged (" + reason + ")"; };
     const std::vector<Case> cases = {
-        {"level0", little(355, 8), 3, char(0xfa), "the object table is out of order: path ID 356 follows 4194304355"},
-        {"level0", little(356, 8), 0, char(0x63), "path ID 355 is in the object table twice"},
+        {"level0", little(355, 8), 3, char(0xfa), metadata("the object table is out of order: path ID 356 follows 4194304355")},
+        {"level0", little(356, 8), 0, char(0x63), metadata("path ID 355 is in the object table twice")},
         // mainData's second object, the input manager (type and class 13).
         {"mainData", little(2, 8) + std::string(8, '?') + little(13, 4) + little(13, 2), 3, char(0xfa),
-         "the object table is out of order: path ID 3 follows 4194304002"},
+         metadata("the object table is out of order: path ID 3 follows 4194304002")},
+        // Its class ID made a game object's: the file holds no input manager.
+        {"mainData", little(2, 8) + std::string(8, '?') + little(13, 4) + little(13, 2), 20, char(1),
+         "it holds no InputManager (class ID 13) that loads, a manager every run needs (Could..... not preload global "
+         "game manager #1   i=1)"},
     };
     for (const Case& c : cases)
     {
@@ -1094,7 +1099,7 @@ TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
         WriteBytes(path, pristine);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: " + c.file +
-                                  ": its header or metadata is damaged (" + c.reason + ")"),
+                                  ": " + c.reason),
                   std::string::npos)
             << run.output;
         EXPECT_EQ(run.output.find("Report: scene"), std::string::npos) << run.output;
@@ -1184,6 +1189,7 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         std::string outcome;       // its leading word
         std::string kind = "hostile"; // the value's: hostile or plain (one a sane file may hold)
         std::string className = "Class";
+        std::string object = ""; // the field's object, its path ID
     };
     const std::string played = title + "Report: run over: distance 712.4\n";
     const std::vector<Case> cases = {
@@ -1235,6 +1241,19 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
         {"a metadata text of another length named by the header's sizes", "level0", "metadata.externals[2].pathName", 1,
          played + "The Data folder DATA is damaged: level0: truncated: its header gives 123168 bytes, the file has 123139\n",
          "", "named", "hostile", "SerializedFile"},
+        {"an object table's class ID named with its object", "level0", "metadata.objects[426].classID", 3,
+         played + "quarn-player: the run's data is damaged: the file 'level0' has object 427 of the class ID -1, which names "
+                  "no class of the engine: it is not loaded\n",
+         "", "named", "hostile", "MeshFilter", "427"},
+        {"an object table's place named by its object's field", "mainData", "metadata.objects[6].byteStart", 3,
+         played + "The file 'mainData' has in object 7, field Fixed Timestep, the value 0, which is none of its values\n",
+         "", "named", "hostile", "TimeManager", "7"},
+        {"another object's number names no entry", "mainData", "metadata.objects[6].byteStart", 3,
+         played + "The file 'mainData' has in object 70, field Fixed Timestep, the value 0, which is none of its values\n",
+         "", "unnamed", "hostile", "TimeManager", "7"},
+        {"a type's layout named by an object of its class", "level0", "metadata.types[51].typeTree.nodes[2].byteSize", 3,
+         played + "The file 'level0' has a reference in object 94, field m_GameObject, to object 3951, which is not there\n",
+         "", "named", "hostile", "Camera", "94 101"},
         {"a metadata number no line names", "level0", "metadata.objects[3].byteStart", 3,
          played + "The file 'DATA/level0' is corrupted! Remove it and launch quarn again!\n", "", "unnamed", "hostile", "Mesh"},
         {"a status 3 whose field is the undamaged run's line", "level0", "m_Father.m_PathID", 3,
@@ -1266,7 +1285,7 @@ TEST(DamageOutcome, TheFieldModeFaultsWhatChangedUnnamedOrStuck)
             RunProgram(std::string(QUARN_DAMAGE_OUTCOME_SCRIPT) + " --field " + ShellQuote(c.file) + " " + c.className + " " +
                        ShellQuote(c.path) + " " + std::to_string(c.status) + " " + ShellQuote(root / "run.log") + " " +
                        ShellQuote(root / "reference.log") + " " + ShellQuote(run) + " " + ShellQuote(reference) + " 30 " +
-                       c.kind);
+                       c.kind + " " + ShellQuote(c.object));
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_EQ(result.output.substr(0, result.output.find('|')), c.outcome) << result.output;
         if (!c.changedOutput.empty() && c.outcome == "changed")
@@ -1294,6 +1313,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
                               "120\t8\tvalue\tSInt64\t7\tGameObject\tm_Component.Array[0].second.m_PathID\t5\n"
                               "128\t8\tvalue\tSInt64\t9\tTransform\tm_Father.m_PathID\t0\n"
                               "136\t4\tvalue\tunsigned int\t5\tMonoBehaviour\tworldMask.m_Bits\t1024\n"
+                              "176\t4\tvalue\tunsigned int\t7\tTextMesh\tm_Color.rgba\t4294967295\n"
                               // A text of 11 letters, padded to 12 bytes, and
                               // one of 9 that ends where its padding does.
                               "140\t4\tlength\tint\t5\tMonoBehaviour\tkey\t11\n"
@@ -1316,8 +1336,9 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         EXPECT_NE(c[8], c[7]) << "never the field's own value: " << line;
         values[c[6]].push_back(c[8]);
         order.push_back(c[6]);
-        // A bit set holds any bits: no value of it is out of a sane file's range.
-        if (c[6] == "worldMask.m_Bits")
+        // A bit set holds any bits, a packed colour any colour: no value of
+        // either is out of a sane file's range.
+        if (c[6] == "worldMask.m_Bits" || c[6] == "m_Color.rgba")
             EXPECT_EQ(c[9], "plain") << line;
         // A text one letter shorter that ends in its own padding keeps every
         // field after it in place: a text the data may hold (a text that
@@ -1334,6 +1355,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
     ASSERT_GE(order.size(), 11u);
     EXPECT_EQ(std::set<std::string>(order.begin(), order.begin() + 11).size(), 11u) << "every field once first";
     EXPECT_FALSE(values["worldMask.m_Bits"].empty());
+    EXPECT_FALSE(values["m_Color.rgba"].empty());
     auto has = [&](const std::string& path, const std::string& value) {
         const std::vector<std::string>& v = values[path];
         return std::find(v.begin(), v.end(), value) != v.end();
@@ -1353,7 +1375,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         RunProgram(campaign + " cases --seed 3 --full --size 200 " + ShellQuote(listing) + " > " + ShellQuote(chosen));
     ASSERT_EQ(full.status, 0) << full.output;
     const ProgramRun covered = RunProgram(campaign + " coverage " + ShellQuote(listing) + " " + ShellQuote(chosen));
-    EXPECT_EQ(covered.output, "11 of 11\n");
+    EXPECT_EQ(covered.output, "12 of 12\n");
 }
 
 // One field of the default data damaged in each run of its own: the field
@@ -1490,7 +1512,8 @@ std::string I64(int64_t value) { return std::string(reinterpret_cast<const char*
 // mesh's anchor, style and spacings in the level and in the shared assets,
 // the sound settings (a buffer too small to start the sound, a speaker mode
 // and voice counts past any device), a quality level's anisotropic mode, a
-// sound source's pitch, an emitter's rate, lifetime and size, and a cycle of
+// sound source's pitch and pan level, a camera's display, an emitter's rate,
+// lifetime and size, and a cycle of
 // parents; and a script's list shortened by one, whose read ends short of
 // its bytes. Each is named once and the run ends with status 3.
 TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateverFileHoldsIt)
@@ -1534,6 +1557,12 @@ TEST_F(DamagedFields, EachEngineFieldPastWhatItsClassWorksWithIsNamedOnceWhateve
         {"level0", "AudioSource", "Pan2D", 0, F32(1e8f), ", field Pan2D, the value 1e+08, "},
         {"level0", "Camera", "m_BackGroundColor.b", 0, F32(-1e8f), ", field m_BackGroundColor, the colour ("},
         {"level0", "Camera", "m_TargetDisplay", 0, I32(INT32_MIN), ", field m_TargetDisplay, the value 2147483648, "},
+        // A display the device lacks, and a sound source's pan level past
+        // the one key its curve holds.
+        {"level0", "Camera", "m_TargetDisplay", 0, I32(1),
+         ", field m_TargetDisplay, the display 1, which this device does not have (it has 1): the camera is disabled"},
+        {"level0", "AudioSource", "panLevelCustomCurve.m_Curve.Array[0].value", 0, F32(1e7f),
+         ", field panLevelCustomCurve, the value 1e+07, which is none of its values 0 to 1: it reads as 1"},
         {"sharedassets1.assets", "EllipsoidParticleEmitter", "minEmission", 0, F32(1e30f), ", field minEmission, the value 1e+30"},
         {"sharedassets1.assets", "EllipsoidParticleEmitter", "maxEnergy", 0, F32(1e30f), ", field maxEnergy, the value 1e+30"},
         {"sharedassets1.assets", "EllipsoidParticleEmitter", "minSize", 0, F32(-1e30f), ", field minSize, the value -1e+30"},
@@ -1592,6 +1621,10 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
         {"sharedassets1.assets", "MonoBehaviour", "categories.Array[1].groupNames.Array[0]", 0, I32(9),
          ", field categories.Array[1].groupNames, the group name 'Character', which names no item group: the category "
          "leaves it out"},
+        // A bonus that would take coins back, which the store would then
+        // hold below none.
+        {"level0", "MonoBehaviour", "coinsPerBonus", 267, I32(-1),
+         ", field coinsPerBonus, the value -1, which is none of its values 0 to 2147483647: it reads as 1"},
         {"level0", "MonoBehaviour", "MaxSteps", 55, I32(-1),
          ", field MaxSteps, the value -1, which is none of its values 10 to 1000: it reads as 40"},
         // The effect template's reference (into the shared assets) names a
