@@ -5,6 +5,7 @@
 #include "files/FileUtilities.h"
 #include "files/LocalFileSystem.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ConsoleCapture.h"
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -19,15 +20,6 @@ std::vector<std::string> g_Logged;
 void RecordLog(const char* message, const char*, LogType)
 {
     g_Logged.push_back(message);
-}
-
-std::vector<std::string> g_Console;
-int RecordConsole(int, const char* format, va_list args)
-{
-    char text[2048];
-    vsnprintf(text, sizeof(text), format, args);
-    g_Console.push_back(text);
-    return 0;
 }
 
 std::vector<double> g_Sleeps;
@@ -141,16 +133,17 @@ TEST_F(FileSystemTest, CreateDirectoryRecursiveCreatesTheMissingLevels)
 TEST_F(FileSystemTest, CreateDirectoryRefusesAFileAndReportsOtherFailures)
 {
     WriteText(Path("file"), "x");
-    g_Console.clear();
-    SetConsoleOutputHook(&RecordConsole);
-    EXPECT_FALSE(CreateDirectory(Path("file")));
-    EXPECT_TRUE(g_Console.empty());
-    EXPECT_TRUE(CreateDirectory(Path("dir")));
-    EXPECT_TRUE(CreateDirectory(Path("dir")));
-    EXPECT_FALSE(CreateDirectory(Path("missing/dir")));
-    SetConsoleOutputHook(nullptr);
-    ASSERT_EQ(g_Console.size(), 1u);
-    EXPECT_EQ(g_Console[0], "CreateDirectory '" + Path("missing/dir") + "' failed: \n");
+    std::vector<std::string> written;
+    {
+        ConsoleCapture console;
+        EXPECT_FALSE(CreateDirectory(Path("file")));
+        EXPECT_TRUE(console.texts.empty());
+        EXPECT_TRUE(CreateDirectory(Path("dir")));
+        EXPECT_TRUE(CreateDirectory(Path("dir")));
+        EXPECT_FALSE(CreateDirectory(Path("missing/dir")));
+        written = console.texts;
+    }
+    EXPECT_EQ(written, std::vector<std::string>{"CreateDirectory '" + Path("missing/dir") + "' failed: \n"});
 }
 
 TEST_F(FileSystemTest, ReadAndWriteWholeFiles)

@@ -1,4 +1,5 @@
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ConsoleCapture.h"
 #include "FileSystemFixture.h"
 #include "core/log/LogOutput.h"
 #include "files/File.h"
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,14 +22,6 @@
 
 namespace
 {
-std::vector<std::string> g_Console;
-int RecordConsole(int, const char* format, va_list args)
-{
-    char text[2048];
-    vsnprintf(text, sizeof(text), format, args);
-    g_Console.push_back(text);
-    return 0;
-}
 }
 
 class LocalFileSystemTest : public FileSystemTest
@@ -311,8 +305,7 @@ TEST_F(LocalFileSystemTest, UserConfigFolderComesFromHomeAndIsCreatedOnce)
     // HOME is put back however the test ends.
     ScopedEnvironment home("HOME", Path("home").c_str());
 
-    g_Console.clear();
-    SetConsoleOutputHook(&RecordConsole);
+    std::optional<ConsoleCapture> console(std::in_place);
     const std::string folder = Local().UserConfigFolder();
     EXPECT_EQ(folder, Path("home/.config/quarn3d"));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -320,8 +313,9 @@ TEST_F(LocalFileSystemTest, UserConfigFolderComesFromHomeAndIsCreatedOnce)
     ASSERT_EQ(stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_EQ(Local().UserConfigFolder(), folder);
-    SetConsoleOutputHook(nullptr);
-    EXPECT_EQ(g_Console, std::vector<std::string>{"Creating user config folder: " + folder + "\n"});
+    const std::vector<std::string> written = console->texts;
+    console.reset();
+    EXPECT_EQ(written, std::vector<std::string>{"Creating user config folder: " + folder + "\n"});
 
     setenv("HOME", "", 1);
     EXPECT_EQ(Local().UserConfigFolder(), "");

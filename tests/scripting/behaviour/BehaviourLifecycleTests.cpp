@@ -1,7 +1,6 @@
 // The life cycle of script components in the frame loop: Awake, OnEnable,
 // Start, FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy.
 #include "BehaviourTestSupport.h"
-#include "core/log/LogOutput.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scene/CloneObject.h"
 #include "scene/GameObjectUtility.h"
@@ -11,8 +10,7 @@
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/MonoScript.h"
 #include "scripting/MonoScriptCache.h"
-#include <cstdarg>
-#include <cstdio>
+#include "tests/support/ConsoleCapture.h"
 
 namespace QE = QuarnEngine;
 using bt::Record;
@@ -308,30 +306,20 @@ TEST_F(LifecycleTest, ExceptionInAwakeDisablesTheBehaviour)
 // on, the log callback gets the catcher's line for each throw, and the
 // console writes the exception once (with the unhandled-exception catcher's
 // line), then one line that says it is thrown again, and nothing more of it.
-namespace
-{
-std::vector<std::string> g_ConsoleTexts;
-int CaptureConsoleText(int, const char* format, va_list args)
-{
-    char text[4096];
-    vsnprintf(text, sizeof(text), format, args);
-    g_ConsoleTexts.push_back(text);
-    return 0;
-}
-} // namespace
-
 TEST_F(LifecycleTest, AnExceptionThrownOnEveryFrameIsWrittenToTheConsoleOnce)
 {
     Quarn::GameObject& gameObject = NewGameObject("Thrower");
     ASSERT_NE(AddScript(gameObject, mrt::GetClass<lifecycle::UpdateThrows>()), nullptr);
     TakeEvents();
     scenetest::ClearLog();
-    g_ConsoleTexts.clear();
-    SetConsoleOutputHook(&CaptureConsoleText);
+    std::vector<std::string> written;
     const int kFrames = 6;
-    for (int i = 0; i < kFrames; ++i)
-        RunFrame();
-    SetConsoleOutputHook(nullptr);
+    {
+        ConsoleCapture console;
+        for (int i = 0; i < kFrames; ++i)
+            RunFrame();
+        written = console.texts;
+    }
     EXPECT_EQ(TakeEvents(), Events(kFrames, "UpdateThrows.Update"));
     const std::string thrown = "NullReferenceException: Object reference not set to an instance of an object.";
     int reported = 0;
@@ -345,7 +333,7 @@ TEST_F(LifecycleTest, AnExceptionThrownOnEveryFrameIsWrittenToTheConsoleOnce)
     // subscribes the catcher again)
     EXPECT_GE(reported, kFrames) << "the callback gets each\n" << shown;
     int exceptions = 0, notes = 0, caughtAfterNote = 0;
-    for (const std::string& text : g_ConsoleTexts)
+    for (const std::string& text : written)
     {
         exceptions += text.rfind(thrown + "\n", 0) == 0 ? 1 : 0;
         caughtAfterNote += notes > 0 && text.find("Unhandled Exception: ") != std::string::npos ? 1 : 0;
