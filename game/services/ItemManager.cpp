@@ -493,7 +493,7 @@ MRT_CLASS(ItemGroup, mrt::Object, GameLiterals::kImage, "", "ItemGroup")
     c.Field("Name", &ItemGroup::Name);
     c.Field("MenuTab", &ItemGroup::MenuTab);
     c.Field("MenuIcon", &ItemGroup::MenuIcon);
-    c.Field("Items", &ItemGroup::Items);
+    c.Field("Items", &ItemGroup::Items, mrt::kFieldPublic, kNeeded);
     c.Field("DefaultIndex", &ItemGroup::DefaultIndex);
     c.Field("StoreSelection", &ItemGroup::StoreSelection);
     c.Field("SelectedIndex", &ItemGroup::SelectedIndex, kState);
