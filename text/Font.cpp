@@ -115,15 +115,17 @@ void Font::CheckLoadedFields()
     // and 0 as typed, 1 upper, 2 lower); a font with a font file of its own
     // is a dynamic one.
     checks.Within("m_ConvertCase", m_ConvertCase, -2, 2, "-2 to 2", m_FontData.empty() ? 0 : int(kDynamicFont));
-    checks.Finite("m_Kerning", m_Kerning, 1.0f);
-    checks.Finite("m_LineSpacing", m_LineSpacing, 0.1f);
+    // Both multiply into every glyph's place.
+    checks.Bounded("m_Kerning", m_Kerning, kMaxTextSpacing, "a finite number of at most 1e+06", 1.0f);
+    checks.Bounded("m_LineSpacing", m_LineSpacing, kMaxTextSpacing, "a finite number of at most 1e+06", 0.1f);
     // Spacing and padding reserve texels around every packed glyph.
     checks.Within("m_CharacterSpacing", m_CharacterSpacing, 0, kMaxTextureSize, "0 to 4096", 1);
     checks.Within("m_CharacterPadding", m_CharacterPadding, 0, kMaxTextureSize, "0 to 4096", 0);
     // Text meshes scale their layout by it; negative marks a converted grid.
-    if (!std::isfinite(m_PixelScale) || m_PixelScale == 0.0f)
+    if (!std::isfinite(m_PixelScale) || m_PixelScale == 0.0f || std::fabs(m_PixelScale) > kMaxTextSpacing)
     {
-        checks.Fault("m_PixelScale", LoadedFieldChecks::Text(m_PixelScale), "a finite number other than 0");
+        checks.Fault("m_PixelScale", LoadedFieldChecks::Text(m_PixelScale),
+                     "a finite number other than 0 of at most 1e+06");
         m_PixelScale = 0.1f;
     }
     // A dynamic font rasterises its glyphs at this size into its texture.
