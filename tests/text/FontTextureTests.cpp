@@ -633,9 +633,10 @@ TEST_F(DamagedDefaultFontTest, FieldsOutOfTheirRangeAreNamedOnceAndReadAsTheirDe
     const std::string report = DamageReports(reports);
     EXPECT_EQ(reports, 1) << report;
     EXPECT_EQ(report, "the font 'Arial.ttf' with values out of their range: m_AsciiStartOffset -2147483648 (-1114111 to "
-                      "1114111), m_Kerning nan (a finite number), m_LineSpacing inf (a finite number), "
-                      "m_CharacterSpacing -1 (0 to 4096), m_CharacterPadding 2147483647 (0 to 4096), m_PixelScale 0 (a "
-                      "finite number other than 0), m_Ascent -inf (a finite number), m_DefaultStyle 128 (0 to 3: bold "
+                      "1114111), m_Kerning nan (a finite number of at most 1e+06), m_LineSpacing inf (a finite number "
+                      "of at most 1e+06), m_CharacterSpacing -1 (0 to 4096), m_CharacterPadding 2147483647 (0 to 4096), "
+                      "m_PixelScale 0 (a finite number other than 0 of at most 1e+06), m_Ascent -inf (a finite number), "
+                      "m_DefaultStyle 128 (0 to 3: bold "
                       "1, italic 2), m_FontRenderingMode 99 (0 to 3); they are read as their defaults");
     EXPECT_EQ(GetDataFaultCount(), 1u);
     EXPECT_EQ(GetFirstDataFault().rfind("the file 'Library/quarn default resources' has the font 'Arial.ttf' with", 0),
