@@ -346,7 +346,7 @@ def values_for(kind, typ, value, past, room, references=()):
     bytes from the field to the file's end, references the values that
     point a reference elsewhere (an object of another class, one that
     closes a cycle). The field's own value is never among them."""
-    out = values_unfiltered(kind, typ, value, past, room) + [(r, True) for r in references]
+    out = values_unfiltered(kind, typ, value, past, room) + [r if isinstance(r, tuple) else (r, True) for r in references]
     seen, kept = set(), []
     for v, hostile in out:
         key = repr(v)
@@ -455,8 +455,12 @@ def reference_values(f, classes, referrers):
             out.append(obj)
             break
     back = [o for o in referrers.get(own, ()) if o != held]
-    out.append(back[0] if back else own)
-    return [v for v in out if v != held]
+    closing = back[0] if back else own
+    out = [(v, True) for v in out]
+    # An object of the class the field names is one a sane file may hold
+    # there (another game object), whatever cycle it closes.
+    out.append((closing, classes.get(closing) != named))
+    return [(v, h) for v, h in out if v != held]
 
 
 def aligned_text_lengths(fields):

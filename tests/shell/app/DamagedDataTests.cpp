@@ -1314,6 +1314,10 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
                               "128\t8\tvalue\tSInt64\t9\tTransform\tm_Father.m_PathID\t0\n"
                               "136\t4\tvalue\tunsigned int\t5\tMonoBehaviour\tworldMask.m_Bits\t1024\n"
                               "176\t4\tvalue\tunsigned int\t7\tTextMesh\tm_Color.rgba\t4294967295\n"
+                              // A script's game object, and another game
+                              // object that refers to the script.
+                              "180\t8\tvalue\tSInt64\t11\tMonoBehaviour\tnotice.m_PathID\t7\n"
+                              "188\t8\tvalue\tSInt64\t13\tGameObject\tm_Component.Array[1].second.m_PathID\t11\n"
                               // A text of 11 letters, padded to 12 bytes, and
                               // one of 9 that ends where its padding does.
                               "140\t4\tlength\tint\t5\tMonoBehaviour\tkey\t11\n"
@@ -1336,6 +1340,10 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         EXPECT_NE(c[8], c[7]) << "never the field's own value: " << line;
         values[c[6]].push_back(c[8]);
         order.push_back(c[6]);
+        // A reference that closes a cycle through another object of the
+        // class it names (another game object) is one a sane file may hold.
+        if (c[6] == "notice.m_PathID" && c[8] == "13")
+            EXPECT_EQ(c[9], "plain") << line;
         // A bit set holds any bits, a packed colour any colour: no value of
         // either is out of a sane file's range.
         if (c[6] == "worldMask.m_Bits" || c[6] == "m_Color.rgba")
@@ -1364,6 +1372,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
     EXPECT_TRUE(has("speed", "10000000.0") && has("speed", "100000000.0") && has("speed", "-100000000.0"));
     EXPECT_FALSE(has("speed", "1.0"));
     EXPECT_TRUE(has("m_GameObject.m_PathID", "9")) << "the Transform: another class than the GameObject it names";
+    EXPECT_TRUE(has("notice.m_PathID", "13")) << "the game object that closes a cycle";
     EXPECT_TRUE(has("m_GameObject.m_PathID", "5")) << "its own object: the shortest cycle";
     EXPECT_TRUE(has("m_Component.Array[0].second.m_PathID", "9")) << "another class";
     EXPECT_TRUE(has("m_Father.m_PathID", "5")) << "an object where none was named";
@@ -1375,7 +1384,7 @@ TEST(DamageOutcome, TheFieldModeCasesReachEveryFieldWithValuesThatBreakCode)
         RunProgram(campaign + " cases --seed 3 --full --size 200 " + ShellQuote(listing) + " > " + ShellQuote(chosen));
     ASSERT_EQ(full.status, 0) << full.output;
     const ProgramRun covered = RunProgram(campaign + " coverage " + ShellQuote(listing) + " " + ShellQuote(chosen));
-    EXPECT_EQ(covered.output, "12 of 12\n");
+    EXPECT_EQ(covered.output, "13 of 13\n");
 }
 
 // One field of the default data damaged in each run of its own: the field
