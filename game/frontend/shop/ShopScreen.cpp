@@ -31,6 +31,8 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 namespace L = GameLiterals;
+// The most rank pips a shop screen lays out.
+constexpr int32_t kMaxPips = 100;
 
 using namespace ShopScreenInternal;
 
@@ -118,6 +120,9 @@ void ShopScreen::Awake()
     messageHandler = BoundDelegate<ItemFailedHandler>(this, "OnMessage", 2);
     ItemManager::add_ItemChanged(itemsChangedHandler);
     ItemManager::add_ItemFailed(messageHandler);
+    // One pip a rank step: a count below none, or past what a screen shows,
+    // is damage of the shop's file.
+    CheckStoredSize(this, "pipCount", pipCount, kMaxPips, 5);
     pips = mrt::ArrayNewOf<RankPip*>(mrt::GetClass<RankPip>(), QE::Object::op_Implicit(pipPrefab) ? pipCount : 0);
     for (int64_t i = 0; i < int64_t(pips->Length()); ++i)
         pips->Items()[i] = InstanceUtils::InstantiateUnder(pipPrefab, pipAnchor, true, false);
