@@ -7,6 +7,8 @@
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingRuntime.h"
+#include "platform/ios/ShownText.h"
+#include "serialize/StoredValueChecks.h"
 #include <algorithm>
 
 MonoManager* GetMonoManager()
@@ -54,8 +56,18 @@ void MonoManager::LoadAssemblies()
 {
     m_Assemblies.assign(m_AssemblyNames.size(), nullptr);
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-        if (!m_AssemblyNames[i].empty())
-            m_Assemblies[i] = mrt::DomainOpenAssembly(ScriptingDomainGet(), m_AssemblyNames[i].c_str());
+    {
+        if (m_AssemblyNames[i].empty())
+            continue;
+        m_Assemblies[i] = mrt::DomainOpenAssembly(ScriptingDomainGet(), m_AssemblyNames[i].c_str());
+        // The list the data names the game's assemblies by: a name of none of
+        // them is damage of the file that holds the list, whose scripts then
+        // find no class.
+        if (m_Assemblies[i] == nullptr)
+            ReportDamagedValueOfStoredObject(GetInstanceID(), "m_AssemblyNames",
+                                             "the assembly '" + ios::ShownText(m_AssemblyNames[i]) +
+                                                 "', which the game does not have: it is not loaded");
+    }
 
     ScriptingInvocation invocation("QuarnEngine.dll", "QuarnEngine", "UnhandledExceptionHandler", "RegisterUECatcher");
     if (invocation.method)

@@ -1687,6 +1687,23 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
 // that, with the stored maximum step, asks thousands of physics steps of a
 // slow frame. Each is named once with its file, object and field and read
 // as a usable value: the run plays on and ends with status 3.
+// The game's assembly list naming one the game does not have: its scripts
+// then find no class, and are named too; the run's closing line names the
+// list, the cause.
+TEST_F(DamagedFields, AnAssemblyListNamingAnAssemblyTheGameLacksIsNamedFirst)
+{
+    const std::vector<FieldDamage> cases = {
+        {"mainData", "MonoManager", "m_AssemblyNames.Array[1]", 17, I32(19) + "a",
+         "the file 'mainData' has in object 17, field m_AssemblyNames, the assembly 'assembly-CSharp.dll', which the game "
+         "does not have: it is not loaded"},
+    };
+    const std::vector<ProgramRun> runs = PlayDamaged(cases, 300);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].status, 3) << runs[0].output;
+    // The run's closing line names the list as its first damage.
+    EXPECT_NE(runs[0].output.find("the run's data is damaged: " + cases[0].named), std::string::npos) << runs[0].output;
+}
+
 TEST_F(DamagedFields, ValuesInsideTheirRangeThatNameNoSlopeOrCostWithoutEndAreNamed)
 {
     const std::vector<FieldDamage> cases = {
