@@ -10,6 +10,7 @@
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
 #include "serialize/SafeReadVisitor.h"
+#include "serialize/StoredValueChecks.h"
 
 namespace scriptfieldbackend
 {
@@ -238,10 +239,13 @@ void SafeReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTrans
     if (!visitor.DidReadLastField() || !SizeManagedArray(ref, data.valueClass, uint32_t(references.size())))
         return;
     for (size_t i = 0; i < references.size(); ++i)
+    {
+        const StoredListElementScope element{int(i)};
         ScriptingArraySetRef(ref.array, int(i),
                              ScriptFieldReferenceToObject(references[i].instanceID, references[i].storedNone,
                                                           int(visitor.GetFlags()), data,
                                                           visitor.GetCachedReader().GetSource()));
+    }
 }
 
 void SafeNestedObjectCommand(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)

@@ -149,9 +149,12 @@ void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTransferS
     if (!SizeManagedArray(ref, data.valueClass, count))
         return;
     for (uint32_t i = 0; i < count; ++i)
+    {
+        const StoredListElementScope element{int(i)};
         ScriptingArraySetRef(ref.array, int(i),
                              ScriptFieldReferenceToObject(ids[i], nones[i] != 0, int(reader.GetFlags()), data,
                                                           reader.GetCachedReader().GetSource()));
+    }
 }
 
 template<bool kSwap>

@@ -18,6 +18,21 @@ namespace
 std::atomic<int> s_Reported{0};
 thread_local int t_ReportsOff = 0;
 thread_local int t_PersistentManagerReads = 0;
+thread_local int t_ListElement = -1;
+
+// The shown path of a list's element with the element's index in place of
+// the one the reader last read ("Items.Array[3]" for element 0 of 4 is
+// "Items.Array[0]"); what the path reads after is kept.
+std::string WithListElement(std::string shown, const char* field, int element)
+{
+    const size_t after = shown.find(" (read after ");
+    const size_t end = after == std::string::npos ? shown.size() : after;
+    const size_t open = shown.rfind(".Array[", end);
+    const size_t close = open == std::string::npos ? std::string::npos : shown.find(']', open);
+    if (open == std::string::npos || close == std::string::npos || close > end)
+        return std::string(field) + ".Array[" + std::to_string(element) + "]" + shown.substr(end);
+    return shown.substr(0, open + 7) + std::to_string(element) + shown.substr(close);
+}
 
 // The places kept for objects whose place the persistent manager does not
 // map (read from bytes of a file it did not read, or no longer mapped by
@@ -54,6 +69,9 @@ bool StoredValueReportsAreOn() { return t_ReportsOff == 0; }
 
 StoredValueReportsOff::StoredValueReportsOff() { ++t_ReportsOff; }
 StoredValueReportsOff::~StoredValueReportsOff() { --t_ReportsOff; }
+
+StoredListElementScope::StoredListElementScope(int element) : m_Before(t_ListElement) { t_ListElement = element; }
+StoredListElementScope::~StoredListElementScope() { t_ListElement = m_Before; }
 
 PersistentManagerReadScope::PersistentManagerReadScope() { ++t_PersistentManagerReads; }
 PersistentManagerReadScope::~PersistentManagerReadScope() { --t_PersistentManagerReads; }
@@ -97,6 +115,8 @@ void ReportDamagedStoredValue(const CacheReaderBase* source, const char* field, 
     std::string shown;
     if (PersistentManager* manager = GetPersistentManager())
         manager->GetObjectBeingRead(path, object, name, &shown);
+    if (t_ListElement >= 0)
+        shown = WithListElement(shown, name, t_ListElement);
     // A field is named once: a later check of the value it was read as (the
     // object's own, once loaded) says nothing more.
     if (FirstReportOfStoredObject(path, object, name))

@@ -116,6 +116,21 @@ public:
 // StoredValueReportsOff lives on it).
 bool StoredValueReportsAreOn();
 
+// While one lives on a thread, a damaged value reported there is the element
+// of that index of the list just read (whose elements are checked once the
+// whole list is read, when the reader stands past its last one).
+class StoredListElementScope
+{
+public:
+    explicit StoredListElementScope(int element);
+    ~StoredListElementScope();
+    StoredListElementScope(const StoredListElementScope&) = delete;
+    StoredListElementScope& operator=(const StoredListElementScope&) = delete;
+
+private:
+    const int m_Before;
+};
+
 // Lists the next damaged values again, as at the start of a run (with the
 // data faults: ResetDataFaults).
 void ResetStoredValueReports();

@@ -1776,6 +1776,11 @@ TEST_F(DamagedFields, RepairedLinksAndANeededReferenceOfNoneAreNamedAndTheRunEnd
         {"sharedassets1.assets", "MonoBehaviour", "Slope0Templates.Array[3].m_PathID", 1631, I64(0),
          "the file 'sharedassets1.assets' has in object 1631, field Slope0Templates.Array[3], no object, where its script needs "
          "one: it reads as null"},
+        // The first of a list's elements, named as itself, not as the list's
+        // last element, where the reader stands when the list is checked.
+        {"level0", "MonoBehaviour", "GoalPool.Array[0].m_PathID", 107, I64(0),
+         "the file 'level0' has in object 107, field GoalPool.Array[0], no object, where its script needs one: it reads "
+         "as null"},
         // An item group's item, used as it is: it threw later, named only as
         // an exception.
         {"level0", "MonoBehaviour", "Groups.Array[0].Items.Array[0].m_PathID", 110, I64(0),
