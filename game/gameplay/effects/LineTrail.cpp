@@ -19,7 +19,8 @@ void PointTrail::Constructor()
 
 void PointTrail::CreateLine()
 {
-    CheckStoredSize(this, "maxPoints", maxPoints, kMaxPoints, 50);
+    // A trail holds at least the point it starts at.
+    CheckStoredInt(this, "maxPoints", maxPoints, 1, kMaxPoints, 50);
     line = get_gameObject()->AddComponent<QE::LineRenderer>();
     QE::LineRenderer::INTERNAL_CALL_SetVertexCount(line, maxPoints);
     QE::LineRenderer::INTERNAL_CALL_SetWidth(line, startWidth, endWidth);

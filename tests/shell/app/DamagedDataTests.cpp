@@ -1633,6 +1633,9 @@ TEST_F(DamagedFields, DamageThatBreaksTheLevelsScriptsIsNamedAndTheRunEndsWithSt
         {"sharedassets1.assets", "MonoBehaviour", "categories.Array[1].groupNames.Array[0]", 0, I32(9),
          ", field categories.Array[1].groupNames, the group name 'Character', which names no item group: the category "
          "leaves it out"},
+        // A trail of no points.
+        {"sharedassets1.assets", "MonoBehaviour", "maxPoints", 437, I32(0),
+         ", field maxPoints, the value 0, which is none of its values 1 to "},
         // The shop's rank pips below none, a list no screen can make.
         {"sharedassets1.assets", "MonoBehaviour", "pipCount", 1040, I32(-1),
          ", field pipCount, the value -1, which is none of its values 0 to 100: it reads as 5"},

@@ -119,10 +119,12 @@ TEST_F(LineTrailTest, AStoredRingSizePastTheMostIsNamedAndReadsAsTheDefault)
         const char* line;  // none when kept
     } cases[] = {
         {INT32_MAX, 50,
-         "A value read in field maxPoints is damaged: the value 2147483647, which is none of its values 0 to 1024: it "
+         "A value read in field maxPoints is damaged: the value 2147483647, which is none of its values 1 to 1024: it "
          "reads as 50"},
-        {1025, 50, "A value read in field maxPoints is damaged: the value 1025, which is none of its values 0 to 1024: it reads as 50"},
-        {-1, 50, "A value read in field maxPoints is damaged: the value -1, which is none of its values 0 to 1024: it reads as 50"},
+        {1025, 50, "A value read in field maxPoints is damaged: the value 1025, which is none of its values 1 to 1024: it reads as 50"},
+        {-1, 50, "A value read in field maxPoints is damaged: the value -1, which is none of its values 1 to 1024: it reads as 50"},
+        // A trail holds at least the point it starts at.
+        {0, 50, "A value read in field maxPoints is damaged: the value 0, which is none of its values 1 to 1024: it reads as 50"},
         {1024, 1024, nullptr},
         {16, 16, nullptr},
     };
