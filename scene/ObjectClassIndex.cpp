@@ -44,6 +44,9 @@ struct ObjectClassIndex
     size_t wrapperEntries = 0;
     // Live entries of the wrapper lists when they were last pruned.
     size_t wrapperEntriesPruned = 0;
+    // The map's objects when the index last filed one the map took: what a
+    // change on another thread compares with, without reading the map.
+    size_t mapObjects = 0;
 
     ~ObjectClassIndex()
     {
@@ -221,10 +224,11 @@ size_t MapSize()
     return map != nullptr ? map->size() : 0;
 }
 
-// Whether the lists' stale entries outnumber the live ones by far.
+// Whether the lists' stale entries outnumber the live ones by far (by the
+// map's size as the index last saw it: this reads no map).
 bool IsPruneDue(const ObjectClassIndex& index)
 {
-    return index.classEntries > 2 * MapSize() + kPruneSlack ||
+    return index.classEntries > 2 * index.mapObjects + kPruneSlack ||
            index.wrapperEntries > 2 * index.wrapperEntriesPruned + kPruneSlack;
 }
 
@@ -316,6 +320,7 @@ void IndexObjectAdded(Object& object)
     if (s_Index == nullptr)
         return;
     FileObject(*s_Index, object);
+    s_Index->mapObjects = MapSize();
     PruneIfStale(*s_Index);
 }
 
