@@ -224,21 +224,21 @@ size_t MapSize()
     return map != nullptr ? map->size() : 0;
 }
 
-// Whether the lists' stale entries outnumber the live ones by far (by the
-// map's size as the index last saw it: this reads no map).
-bool IsPruneDue(const ObjectClassIndex& index)
+// Whether a kind of list holds far more entries than live ones (the class
+// lists by the map's size as the index last saw it: this reads no map).
+bool ClassListsStale(const ObjectClassIndex& index) { return index.classEntries > 2 * index.mapObjects + kPruneSlack; }
+bool WrapperListsStale(const ObjectClassIndex& index)
 {
-    return index.classEntries > 2 * index.mapObjects + kPruneSlack ||
-           index.wrapperEntries > 2 * index.wrapperEntriesPruned + kPruneSlack;
+    return index.wrapperEntries > 2 * index.wrapperEntriesPruned + kPruneSlack;
 }
 
 // Prunes the lists once their stale entries outnumber the live ones by far.
 void PruneIfStale(ObjectClassIndex& index)
 {
-    if (index.classEntries > 2 * MapSize() + kPruneSlack)
+    if (ClassListsStale(index))
         for (int classID = 0; classID < kLargestRegisteredClassIDBound; ++classID)
             PruneClass(index, classID);
-    if (index.wrapperEntries > 2 * index.wrapperEntriesPruned + kPruneSlack)
+    if (WrapperListsStale(index))
         PruneWrapperClasses(index);
 }
 
@@ -249,7 +249,7 @@ void PruneAfterChangeIfStale()
 {
     {
         ChangeLock lock;
-        if (s_Index == nullptr || !IsPruneDue(*s_Index))
+        if (s_Index == nullptr || (!ClassListsStale(*s_Index) && !WrapperListsStale(*s_Index)))
             return;
     }
     MapReadLock mapLock;

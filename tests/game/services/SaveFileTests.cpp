@@ -38,6 +38,20 @@ void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 class SaveFileTest : public ServicesTest
 {
 protected:
+    // The device's store loaded from its two local copies, the newer one
+    // damaged, in a fresh local store of the folder.
+    SaveData* LoadOwnOfTwoCopies(const std::string& local, const std::vector<uint8_t>& older,
+                                 const std::vector<uint8_t>& damaged)
+    {
+        fs::create_directories(local);
+        PutBytes(local + "/dev.sav.previous", older);
+        PutBytes(local + "/dev.sav", damaged);
+        ResetDataFaults();
+        scenetest::ClearLog();
+        FileStore::Statics().Instance = nullptr;
+        NewLocalStore(local);
+        return SaveData::LoadOwn(S("dev"));
+    }
     static std::vector<uint8_t> Body(SaveData* store)
     {
         SaveWriter writer;
@@ -951,15 +965,6 @@ TEST_F(SaveFileTest, ACopyCutInItsValuesKeepsEveryValueItHoldsWhole)
 
 // The two local copies of a store, the current one damaged, with the log and
 // the faults cleared.
-void PutTwoCopies(const std::string& local, const std::vector<uint8_t>& older, const std::vector<uint8_t>& damaged)
-{
-    fs::create_directories(local);
-    PutBytes(local + "/dev.sav.previous", older);
-    PutBytes(local + "/dev.sav", damaged);
-    ResetDataFaults();
-    scenetest::ClearLog();
-}
-
 // A float key damaged in the newer copy (a byte no build writes): which
 // value it held is not known, so the floats it lacks are the older copy's;
 // the ones it read whole stay its own.
@@ -975,11 +980,7 @@ TEST_F(SaveFileTest, AFloatKeyDamagedInTheNewerCopyTakesTheOlderCopysFloats)
     newer->SetFloat(S("\x1D" "oal Ride"), 456.94f);
     newer->SetFloat(S("best"), 300.0f);
     const std::vector<uint8_t> damaged = Stored(newer);
-    PutTwoCopies(local, olderBytes, damaged);
-    FileStore::Statics().Instance = nullptr;
-    NewLocalStore(local);
-
-    SaveData* loaded = SaveData::LoadOwn(S("dev"));
+    SaveData* loaded = LoadOwnOfTwoCopies(local, olderBytes, damaged);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetFloat(S("Goal Ride")), 456.94f) << "the older copy's";
     EXPECT_EQ(loaded->GetFloat(S("best")), 300.0f) << "read whole: the newer copy's";
@@ -1013,11 +1014,7 @@ TEST_F(SaveFileTest, ACopyReadWithValuesOutOfRangeKeepsTheOlderCopysValues)
     newer->SetFloat(S("height"), -5.0f);
     newer->SetFloat(S("width"), -5.0f);
     const std::vector<uint8_t> damaged = Stored(newer);
-    PutTwoCopies(local, olderBytes, damaged);
-    FileStore::Statics().Instance = nullptr;
-    NewLocalStore(local);
-
-    SaveData* loaded = SaveData::LoadOwn(S("dev"));
+    SaveData* loaded = LoadOwnOfTwoCopies(local, olderBytes, damaged);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->Coins, 45);
     EXPECT_EQ(loaded->GetFloat(S("best")), 278.0f) << "the older copy's";
